@@ -1,0 +1,76 @@
+#pragma once
+// The base of every engine object: an instance id, a name and a destroyed flag.
+// Owners hold objects by shared ownership; everyone else holds a Ref, which tests absent once
+// the object is destroyed, so "null or destroyed" is one test.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  Object();
+  explicit Object(std::string name);
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  int GetInstanceID() const { return mInstanceId; }
+  const std::string& name() const { return mName; }
+  void set_name(std::string name) { mName = std::move(name); }
+  bool IsDestroyed() const { return mDestroyed; }
+
+ protected:
+  // Marks the object destroyed; subclasses run their own destruction on top.
+  void MarkDestroyed() { mDestroyed = true; }
+
+ private:
+  int mInstanceId;
+  std::string mName;
+  bool mDestroyed = false;
+};
+
+// A weak handle to an engine object; absent when null, expired or destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(const std::shared_ptr<T>& object) : mObject(object) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : mObject(other.Weak()) {}
+
+  // The live object, or nullptr when absent.
+  T* Get() const {
+    auto locked = mObject.lock();
+    T* raw = locked.get();
+    return raw && !raw->IsDestroyed() ? raw : nullptr;
+  }
+  std::shared_ptr<T> Lock() const {
+    auto locked = mObject.lock();
+    return locked && !locked->IsDestroyed() ? locked : nullptr;
+  }
+  explicit operator bool() const { return Get() != nullptr; }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  const std::weak_ptr<T>& Weak() const { return mObject; }
+  void Reset() { mObject.reset(); }
+
+  // Identity of the referenced object, alive or not.
+  bool SameAs(const Ref& other) const {
+    return !mObject.owner_before(other.mObject) && !other.mObject.owner_before(mObject);
+  }
+
+ private:
+  std::weak_ptr<T> mObject;
+};
+
+// True when the object exists and has not been destroyed.
+template <class T>
+bool IsAlive(const T* object) {
+  return object != nullptr && !object->IsDestroyed();
+}
+
+}  // namespace engine
