@@ -1,0 +1,251 @@
+#pragma once
+// XKeyValueList<K,V>: an insertion-ordered map (key list, value list, key-to-position index) with
+// positional and keyed access. XKeyValueList<V> is the same map keyed by integers it hands out
+// itself (1, 2, 3, ... in order of addition). Not synchronised: owners lock around shared use.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Raised by an enumerator used after its release.
+class XObjectDisposedError : public std::logic_error {
+ public:
+  explicit XObjectDisposedError(const std::string& objectName)
+      : std::logic_error("Cannot access a disposed object. Object name: '" + objectName + "'.") {}
+};
+
+namespace xkv_detail {
+
+// Whether a value counts as missing (null); plain values are always present.
+template <class V>
+bool IsNull(const V& v) {
+  if constexpr (std::is_pointer_v<V> || std::is_null_pointer_v<V>) {
+    return v == nullptr;
+  } else if constexpr (requires { v.has_value(); }) {
+    return !v.has_value();
+  } else if constexpr (!std::is_arithmetic_v<V> && !std::is_enum_v<V> &&
+                       requires { static_cast<bool>(v); }) {
+    return !static_cast<bool>(v);  // smart pointers, handles, callbacks
+  } else {
+    return false;
+  }
+}
+
+// Text keys are looked up by string_view without building a string.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+template <class K>
+struct IndexMap {
+  using type = std::unordered_map<K, int32_t>;
+};
+template <>
+struct IndexMap<std::string> {
+  using type = std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>>;
+};
+
+}  // namespace xkv_detail
+
+template <class K, class V = void>
+class XKeyValueList {
+ public:
+  using KeyType = K;
+  using ValueType = V;
+
+  class Enumerator;
+
+  int32_t Count() const { return static_cast<int32_t>(_KeyList.size()); }
+  int32_t AddRefCount() const { return _AddRefCount; }
+
+  void Clear() {
+    _AddRefCount = 0;
+    _IndexDict.clear();
+    _KeyList.clear();
+    _ValueList.clear();
+  }
+
+  // Positional indexer: a bad position is a caller error.
+  V& operator[](int32_t index) { return _ValueList.at(CheckedIndex(index)); }
+  const V& operator[](int32_t index) const { return _ValueList.at(CheckedIndex(index)); }
+
+  // The live lists; read them, do not change them.
+  const std::vector<K>& GetKeyList() const { return _KeyList; }
+  const std::vector<V>& GetValueList() const { return _ValueList; }
+
+  bool Add(const K& k, V v) {
+    auto [it, inserted] = _IndexDict.try_emplace(k, Count());
+    if (!inserted) return false;
+    _KeyList.push_back(k);
+    _ValueList.push_back(std::move(v));
+    ++_AddRefCount;
+    return true;
+  }
+
+  template <class Q>
+  int32_t FindIndex(const Q& k) const {
+    auto it = _IndexDict.find(k);
+    return it == _IndexDict.end() ? -1 : it->second;
+  }
+
+  void RemoveAt(int32_t index) {
+    if (index < 0 || index >= Count()) return;
+    _IndexDict.erase(_KeyList[index]);
+    _ValueList.erase(_ValueList.begin() + index);
+    _KeyList.erase(_KeyList.begin() + index);
+    for (int32_t p = index; p < Count(); ++p) --_IndexDict.find(_KeyList[p])->second;
+  }
+
+  template <class Q>
+  bool Remove(const Q& k) {
+    int32_t index = FindIndex(k);
+    if (index < 0) return false;
+    RemoveAt(index);
+    return true;
+  }
+
+  template <class Q>
+  bool ContainsKey(const Q& k) const {
+    return _IndexDict.find(k) != _IndexDict.end();
+  }
+
+  template <class Q>
+  bool TryGetValue(const Q& k, V& v) const {
+    int32_t index = FindIndex(k);
+    if (index < 0) {
+      v = V{};
+      return false;
+    }
+    v = _ValueList[index];
+    return true;
+  }
+
+  template <class Q>
+  V GetValueByKey(const Q& k) const {
+    int32_t index = FindIndex(k);
+    return index < 0 ? V{} : _ValueList[index];
+  }
+
+  // A pointer to the stored value, or nullptr: keyed access without a copy.
+  template <class Q>
+  V* FindValue(const Q& k) {
+    int32_t index = FindIndex(k);
+    return index < 0 ? nullptr : &_ValueList[index];
+  }
+
+  bool GetKeyValueAt(int32_t index, K& k, V& v) const {
+    if (index < 0 || index >= Count()) {
+      k = K{};
+      v = V{};
+      return false;
+    }
+    k = _KeyList[index];
+    v = _ValueList[index];
+    return true;
+  }
+
+  V GetValueAt(int32_t index) const { return index < 0 || index >= Count() ? V{} : _ValueList[index]; }
+  K GetKeyAt(int32_t index) const { return index < 0 || index >= Count() ? K{} : _KeyList[index]; }
+
+  // Removes the entry unless its value is null (plain values always count as present).
+  V TakeValueAt(int32_t index) {
+    V v = GetValueAt(index);
+    if (!xkv_detail::IsNull(v)) RemoveAt(index);
+    return v;
+  }
+
+  // Removes the entry whatever its value.
+  template <class Q>
+  V TakeValueByKey(const Q& k) {
+    int32_t index = FindIndex(k);
+    if (index < 0) return V{};
+    V v = std::move(_ValueList[index]);
+    RemoveAt(index);
+    return v;
+  }
+
+  Enumerator GetEnumerator() { return Enumerator(this); }
+
+  // Iteration protocol of the scripts' enumerations: it keeps no version, so a change of the list
+  // during an enumeration simply continues from the next position of the list as it is then.
+  // The enumerator must not outlive its list.
+  class Enumerator {
+   public:
+    using Pair = std::pair<K, V>;
+
+    explicit Enumerator(XKeyValueList* parent) : mParent(parent) {}
+
+    bool MoveNext() {
+      CheckAlive();
+      if (mNext < 0 || mNext >= mParent->Count()) {
+        mNext = -1;
+        mCurrent = Pair{};
+        return false;
+      }
+      mParent->GetKeyValueAt(mNext, mCurrent.first, mCurrent.second);
+      ++mNext;
+      return true;
+    }
+    // The typed current pair, without checks.
+    const Pair& Current() const { return mCurrent; }
+    // The untyped current pair: only inside an enumeration.
+    const Pair& CurrentChecked() const {
+      CheckAlive();
+      if (mNext <= 0) throw std::logic_error("Enumeration has either not started or has already finished.");
+      return mCurrent;
+    }
+    void Reset() {
+      CheckAlive();
+      mCurrent = Pair{};
+      mNext = 0;
+    }
+    void Dispose() { mParent = nullptr; }
+
+   private:
+    void CheckAlive() const {
+      if (!mParent) throw XObjectDisposedError("XKeyValueList.Enumerator");
+    }
+    XKeyValueList* mParent;
+    Pair mCurrent{};
+    int32_t mNext = 0;
+  };
+
+ protected:
+  size_t CheckedIndex(int32_t index) const {
+    if (index < 0 || index >= Count()) throw std::out_of_range("XKeyValueList index out of range");
+    return static_cast<size_t>(index);
+  }
+
+  int32_t _AddRefCount = 0;
+  std::vector<K> _KeyList;
+  std::vector<V> _ValueList;
+  typename xkv_detail::IndexMap<K>::type _IndexDict;
+};
+
+// The single-type form: keyed by the numbers it hands out.
+template <class V>
+class XKeyValueList<V, void> : public XKeyValueList<int32_t, V> {
+  using Base = XKeyValueList<int32_t, V>;
+
+ public:
+  using Base::Add;
+
+  // The key is AddRefCount + 1, so keys run 1, 2, 3, ... and are not reused after removals. When
+  // an entry added under an explicit key already holds that number, the next free number is taken,
+  // so the key returned is always the key of the value just added.
+  int32_t Add(V v) {
+    int32_t key = this->_AddRefCount + 1;
+    while (this->ContainsKey(key)) ++key;
+    Base::Add(key, std::move(v));
+    return key;
+  }
+};
