@@ -20,7 +20,14 @@ class XPriorityQueueFastNode {
   int32_t QueueIndex() const { return mQueueIndex; }
 
  private:
-  template <class T>
+  // The queue keeps pointers to caller-owned nodes by design; g++ 12 flags storing the address of a
+// test's stack node as dangling even when the node outlives the queue.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
+template <class T>
     requires std::derived_from<T, XPriorityQueueFastNode>
   friend class XPriorityQueueFast;
 
@@ -157,3 +164,7 @@ class XPriorityQueueFast {
   int32_t mCount = 0;
   std::unique_ptr<T*[]> mHeap;  // made on first use with room for maxNodeCount nodes (slot 0 unused)
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
