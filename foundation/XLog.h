@@ -11,27 +11,35 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 // A script-writable text shared with logging threads: replaced as a whole, so a reader sees the
-// old or the new text, never a mixture.
+// old or the new text, never a mixture. A reader keeps its snapshot alive while it uses it; the
+// lock is held only to copy or swap the pointer.
 class XLogText {
  public:
   explicit XLogText(std::string initial) : mValue(std::make_shared<const std::string>(std::move(initial))) {}
   XLogText(const XLogText&) = delete;
   XLogText& operator=(const XLogText&) = delete;
 
-  std::shared_ptr<const std::string> Snapshot() const { return mValue.load(std::memory_order_acquire); }
+  std::shared_ptr<const std::string> Snapshot() const {
+    std::lock_guard lock(mMutex);
+    return mValue;
+  }
   std::string Get() const { return *Snapshot(); }
   void Set(std::string value) {
-    mValue.store(std::make_shared<const std::string>(std::move(value)), std::memory_order_release);
+    auto next = std::make_shared<const std::string>(std::move(value));
+    std::lock_guard lock(mMutex);
+    mValue.swap(next);  // the old text is freed outside the lock, by `next`
   }
 
  private:
-  std::atomic<std::shared_ptr<const std::string>> mValue;
+  mutable std::mutex mMutex;
+  std::shared_ptr<const std::string> mValue;
 };
 
 namespace xlog_detail {
