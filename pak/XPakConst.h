@@ -1,0 +1,9 @@
+#pragma once
+// The few configuration values the pak code reads, in one place.
+
+#include <string_view>
+
+struct XPakConst {
+  // Head of a path that lies inside the application package.
+  static constexpr std::string_view AndroidApkKeyHead() { return "jar"; }
+};
