@@ -1,6 +1,7 @@
 #include "net/XNetFrame.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 std::atomic<uint32_t> XNetSettings::MaxFrameLength{XNetSettings::kDefaultMaxFrameLength};
 std::atomic<int> XNetSettings::ConnectTimeoutMs{XNetSettings::kDefaultConnectTimeoutMs};
@@ -62,3 +63,29 @@ std::optional<std::string> XNetFrameCutter::Append(std::span<const uint8_t> byte
   mBuffer.erase(mBuffer.begin(), mBuffer.begin() + static_cast<std::ptrdiff_t>(pos));
   return std::nullopt;
 }
+
+namespace XNetFrame {
+
+namespace {
+// PENDING-CIPHER: the foundation block cipher goes here.
+void EncipherPayload(uint32_t key, std::span<uint8_t> bytes) {
+  (void)key;
+  (void)bytes;
+}
+}  // namespace
+
+std::vector<uint8_t> Build(uint32_t msgId, std::span<const uint8_t> payload, std::atomic<uint32_t>& sendKey) {
+  if (payload.size() > UINT32_MAX - XNetConst::XNET_LENGTH_SIZE) throw std::length_error("payload too large for one frame");
+  std::vector<uint8_t> frame(XNetConst::XNET_HEAD_SIZE + payload.size());
+  WriteBE32(frame.data(), static_cast<uint32_t>(payload.size() + XNetConst::XNET_LENGTH_SIZE));
+  WriteBE32(frame.data() + XNetConst::XNET_LENGTH_SIZE, msgId);
+  std::copy(payload.begin(), payload.end(), frame.begin() + XNetConst::XNET_HEAD_SIZE);
+  uint32_t key = sendKey.load();
+  if (key != 0) {
+    EncipherPayload(key, std::span<uint8_t>(frame).subspan(XNetConst::XNET_HEAD_SIZE));
+    sendKey.compare_exchange_strong(key, key + 1);
+  }
+  return frame;
+}
+
+}  // namespace XNetFrame
