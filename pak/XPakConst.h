@@ -6,4 +6,6 @@
 struct XPakConst {
   // Head of a path that lies inside the application package.
   static constexpr std::string_view AndroidApkKeyHead() { return "jar"; }
+  // Folder name that marks a branch checkout (raises revision instead of build).
+  static constexpr std::string_view SvnBranch() { return "branch"; }
 };
