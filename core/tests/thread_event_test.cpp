@@ -1,0 +1,145 @@
+// The thread event record and the per-frame run of the event queue.
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/tests/thread_test_support.h"
+#include "core/thread/XThreadEvent.h"
+#include "core/thread/XThreadEventQueue.h"
+#include "core/thread/XThreadObj.h"
+#include "engine/Log.h"
+
+namespace {
+
+using thread_test::RecordingLuaFunction;
+
+class ThreadEventQueue : public thread_test::OpenQueue {
+ protected:
+  // A bare event whose host callback appends `name` to the journal.
+  std::shared_ptr<XThreadEvent> Named(const std::string& name) {
+    return std::make_shared<XThreadEvent>(0, name, 0.0f, "", [this, name](int32_t, const std::string&, float,
+                                                                          const std::string&) { journal.push_back(name); },
+                                          nullptr, false, nullptr);
+  }
+  std::vector<std::string> journal;
+};
+
+TEST_F(ThreadEventQueue, EventsFromTwoWorkersRunInArrivalOrder) {
+  std::latch firstPosted(1);
+  std::thread first([&] {
+    XThreadEventQueue::Post(Named("first"));
+    firstPosted.count_down();
+  });
+  std::thread second([&] {
+    firstPosted.wait();
+    XThreadEventQueue::Post(Named("second"));
+  });
+  first.join();
+  second.join();
+  EXPECT_TRUE(journal.empty());  // nothing runs off the main thread's run
+  XThreadEventQueue::RunAll();
+  EXPECT_EQ(journal, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(XThreadEventQueue::Count(), 0u);
+}
+
+TEST_F(ThreadEventQueue, EventsPostedDuringTheRunRunInTheSameRun) {
+  auto chain = std::make_shared<XThreadEvent>(
+      0, "", 0.0f, "",
+      [this](int32_t, const std::string&, float, const std::string&) {
+        journal.push_back("outer");
+        XThreadEventQueue::Post(Named("posted by the callback"));
+        // A worker posting while the run goes on is not blocked by the running callback.
+        std::thread worker([this] { XThreadEventQueue::Post(Named("posted by a worker")); });
+        worker.join();
+      },
+      nullptr, false, nullptr);
+  XThreadEventQueue::Post(chain);
+  XThreadEventQueue::Post(Named("queued before"));
+  XThreadEventQueue::RunAll();
+  EXPECT_EQ(journal, (std::vector<std::string>{"outer", "queued before", "posted by the callback", "posted by a worker"}));
+}
+
+TEST_F(ThreadEventQueue, ACallbackErrorEndsTheRunAndTheRestRunsNextFrameFirst) {
+  XThreadEventQueue::Post(Named("a"));
+  XThreadEventQueue::Post(std::make_shared<XThreadEvent>(
+      0, "", 0.0f, "", [](int32_t, const std::string&, float, const std::string&) { throw std::runtime_error("boom"); },
+      nullptr, false, nullptr));
+  XThreadEventQueue::Post(Named("b"));
+  EXPECT_THROW(XThreadEventQueue::RunAll(), std::runtime_error);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a"}));
+  XThreadEventQueue::Post(Named("c"));
+  XThreadEventQueue::RunAll();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(ThreadEventQueue, ANullEventIsLoggedAndSkipped) {
+  engine::LogCapture log;
+  XThreadEventQueue::Post(nullptr);
+  XThreadEventQueue::Post(Named("after"));
+  XThreadEventQueue::RunAll();
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "thread event empty on Dequeue"));
+  EXPECT_EQ(journal, (std::vector<std::string>{"after"}));
+}
+
+TEST_F(ThreadEventQueue, WithoutAThreadManagerEventsAreDroppedAndNothingIsReleased) {
+  XThreadEventQueue::Close();
+  auto lua = std::make_shared<RecordingLuaFunction>(journal);
+  EXPECT_FALSE(XThreadEventQueue::Post(std::make_shared<XThreadEvent>(0, "", 0.0f, "", nullptr, lua, true, nullptr)));
+  XThreadEventQueue::Open();
+  XThreadEventQueue::RunAll();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_FALSE(lua->IsMissing());
+}
+
+// An owner that records the events handed to it instead of running them.
+class RecordingOwner : public XThreadObj {
+ public:
+  void OnThreadEvent(XThreadEvent& threadEvent) override { seen.push_back(threadEvent.ret); }
+  std::vector<int32_t> seen;
+};
+
+TEST_F(ThreadEventQueue, OwnerEventsGoToTheOwnerBareEventsRunHostThenScript) {
+  auto owner = std::make_shared<RecordingOwner>();
+  auto lua = std::make_shared<RecordingLuaFunction>(journal);
+  auto host = [this](int32_t ret, const std::string&, float, const std::string&) {
+    journal.push_back("host:" + std::to_string(ret));
+  };
+  auto forOwner = std::make_shared<XThreadEvent>(7, "r", 0.5f, "t", host, lua, false, owner);
+  XThreadEventQueue::Post(forOwner);
+  XThreadEventQueue::Post(std::make_shared<XThreadEvent>(8, "r", 0.5f, "t", host, lua, false, nullptr));
+  XThreadEventQueue::RunAll();
+  EXPECT_EQ(owner->seen, (std::vector<int32_t>{7}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"host:8", "lua:8:r:t"}));
+  EXPECT_EQ(forOwner->ThreadObj(), nullptr);  // the link is dropped once handled
+}
+
+TEST_F(ThreadEventQueue, AnEventNeverKeepsItsOwnerAliveAndIsDroppedWhenItHasGone) {
+  auto owner = std::make_shared<RecordingOwner>();
+  std::weak_ptr<RecordingOwner> weak = owner;
+  auto host = [this](int32_t, const std::string&, float, const std::string&) { journal.push_back("host"); };
+  XThreadEventQueue::Post(std::make_shared<XThreadEvent>(1, "", 0.0f, "", host, nullptr, false, owner));
+  owner.reset();
+  EXPECT_TRUE(weak.expired());
+  XThreadEventQueue::RunAll();
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(ThreadEventQueue, DisposeReleasesTheScriptCallbackAfterTheCall) {
+  auto once = std::make_shared<RecordingLuaFunction>(journal);
+  auto kept = std::make_shared<RecordingLuaFunction>(journal);
+  XThreadEventQueue::Post(std::make_shared<XThreadEvent>(1, "", 0.0f, "", nullptr, once, true, nullptr));
+  XThreadEventQueue::Post(std::make_shared<XThreadEvent>(2, "", 0.0f, "", nullptr, kept, false, nullptr));
+  XThreadEventQueue::Post(std::make_shared<XThreadEvent>(3, "", 0.0f, "", nullptr, kept, false, nullptr));
+  XThreadEventQueue::Post(std::make_shared<XThreadEvent>(4, "", 0.0f, "", nullptr, once, true, nullptr));
+  XThreadEventQueue::RunAll();
+  // The released one is missing for its second event; the kept one serves both of its events.
+  EXPECT_EQ(journal, (std::vector<std::string>{"lua:1::", "release", "lua:2::", "lua:3::"}));
+}
+
+}  // namespace
