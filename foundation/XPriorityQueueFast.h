@@ -11,6 +11,13 @@
 #include <cstdint>
 #include <memory>
 
+// The queue keeps pointers to caller-owned nodes by design; g++ 12 flags storing the address of a
+// test's stack node as dangling even when the node outlives the queue.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 class XPriorityQueueFastNode {
  public:
   virtual ~XPriorityQueueFastNode() = default;
@@ -20,14 +27,7 @@ class XPriorityQueueFastNode {
   int32_t QueueIndex() const { return mQueueIndex; }
 
  private:
-  // The queue keeps pointers to caller-owned nodes by design; g++ 12 flags storing the address of a
-// test's stack node as dangling even when the node outlives the queue.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-#endif
-
-template <class T>
+  template <class T>
     requires std::derived_from<T, XPriorityQueueFastNode>
   friend class XPriorityQueueFast;
 
@@ -60,42 +60,34 @@ class XPriorityQueueFast {
     if (node == nullptr || mCount >= maxNodeCount || Contains(node)) return false;
     node->mPriority = priority;
     ++mCount;
-    mHeap[mCount] = node;
-    node->mQueueIndex = mCount;
-    CascadeUp(node);
+    CascadeUp(Slot{priority, node}, mCount);
     return true;
   }
 
   // The node of lowest priority, taken out; nullptr when the queue is empty.
   T* RemoveHead() {
     if (mCount == 0) return nullptr;
-    T* head = mHeap[1];
-    if (mCount == 1) {
-      mHeap[1] = nullptr;
-      mCount = 0;
-      return head;
-    }
-    T* last = mHeap[mCount];
-    mHeap[mCount] = nullptr;
+    T* head = mHeap[1].node;
+    const Slot last = mHeap[mCount];
+    mHeap[mCount] = Slot{};
     --mCount;
-    mHeap[1] = last;
-    last->mQueueIndex = 1;
-    CascadeDown(last);
+    if (mCount > 0) CascadeDown(last, 1);
     return head;
   }
 
   // The head without taking it out; nullptr when empty.
-  T* First() const { return mCount == 0 ? nullptr : mHeap[1]; }
+  T* First() const { return mCount == 0 ? nullptr : mHeap[1].node; }
 
   // Gives a queued node a new priority and moves it to its place. False when it is not queued here.
   bool UpdatePriority(T* node, float priority) {
     if (!Contains(node)) return false;
     node->mPriority = priority;
     const int32_t index = node->mQueueIndex;
-    if (index > 1 && node->mPriority < mHeap[index / 2]->mPriority) {
-      CascadeUp(node);
+    const Slot slot{priority, node};
+    if (index > 1 && priority < mHeap[index / 2].priority) {
+      CascadeUp(slot, index);
     } else {
-      CascadeDown(node);
+      CascadeDown(slot, index);
     }
     return true;
   }
@@ -105,64 +97,73 @@ class XPriorityQueueFast {
   bool Contains(const T* node) const {
     if (node == nullptr || !mHeap) return false;
     const int32_t index = node->mQueueIndex;
-    return index >= 1 && index <= mCount && mHeap[index] == node;
+    return index >= 1 && index <= mCount && mHeap[index].node == node;
   }
 
   // Forgets every queued node; the capacity stays. Nodes are not touched (the caller may already
   // have freed them).
   void Clear() {
     if (mHeap) {
-      for (int32_t i = 1; i <= mCount; ++i) mHeap[i] = nullptr;
+      for (int32_t i = 1; i <= mCount; ++i) mHeap[i] = Slot{};
     }
     mCount = 0;
   }
   void Dispose() { Clear(); }
 
  private:
+  // A copy of the priority sits next to the node pointer, so the sift loops compare without
+  // touching the nodes; the node's own priority is kept equal to it.
+  struct Slot {
+    float priority = 0.0f;
+    T* node = nullptr;
+  };
+
   void EnsureHeap() {
-    if (!mHeap) mHeap = std::make_unique<T*[]>(static_cast<size_t>(maxNodeCount) + 1);
+    if (!mHeap) mHeap = std::make_unique<Slot[]>(static_cast<size_t>(maxNodeCount) + 1);
   }
 
-  void CascadeUp(T* node) {
-    int32_t index = node->mQueueIndex;
+  void Place(const Slot& slot, int32_t index) {
+    mHeap[index] = slot;
+    slot.node->mQueueIndex = index;
+  }
+
+  // Moves the slot up from `index`: a node never passes a parent of equal priority.
+  void CascadeUp(const Slot& slot, int32_t index) {
     while (index > 1) {
-      T* parent = mHeap[index / 2];
-      if (!(node->mPriority < parent->mPriority)) break;
-      mHeap[index] = parent;
-      parent->mQueueIndex = index;
+      const Slot& parent = mHeap[index / 2];
+      if (!(slot.priority < parent.priority)) break;
+      Place(parent, index);
       index /= 2;
     }
-    mHeap[index] = node;
-    node->mQueueIndex = index;
+    Place(slot, index);
   }
 
-  void CascadeDown(T* node) {
-    int32_t index = node->mQueueIndex;
+  // Moves the slot down from `index`. When the left child is lower than the node, the right child
+  // moves up if it exists and the left is not lower than it, else the left; otherwise the right
+  // moves up if it is lower than the node.
+  void CascadeDown(const Slot& slot, int32_t index) {
     for (;;) {
       const int32_t left = index * 2;
       if (left > mCount) break;
       const int32_t right = left + 1;
-      T* leftNode = mHeap[left];
-      int32_t swapIndex = 0;
-      if (leftNode->mPriority < node->mPriority) {
-        swapIndex = (right <= mCount && !(leftNode->mPriority < mHeap[right]->mPriority)) ? right : left;
-      } else if (right <= mCount && mHeap[right]->mPriority < node->mPriority) {
+      const float leftPriority = mHeap[left].priority;
+      int32_t swapIndex;
+      if (leftPriority < slot.priority) {
+        swapIndex = (right <= mCount && !(leftPriority < mHeap[right].priority)) ? right : left;
+      } else if (right <= mCount && mHeap[right].priority < slot.priority) {
         swapIndex = right;
       } else {
         break;
       }
-      T* child = mHeap[swapIndex];
-      mHeap[index] = child;
-      child->mQueueIndex = index;
+      Place(mHeap[swapIndex], index);
       index = swapIndex;
     }
-    mHeap[index] = node;
-    node->mQueueIndex = index;
+    Place(slot, index);
   }
 
   int32_t maxNodeCount;
   int32_t mCount = 0;
-  std::unique_ptr<T*[]> mHeap;  // made on first use with room for maxNodeCount nodes (slot 0 unused)
+  std::unique_ptr<Slot[]> mHeap;  // made on first use with room for maxNodeCount nodes (slot 0 unused)
 };
 
 #if defined(__GNUC__) && !defined(__clang__)
