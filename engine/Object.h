@@ -6,8 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace engine {
+
+class Object;
+
+// Destroys the object at the end of the current frame (after delaySeconds of scaled time when
+// given); a scene object takes its children and components with it. Null or already destroyed
+// objects are ignored. Without a World the destroy happens at once.
+void Destroy(Object* object, float delaySeconds = 0.0f);
+// Destroys the object at once.
+void DestroyImmediate(Object* object);
+// Keeps a scene object (its root, for a child) alive across scene loads.
+void DontDestroyOnLoad(Object* object);
 
 class Object : public std::enable_shared_from_this<Object> {
  public:
@@ -25,6 +37,9 @@ class Object : public std::enable_shared_from_this<Object> {
  protected:
   // Marks the object destroyed; subclasses run their own destruction on top.
   void MarkDestroyed() { mDestroyed = true; }
+  // The object's own destruction, run by DestroyImmediate; the base only marks the object.
+  virtual void DestroyObject() { MarkDestroyed(); }
+  friend void DestroyImmediate(Object* object);
 
  private:
   int mInstanceId;
@@ -39,6 +54,12 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(const std::shared_ptr<T>& object) : mObject(object) {}
+  // From a live object held by shared ownership (every scene object and component is).
+  Ref(T* object) {
+    if (object) {
+      if (auto shared = object->weak_from_this().lock()) mObject = std::static_pointer_cast<T>(shared);
+    }
+  }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) : mObject(other.Weak()) {}
 

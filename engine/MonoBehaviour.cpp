@@ -1,0 +1,68 @@
+#include "engine/MonoBehaviour.h"
+
+#include "engine/CoroutineState.h"
+#include "engine/Exceptions.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/World.h"
+
+namespace engine {
+
+MonoBehaviour::~MonoBehaviour() = default;
+
+void MonoBehaviour::EngineAwake() { ENGINE_CONTAIN(Awake()); }
+
+void MonoBehaviour::EngineRunningChanged(bool running) {
+  if (running) {
+    ENGINE_CONTAIN(OnEnable());
+  } else {
+    ENGINE_CONTAIN(OnDisable());
+  }
+}
+
+void MonoBehaviour::EngineSetActive(bool activeInHierarchy) {
+  Behaviour::EngineSetActive(activeInHierarchy);
+  // Tasks live only while their object is active.
+  if (!activeInHierarchy) StopAllCoroutines();
+}
+
+void MonoBehaviour::EngineDestroy() {
+  bool wasAwake = awoken();
+  Behaviour::EngineDestroy();  // OnDisable when it was running
+  StopAllCoroutines();
+  if (wasAwake) ENGINE_CONTAIN(OnDestroy());
+  StopAllCoroutines();  // any that OnDestroy started
+}
+
+Coroutine MonoBehaviour::StartCoroutine(Task task) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  World* world = World::Current();
+  GameObject* go = gameObject();
+  if (!task) return {};
+  if (!world || IsDestroyed() || !go || go->IsDestroying() || !go->activeInHierarchy()) {
+    Debug::LogError("Coroutine couldn't be started because the game object '" + (go ? go->name() : std::string()) +
+                    "' is inactive!");
+    return {};
+  }
+  return Coroutine(world->StartTask(this, std::move(task)));
+}
+
+void MonoBehaviour::StopCoroutine(const Coroutine& coroutine) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  auto state = coroutine.state().lock();
+  World* world = World::Current();
+  if (!state || !world || state->owner != this) return;
+  world->StopTask(state.get());
+}
+
+void MonoBehaviour::StopAllCoroutines() {
+  if (World* world = World::Current()) world->StopTasksOf(this);
+}
+
+int MonoBehaviour::RunningCoroutineCount() const {
+  World* world = World::Current();
+  return world ? world->CountTasksOf(this) : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale relative to its parent, the
+// ordered children it owns, and the world placement derived from the chain of parents.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Matrix4x4.h"
+#include "engine/Quaternion.h"
+#include "engine/Vector.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform : public Component {
+ public:
+  Transform() = default;
+  ~Transform() override;
+
+  // Hierarchy.
+  Transform* parent() const { return mParent; }
+  void set_parent(Transform* parent) { SetParent(parent, true); }
+  // Moves the object under parent (null: to the root of its scene) as the last child. With
+  // worldPositionStays the world placement is kept, otherwise the local one. Making an object
+  // its own ancestor is refused with an error.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform* root();
+  int childCount() const { return static_cast<int>(mChildren.size()); }
+  // Null when out of range.
+  Transform* GetChild(int index) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  // A descendant by slash path of child names ("a/b/c"), inactive ones included; the empty
+  // path is this transform. Null when a step is missing.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* ancestor) const;
+  void DetachChildren();
+
+  // Local placement.
+  Vector3 localPosition() const { return mLocalPosition; }
+  void set_localPosition(Vector3 p) { mLocalPosition = p; }
+  Quaternion localRotation() const { return mLocalRotation; }
+  void set_localRotation(const Quaternion& q) { mLocalRotation = q.normalized(); }
+  Vector3 localScale() const { return mLocalScale; }
+  void set_localScale(Vector3 s) { mLocalScale = s; }
+  Vector3 localEulerAngles() const { return mLocalRotation.eulerAngles(); }
+  void set_localEulerAngles(Vector3 deg) { mLocalRotation = Quaternion::Euler(deg); }
+
+  // World placement.
+  Vector3 position() const;
+  void set_position(Vector3 p);
+  Quaternion rotation() const;
+  void set_rotation(const Quaternion& q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void set_eulerAngles(Vector3 deg) { set_rotation(Quaternion::Euler(deg)); }
+  // The world scale, ignoring skew from rotated non-uniform parents.
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(Vector3 p, const Quaternion& q) {
+    set_position(p);
+    set_rotation(q);
+  }
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+  Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
+  Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+  Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+  Vector3 InverseTransformVector(Vector3 v) const { return worldToLocalMatrix().MultiplyVector(v); }
+
+  void Translate(Vector3 delta, Space relativeTo = Space::Self);
+  void Rotate(Vector3 eulerDeg, Space relativeTo = Space::Self);
+  void Rotate(Vector3 axis, float angleDeg, Space relativeTo = Space::Self);
+  void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up());
+
+ protected:
+  std::shared_ptr<Component> Clone() const override;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  // The list that owns this transform's object: the parent's children or its scene's roots.
+  std::vector<std::shared_ptr<GameObject>>& OwnerList() const;
+  std::shared_ptr<GameObject> TakeFromOwner();
+
+  Transform* mParent = nullptr;
+  std::vector<std::shared_ptr<GameObject>> mChildren;
+  Vector3 mLocalPosition;
+  Quaternion mLocalRotation;
+  Vector3 mLocalScale = Vector3::one();
+};
+
+}  // namespace engine

@@ -1,0 +1,440 @@
+#include "engine/World.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "engine/CoroutineState.h"
+#include "engine/Exceptions.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+namespace {
+
+World* gCurrent = nullptr;
+std::atomic<int> gTempCounter{0};
+
+// Comparisons of accumulated float times get this much slack.
+constexpr double kTimeSlack = 1e-6;
+
+}  // namespace
+
+World* World::Current() { return gCurrent; }
+
+World::World(WorldOptions options) : mOptions(std::move(options)) {
+  if (gCurrent) throw std::logic_error("an engine::World already exists");
+  SetMainThread();
+  Time::Reset();
+  Application::Reset();
+  SceneManager::ResetEvents();
+  ResetEngineStatics();
+
+  ApplicationOptions& app = mOptions.application;
+  if (app.dataPath.empty() || app.persistentDataPath.empty() || app.temporaryCachePath.empty()) {
+    std::error_code ec;
+    auto root = std::filesystem::temp_directory_path(ec) /
+                ("zelmora-" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1)));
+    mTempRoot = root.generic_string();
+    if (app.dataPath.empty()) app.dataPath = mTempRoot + "/data";
+    if (app.persistentDataPath.empty()) app.persistentDataPath = mTempRoot + "/persistent";
+    if (app.temporaryCachePath.empty()) app.temporaryCachePath = mTempRoot + "/cache";
+  }
+  Application::Configure(app);
+
+  gCurrent = this;
+  mStartTime = Now();
+  mActiveScene = CreateSceneData(mOptions.sceneName, 0).handle;
+  mDontDestroyScene = CreateSceneData("DontDestroyOnLoad", -1).handle;
+}
+
+World::~World() {
+  mTearingDown = true;
+  // Every object goes, with its OnDisable and OnDestroy, the kept ones last.
+  for (SceneData* scene : Scenes()) {
+    if (scene->handle == mDontDestroyScene) continue;
+    auto roots = scene->roots;
+    for (const auto& root : roots) ENGINE_CONTAIN(DestroyImmediate(root.get()));
+  }
+  if (SceneData* kept = FindScene(mDontDestroyScene)) {
+    auto roots = kept->roots;
+    for (const auto& root : roots) ENGINE_CONTAIN(DestroyImmediate(root.get()));
+  }
+  auto tasks = std::move(mTasks);
+  for (auto& t : tasks) {
+    t->finished = true;
+    t->task = Task{};
+  }
+  tasks.clear();
+  mDestroys.clear();
+  mScenes.clear();
+  mBehaviours.clear();
+  ResetEngineStatics();
+  gCurrent = nullptr;
+  if (!mTempRoot.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(mTempRoot, ec);
+  }
+}
+
+double World::Now() const { return mOptions.wallClock ? mWallClock.Now() : mManualClock.Now(); }
+
+double World::realtimeSinceStartup() const { return Now() - mStartTime; }
+
+// ---- scenes ----
+
+World::SceneData* World::FindScene(int handle) {
+  for (auto& s : mScenes)
+    if (s->handle == handle) return s.get();
+  return nullptr;
+}
+
+World::SceneData& World::ActiveSceneData() {
+  SceneData* s = FindScene(mActiveScene);
+  if (!s) throw std::logic_error("no active scene");
+  return *s;
+}
+
+std::vector<World::SceneData*> World::Scenes() {
+  std::vector<SceneData*> out;
+  for (auto& s : mScenes)
+    if (s->loaded && s->handle != mDontDestroyScene) out.push_back(s.get());
+  if (SceneData* kept = FindScene(mDontDestroyScene)) out.push_back(kept);
+  return out;
+}
+
+World::SceneData& World::CreateSceneData(std::string name, int buildIndex) {
+  auto data = std::make_unique<SceneData>();
+  data->handle = mNextSceneHandle++;
+  data->name = std::move(name);
+  data->buildIndex = buildIndex;
+  mScenes.push_back(std::move(data));
+  return *mScenes.back();
+}
+
+void World::RemoveSceneData(int handle) {
+  // The record stays so that handles keep their name; the scene only stops being loaded.
+  if (SceneData* s = FindScene(handle)) {
+    s->loaded = false;
+    s->roots.clear();
+  }
+}
+
+void World::MoveRootToScene(GameObject* root, int handle) {
+  SceneData* to = FindScene(handle);
+  if (!root || !to || root->transform()->parent() || root->mScene == handle) return;
+  auto self = root->transform()->TakeFromOwner();
+  if (!self) return;
+  root->mScene = handle;
+  to->roots.push_back(std::move(self));
+}
+
+// ---- behaviours ----
+
+void World::RegisterBehaviour(const std::shared_ptr<MonoBehaviour>& behaviour) { mBehaviours.push_back(behaviour); }
+
+template <class F>
+void World::ForEachBehaviour(F&& f) {
+  std::size_t n = mBehaviours.size();  // those added meanwhile wait for the next phase
+  for (std::size_t i = 0; i < n; ++i) {
+    auto b = mBehaviours[i].lock();
+    if (b && !b->IsDestroyed()) f(b.get());
+  }
+}
+
+void World::CompactBehaviours() {
+  std::erase_if(mBehaviours, [](const std::weak_ptr<MonoBehaviour>& w) {
+    auto b = w.lock();
+    return !b || b->IsDestroyed();
+  });
+}
+
+void World::RunStarts() {
+  ForEachBehaviour([](MonoBehaviour* b) {
+    if (b->isActiveAndEnabled() && !b->mStarted) {
+      b->mStarted = true;
+      ENGINE_CONTAIN(b->Start());
+    }
+  });
+}
+
+void World::RunBehaviours(FramePhase phase) {
+  ForEachBehaviour([phase](MonoBehaviour* b) {
+    if (!b->isActiveAndEnabled() || !b->mStarted) return;
+    switch (phase) {
+      case FramePhase::Update: ENGINE_CONTAIN(b->Update()); break;
+      case FramePhase::LateUpdate: ENGINE_CONTAIN(b->LateUpdate()); break;
+      case FramePhase::FixedUpdate: ENGINE_CONTAIN(b->FixedUpdate()); break;
+      default: break;
+    }
+  });
+}
+
+void World::DeliverFocus(bool hasFocus) {
+  ForEachBehaviour([hasFocus](MonoBehaviour* b) {
+    if (b->gameObject() && b->gameObject()->activeInHierarchy()) ENGINE_CONTAIN(b->OnApplicationFocus(hasFocus));
+  });
+}
+
+void World::DeliverPause(bool paused) {
+  ForEachBehaviour([paused](MonoBehaviour* b) {
+    if (b->gameObject() && b->gameObject()->activeInHierarchy()) ENGINE_CONTAIN(b->OnApplicationPause(paused));
+  });
+}
+
+void World::DeliverQuit() {
+  Application::MarkQuitDelivered();
+  ForEachBehaviour([](MonoBehaviour* b) {
+    if (b->gameObject() && b->gameObject()->activeInHierarchy()) ENGINE_CONTAIN(b->OnApplicationQuit());
+  });
+  Application::quitting().InvokeAll();
+  OnQuitDelivered();
+}
+
+// ---- tasks ----
+
+std::shared_ptr<CoroutineState> World::StartTask(MonoBehaviour* owner, Task task) {
+  if (!task || task.handle().promise().runner) return nullptr;  // empty or already started
+  auto state = std::make_shared<CoroutineState>();
+  state->owner = owner;
+  if (owner) state->ownerLife = owner->weak_from_this();
+  state->leaf = task.handle();
+  task.handle().promise().runner = state.get();
+  state->task = std::move(task);
+  mTasks.push_back(state);
+  Resume(state);
+  return state;
+}
+
+void World::Resume(const std::shared_ptr<CoroutineState>& state) {
+  if (state->finished || state->running) return;
+  auto keepOwner = state->ownerLife.lock();  // the body may destroy its own behaviour
+  auto finish = [this, &state] {
+    state->finished = true;
+    state->running = false;
+    Task dying = std::move(state->task);
+    std::erase(mTasks, state);
+    // The frames go here, running their locals' destructors.
+  };
+  state->running = true;
+  state->wait = CoroutineState::Wait::None;
+  try {
+    state->leaf.resume();
+  } catch (...) {
+    finish();
+    LogCaughtException();
+    return;
+  }
+  state->running = false;
+  if (state->task.done()) {
+    std::exception_ptr error = state->task.handle().promise().exception;
+    finish();
+    if (error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (...) {
+        LogCaughtException();
+      }
+    }
+  } else if (state->stopRequested) {
+    finish();
+  }
+}
+
+void World::StopTask(CoroutineState* state) {
+  if (!state || state->finished) return;
+  if (state->running) {
+    state->stopRequested = true;  // ends when the body next suspends
+    return;
+  }
+  auto it = std::find_if(mTasks.begin(), mTasks.end(), [state](const auto& p) { return p.get() == state; });
+  std::shared_ptr<CoroutineState> keep = it != mTasks.end() ? *it : nullptr;
+  state->finished = true;
+  Task dying = std::move(state->task);
+  if (keep) mTasks.erase(std::find(mTasks.begin(), mTasks.end(), keep));
+}
+
+void World::StopTasksOf(const MonoBehaviour* owner) {
+  std::vector<std::shared_ptr<CoroutineState>> mine;
+  for (const auto& t : mTasks)
+    if (t->owner == owner && !t->finished) mine.push_back(t);
+  for (const auto& t : mine) StopTask(t.get());
+}
+
+int World::CountTasksOf(const MonoBehaviour* owner) const {
+  int n = 0;
+  for (const auto& t : mTasks)
+    if (t->owner == owner && !t->finished && !t->stopRequested) ++n;
+  return n;
+}
+
+void World::ResumeTasks(FramePhase phase) {
+  std::vector<std::pair<std::shared_ptr<CoroutineState>, std::uint64_t>> snapshot;
+  snapshot.reserve(mTasks.size());
+  for (const auto& t : mTasks) snapshot.emplace_back(t, t->seq);
+  const int frame = Time::frameCount();
+  using Wait = CoroutineState::Wait;
+  for (auto& [state, seq] : snapshot) {
+    if (state->finished || state->running || state->seq != seq) continue;
+    bool ready = false;
+    if (phase == FramePhase::EndOfFrame) {
+      ready = state->wait == Wait::EndOfFrame;
+    } else {
+      try {
+        switch (state->wait) {
+          case Wait::NextFrame: ready = frame > state->frame; break;
+          case Wait::Seconds: ready = frame > state->frame && Time::timeAsDouble() + kTimeSlack >= state->until; break;
+          case Wait::Realtime:
+            ready = frame > state->frame && realtimeSinceStartup() + kTimeSlack >= state->until;
+            break;
+          case Wait::Until: ready = state->predicate(); break;
+          case Wait::While: ready = !state->predicate(); break;
+          case Wait::Other: {
+            auto other = state->other.lock();
+            ready = !other || other->finished;
+            break;
+          }
+          default: break;
+        }
+      } catch (...) {
+        // A failing predicate ends its task.
+        StopTask(state.get());
+        LogCaughtException();
+        continue;
+      }
+    }
+    if (ready) Resume(state);
+  }
+}
+
+// ---- destroys ----
+
+void World::ScheduleDestroy(Object* object, float delaySeconds) {
+  auto weak = object->weak_from_this();
+  if (weak.expired()) {
+    DestroyImmediate(object);  // not shared-owned: nothing would keep it until the frame's end
+    return;
+  }
+  mDestroys.push_back({std::move(weak), Time::timeAsDouble() + std::max(0.0f, delaySeconds)});
+}
+
+void World::RunDestroys() {
+  // Destroys asked for by OnDestroy run in further rounds of this phase, a few at most.
+  for (int round = 0; round < 8 && !mDestroys.empty(); ++round) {
+    std::vector<PendingDestroy> due, later;
+    for (auto& d : mDestroys) (d.atTime <= Time::timeAsDouble() + kTimeSlack ? due : later).push_back(std::move(d));
+    mDestroys = std::move(later);
+    if (due.empty()) break;
+    for (auto& d : due) {
+      if (auto object = d.object.lock()) ENGINE_CONTAIN(DestroyImmediate(object.get()));
+    }
+  }
+}
+
+// ---- the frame ----
+
+void World::Step(double dt) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
+  Time::State& t = Time::state();
+
+  mPhase = FramePhase::Time;
+  if (!mOptions.wallClock) mManualClock.Advance(dt);
+  t.frameCount += 1;
+  t.unscaledDeltaTime = dt;
+  t.deltaTime = dt * t.timeScale;
+  t.time += t.deltaTime;
+  t.unscaledTime += dt;
+
+  mPhase = FramePhase::Input;
+  OnInputPhase();
+
+  mPhase = FramePhase::Update;
+  RunStarts();
+  RunBehaviours(FramePhase::Update);
+  OnAfterUpdate();
+
+  mPhase = FramePhase::Tasks;
+  ResumeTasks(FramePhase::Tasks);
+
+  mPhase = FramePhase::LateUpdate;
+  RunBehaviours(FramePhase::LateUpdate);
+
+  mPhase = FramePhase::FixedUpdate;
+  {
+    double frameDelta = t.deltaTime;
+    while (t.fixedDeltaExact > 0 && t.fixedTime + t.fixedDeltaExact <= t.time + 1e-9) {
+      t.fixedTime += t.fixedDeltaExact;
+      t.deltaTime = t.fixedDeltaTime;
+      t.inFixedStep = true;
+      RunBehaviours(FramePhase::FixedUpdate);
+      t.inFixedStep = false;
+    }
+    t.deltaTime = frameDelta;
+  }
+
+  mPhase = FramePhase::Cameras;
+  mCameraPhase.InvokeAll();
+
+  mPhase = FramePhase::EndOfFrame;
+  ResumeTasks(FramePhase::EndOfFrame);
+
+  mPhase = FramePhase::Destroy;
+  RunDestroys();
+
+  if (Application::isQuitRequested() && !Application::quitDelivered()) {
+    mPhase = FramePhase::Quit;
+    DeliverQuit();
+  }
+  mPhase = FramePhase::Idle;
+  CompactBehaviours();
+}
+
+int World::Run(const RunLimits& limits) {
+  int frames = 0;
+  const double start = Now();
+  double last = start;
+  double next = start;
+  while (true) {
+    if (Application::quitDelivered()) break;
+    if (limits.maxFrames > 0 && frames >= limits.maxFrames) break;
+    if (limits.maxSeconds > 0 && Now() - start >= limits.maxSeconds) break;
+    if (limits.stop && limits.stop->load()) break;
+    int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+    double interval = 1.0 / fps;
+    double dt = interval;
+    if (mOptions.wallClock) {
+      double now = Now();
+      if (frames > 0) dt = now - last;
+      last = now;
+    }
+    Step(dt);
+    ++frames;
+    if (mOptions.wallClock) {
+      next += interval;
+      double now = Now();
+      if (next < now - interval) next = now;  // fell behind: do not try to catch up
+      if (next > now) std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+    }
+  }
+  return frames;
+}
+
+}  // namespace engine
+
+namespace engine {
+void World::ResetEngineStatics() {}
+void World::OnInputPhase() {}
+void World::OnAfterUpdate() {}
+void World::OnQuitDelivered() {}
+}  // namespace engine

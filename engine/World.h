@@ -1,0 +1,152 @@
+#pragma once
+// The world: scenes and their objects, the behaviours and tasks it drives, and the frame.
+//
+// One frame, World::Step(dt), runs these phases in this order:
+//   1. time      frameCount + 1; unscaled delta dt, game delta dt * timeScale; a manual clock
+//                advances by dt
+//   2. input     injected keys and touches become this frame's input
+//   3. update    Start of every behaviour that runs and has not started, then Update of every
+//                started running behaviour (in the order they were added), then the tweens
+//   4. tasks     tasks waiting for the next frame, seconds, real time, a predicate or another
+//                task are resumed, in the order they were started
+//   5. late      LateUpdate
+//   6. fixed     FixedUpdate once per whole fixed time step accumulated (scaled time)
+//   7. cameras   the camera hook (pre-render, image effects)
+//   8. end       tasks waiting for the end of the frame
+//   9. destroy   deferred destroys whose time has come, in request order
+//  10. quit      after a quit request: OnApplicationQuit, Application::quitting, settings saved
+// A behaviour added during a phase joins from the next phase that starts after it.
+//
+// Exactly one World exists at a time; the engine's static facades (Time, Application, Screen,
+// Input, SceneManager) read and write its state, and World::Current() reaches it.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Coroutine.h"
+#include "engine/Event.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+class GameObject;
+class MonoBehaviour;
+class Object;
+
+struct WorldOptions {
+  ApplicationOptions application;
+  // The player runs on the wall clock; tests on a manual clock that Step advances.
+  bool wallClock = false;
+  // Name of the first, active scene.
+  std::string sceneName = "Main";
+};
+
+enum class FramePhase { Idle, Time, Input, Update, Tasks, LateUpdate, FixedUpdate, Cameras, EndOfFrame, Destroy, Quit };
+
+struct RunLimits {
+  int maxFrames = 0;         // 0: no limit
+  double maxSeconds = 0.0;   // of real time; 0: no limit
+  const std::atomic<bool>* stop = nullptr;  // set from outside (a signal handler) to stop
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The live World, or null.
+  static World* Current();
+
+  // One frame with an unscaled delta of dt seconds.
+  void Step(double dt);
+  void StepFrames(int frames, double dt) {
+    for (int i = 0; i < frames; ++i) Step(dt);
+  }
+  // The player loop: frames at the target frame rate on the clock until a quit request, the
+  // frame count, the run time or the stop flag. Returns the number of frames run.
+  int Run(const RunLimits& limits);
+
+  // The manual clock of tests (advance it to let real time pass without a frame); null on the
+  // wall clock.
+  ManualClock* manualClock() { return mOptions.wallClock ? nullptr : &mManualClock; }
+  double Now() const;
+  double realtimeSinceStartup() const;
+  FramePhase phase() const { return mPhase; }
+  bool tearingDown() const { return mTearingDown; }
+
+  // The cameras phase: cameras and image effects subscribe here.
+  Event<>& cameraPhase() { return mCameraPhase; }
+
+  // Engine internals used by the scene classes.
+  struct SceneData {
+    int handle = 0;
+    std::string name;
+    int buildIndex = -1;
+    bool loaded = true;
+    std::vector<std::shared_ptr<GameObject>> roots;
+  };
+  SceneData* FindScene(int handle);
+  SceneData& ActiveSceneData();
+  int activeSceneHandle() const { return mActiveScene; }
+  void SetActiveSceneHandle(int handle) { mActiveScene = handle; }
+  int dontDestroyOnLoadHandle() const { return mDontDestroyScene; }
+  // Loaded scenes in load order, the hidden scene last.
+  std::vector<SceneData*> Scenes();
+  SceneData& CreateSceneData(std::string name, int buildIndex);
+  void RemoveSceneData(int handle);
+  void MoveRootToScene(GameObject* root, int handle);
+
+  void RegisterBehaviour(const std::shared_ptr<MonoBehaviour>& behaviour);
+  void ScheduleDestroy(Object* object, float delaySeconds);
+  std::shared_ptr<CoroutineState> StartTask(MonoBehaviour* owner, Task task);
+  void StopTask(CoroutineState* state);
+  void StopTasksOf(const MonoBehaviour* owner);
+  int CountTasksOf(const MonoBehaviour* owner) const;
+  // Application events to every behaviour of an active object.
+  void DeliverFocus(bool hasFocus);
+  void DeliverPause(bool paused);
+
+ private:
+  struct PendingDestroy {
+    std::weak_ptr<Object> object;
+    double atTime;
+  };
+  void RunStarts();
+  void RunBehaviours(FramePhase phase);
+  void ResumeTasks(FramePhase phase);
+  void Resume(const std::shared_ptr<CoroutineState>& state);
+  void RunDestroys();
+  void DeliverQuit();
+  // The other engine services' share of the frame (input, tweens, settings).
+  static void ResetEngineStatics();
+  void OnInputPhase();
+  void OnAfterUpdate();
+  void OnQuitDelivered();
+  template <class F>
+  void ForEachBehaviour(F&& f);
+  void CompactBehaviours();
+
+  WorldOptions mOptions;
+  ManualClock mManualClock;
+  WallClock mWallClock;
+  double mStartTime = 0;
+  FramePhase mPhase = FramePhase::Idle;
+  std::vector<std::unique_ptr<SceneData>> mScenes;
+  int mNextSceneHandle = 1;
+  int mActiveScene = 0;
+  int mDontDestroyScene = 0;
+  std::vector<std::weak_ptr<MonoBehaviour>> mBehaviours;
+  std::vector<std::shared_ptr<CoroutineState>> mTasks;
+  std::vector<PendingDestroy> mDestroys;
+  Event<> mCameraPhase;
+  std::string mTempRoot;  // removed at the end when the folders were defaulted
+  bool mTearingDown = false;
+};
+
+}  // namespace engine

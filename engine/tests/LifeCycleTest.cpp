@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::World;
+
+std::vector<std::string> gCalls;
+
+// Records every callback with its object's name.
+class Recorder : public engine::MonoBehaviour {
+ public:
+  bool throwInUpdate = false;
+
+ protected:
+  void Log(const char* what) { gCalls.push_back(gameObject()->name() + "." + what); }
+  void Awake() override { Log("Awake"); }
+  void OnEnable() override { Log("OnEnable"); }
+  void Start() override {
+    Log("Start");
+    StartCoroutine(EndOfFrameProbe());
+  }
+  void Update() override {
+    Log("Update");
+    if (throwInUpdate) throw std::runtime_error("update failed");
+  }
+  void LateUpdate() override { Log("LateUpdate"); }
+  void FixedUpdate() override { Log("FixedUpdate"); }
+  void OnDisable() override { Log("OnDisable"); }
+  void OnDestroy() override { Log("OnDestroy"); }
+
+  engine::Task EndOfFrameProbe() {
+    co_await engine::EndOfFrame{};
+    Log("EndOfFrame");
+  }
+};
+
+class LifeCycle : public ::testing::Test {
+ protected:
+  void SetUp() override { gCalls.clear(); }
+  World world;
+};
+
+TEST_F(LifeCycle, OneFrameRunsThePhasesInOrder) {
+  engine::Time::set_fixedDeltaTime(0.05f);
+  GameObject* go = GameObject::Create("a");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));  // at creation
+
+  gCalls.clear();
+  engine::Destroy(go);  // deferred: the whole frame still runs
+  world.Step(0.1);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.FixedUpdate",
+                                              "a.EndOfFrame", "a.OnDisable", "a.OnDestroy"}));
+  EXPECT_TRUE(go == nullptr || engine::Ref<GameObject>(go).Get() == nullptr);
+}
+
+TEST_F(LifeCycle, InactiveObjectWakesAtFirstActivation) {
+  GameObject* go = GameObject::Create("a");
+  go->SetActive(false);
+  go->AddComponent<Recorder>();
+  world.Step(0.1);
+  EXPECT_TRUE(gCalls.empty());
+  go->SetActive(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  gCalls.clear();
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a.OnDisable", "a.OnEnable"}));
+}
+
+TEST_F(LifeCycle, DisabledBehaviourGetsNoUpdates) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  r->set_enabled(false);
+  gCalls.clear();
+  world.Step(0.01);
+  EXPECT_TRUE(gCalls.empty());
+  r->set_enabled(true);
+  world.Step(0.01);
+  EXPECT_EQ(gCalls.front(), "a.OnEnable");
+  EXPECT_EQ(gCalls[1], "a.Start");
+}
+
+TEST_F(LifeCycle, ExceptionInUpdateIsLoggedAndOthersStillRun) {
+  engine::LogCapture log;
+  auto* bad = GameObject::Create("bad")->AddComponent<Recorder>();
+  bad->throwInUpdate = true;
+  GameObject::Create("good")->AddComponent<Recorder>();
+  gCalls.clear();
+  world.Step(0.001);
+  EXPECT_TRUE(log.Contains(engine::LogType::Exception, "update failed"));
+  EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), "good.Update"), gCalls.end());
+  EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), "bad.LateUpdate"), gCalls.end());
+}
+
+TEST_F(LifeCycle, DestroyingParentDestroysChildrenAndComponents) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c");
+  GameObject* grandchild = GameObject::Create("g");
+  child->transform()->SetParent(parent->transform());
+  grandchild->transform()->SetParent(child->transform());
+  engine::Ref<GameObject> refChild(child), refGrand(grandchild);
+  engine::Ref<Recorder> refBehaviour(grandchild->AddComponent<Recorder>());
+  engine::Ref<engine::Transform> refTransform(child->transform());
+
+  engine::Destroy(parent);
+  EXPECT_TRUE(refChild);  // deferred to the frame's end
+  world.Step(0.01);
+  EXPECT_FALSE(refChild);
+  EXPECT_FALSE(refGrand);
+  EXPECT_FALSE(refBehaviour);
+  EXPECT_FALSE(refTransform);
+  EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), "g.OnDestroy"), gCalls.end());
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().rootCount(), 0);
+}
+
+TEST_F(LifeCycle, DestroyImmediateTakesEffectAtOnce) {
+  GameObject* go = GameObject::Create("a");
+  engine::Ref<Recorder> r(go->AddComponent<Recorder>());
+  engine::DestroyImmediate(r.Get());
+  EXPECT_FALSE(r);
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(gCalls.back(), "a.OnDestroy");
+  engine::Ref<GameObject> ref(go);
+  engine::DestroyImmediate(go);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LifeCycle, TransformCannotBeDestroyedAlone) {
+  engine::LogCapture log;
+  GameObject* go = GameObject::Create("a");
+  engine::DestroyImmediate(go->transform());
+  EXPECT_TRUE(engine::IsAlive(go->transform()));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Transform"));
+}
+
+}  // namespace
