@@ -14,11 +14,6 @@ void XNetClientQueue::Enqueue(int32_t netRet, std::shared_ptr<XNetStreamReader> 
   mQueued = mMessageList.size();
 }
 
-std::shared_ptr<XNetBinding> XNetClientQueue::CurrentBinding() const {
-  std::lock_guard lock(mLock);
-  return mBinding;
-}
-
 void XNetClientQueue::Bind(std::shared_ptr<XNetBinding> binding) {
   std::lock_guard lock(mLock);
   mBinding = std::move(binding);
@@ -43,40 +38,33 @@ size_t XNetClientQueue::Count() const {
 
 void XNetClientQueue::Deliver() {
   if (mQueued.load() == 0) return;  // checked without the lock; a late record waits a frame
-  std::deque<std::shared_ptr<XNetStreamReader>> batch;
+  // Records are taken one at a time under the lock and handed over without it: the ones not yet
+  // taken stay queued, so a script error leaves them for the next frame, and a destroy from inside
+  // the callback delivers them in its own pass. Records that arrive during the pass wait a frame.
+  size_t budget;
   {
     std::lock_guard lock(mLock);
-    if (!mBinding) return;  // kept until a table is bound
-    batch.swap(mMessageList);
-    mQueued = 0;
+    budget = mMessageList.size();
   }
-  auto putBack = [&] {
-    std::lock_guard lock(mLock);
-    mMessageList.insert(mMessageList.begin(), batch.begin(), batch.end());
-    mQueued = mMessageList.size();
-  };
-  while (!batch.empty()) {
-    // Re-read each time: the script may have unbound or destroyed the connection meanwhile.
-    std::shared_ptr<XNetBinding> binding = CurrentBinding();
-    if (!binding) {
-      putBack();
-      return;
+  for (; budget > 0; --budget) {
+    std::shared_ptr<XNetStreamReader> record;
+    std::shared_ptr<XNetBinding> binding;
+    {
+      std::lock_guard lock(mLock);
+      if (!mBinding || mMessageList.empty()) return;  // kept until a table is bound
+      binding = mBinding;
+      record = std::move(mMessageList.front());
+      mMessageList.pop_front();
+      mQueued = mMessageList.size();
     }
-    std::shared_ptr<XNetStreamReader> record = std::move(batch.front());
-    batch.pop_front();
     if (!record) {
       XLog::LogError(mEmptyRecordLog);
       continue;
     }
-    try {
-      if (record->GetProtobuf()) {
-        binding->OnTcpNotify(record->GetNetRet(), record->Unread());
-      } else {
-        binding->OnTcpNotify(record->GetNetRet(), *record);
-      }
-    } catch (...) {
-      putBack();
-      throw;
+    if (record->GetProtobuf()) {
+      binding->OnTcpNotify(record->GetNetRet(), record->Unread());
+    } else {
+      binding->OnTcpNotify(record->GetNetRet(), *record);
     }
   }
 }

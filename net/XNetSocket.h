@@ -70,9 +70,8 @@ class XNetClientQueue {
   // Any thread. A missing record becomes one with no payload and the code.
   void Enqueue(int32_t netRet, std::shared_ptr<XNetStreamReader> record);
   // Main thread. Records are taken out under the lock and handed to the script without it, so a
-  // script that disconnects or destroys its connection from the callback neither deadlocks nor
-  // pulls records from under the loop. On a script error the records not yet handed over go back
-  // to the front of the queue and the error travels on to the caller.
+  // script that disconnects or destroys its connection from the callback does not deadlock. On a
+  // script error the records not yet handed over stay queued and the error travels on.
   void Deliver();
   void Bind(std::shared_ptr<XNetBinding> binding);
   // Drops every queued record and the binding.
@@ -80,8 +79,6 @@ class XNetClientQueue {
   size_t Count() const;
 
  private:
-  std::shared_ptr<XNetBinding> CurrentBinding() const;
-
   const char* mEmptyRecordLog;
   mutable std::mutex mLock;
   std::deque<std::shared_ptr<XNetStreamReader>> mMessageList;
