@@ -1,8 +1,12 @@
 #include "net/XNetStream.h"
 
 std::string XNetStreamReader::VatraBuffer() {
-  auto rest = Unread();
-  std::string out(reinterpret_cast<const char*>(rest.data()), rest.size());
-  mPosition = mBytes.size();
-  return out;
+  auto rest = ReadToEnd();
+  if (!rest) return {};
+  return std::string(rest->begin(), rest->end());
+}
+
+std::span<const uint8_t> XNetStreamReader::Unread() const {
+  if (!mMemoryStream || mMemoryStream->IsClosed()) return {};
+  return std::span<const uint8_t>(mMemoryStream->Cursor(), mMemoryStream->Left());
 }

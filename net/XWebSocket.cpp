@@ -170,7 +170,10 @@ void XWebClient::OnNetworkUpdate() {
 void XWebClient::BindNetVatra(std::shared_ptr<XNetBinding> table) { mMessageList.Bind(std::move(table)); }
 
 void XWebClient::SendTo(XNetStreamWriter& tcpWriter) {
-  tcpWriter.Flush();
-  const std::vector<uint8_t> bytes = tcpWriter.StreamToBytes();
-  SocketWrite_PackV2(tcpWriter.GetMsgId(), bytes);
+  try {
+    tcpWriter.Flush();
+    SocketWrite_PackV2(tcpWriter.GetMsgId(), tcpWriter.Bytes());
+  } catch (const std::exception& e) {  // a disposed writer
+    Disconnect(e.what(), XNetRet::WriteException);
+  }
 }
