@@ -1,0 +1,479 @@
+#include "core/script/ScriptClass.h"
+
+#include <unordered_map>
+
+namespace script {
+
+namespace detail {
+int HandleGcFunction(lua_State* L);  // ScriptDelegate.cpp
+}
+
+namespace {
+
+TypeIdT UpvalueType(lua_State* L, int n) { return static_cast<TypeIdT>(lua_tonumber(L, lua_upvalueindex(n))); }
+
+// Looks `key` (at 2) up in the table at registry ref `ref`; leaves the value on top when found.
+bool RawLookup(lua_State* L, int ref) {
+  if (ref <= 0) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 2);
+    return false;
+  }
+  lua_remove(L, -2);
+  return true;
+}
+
+// Calls an accessor found on top of the stack with the stack (object, key[, value]).
+int CallAccessor(lua_State* L) {
+  lua_CFunction f = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  return f ? f(L) : 0;
+}
+
+// Instance __index: the class's functions, then its getters, then those of each base.
+// Upvalues: class table, getters, type id.
+int InstanceIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  if (!lua_isnil(L, -1)) return CallAccessor(L);
+  lua_pop(L, 1);
+  State* s = State::Main();
+  for (TypeIdT t = Info(UpvalueType(L, 3)).base; t != kNoType; t = Info(t).base) {
+    const ClassSlot* slot = s->FindSlot(t);
+    if (!slot) continue;
+    if (RawLookup(L, slot->table)) return 1;
+    if (RawLookup(L, slot->getters)) return CallAccessor(L);
+  }
+  return 0;
+}
+
+[[noreturn]] void ThrowNoField(lua_State* L, bool readOnly) {
+  const char* key = lua_tostring(L, 2);
+  throw std::runtime_error(std::string("field or property ") + (key ? key : "?") +
+                           (readOnly ? " is read-only" : " does not exist"));
+}
+
+int RaiseFieldError(lua_State* L, bool readOnly) {
+  std::string err;
+  try {
+    ThrowNoField(L, readOnly);
+  } catch (const std::exception& e) {
+    err = e.what();
+  }
+  return detail::RaiseCaught(L, err);
+}
+
+// Instance __newindex. Upvalues: setters, getters, type id.
+int InstanceNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) return CallAccessor(L);
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  bool readOnly = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  State* s = State::Main();
+  for (TypeIdT t = Info(UpvalueType(L, 3)).base; t != kNoType && !readOnly; t = Info(t).base) {
+    const ClassSlot* slot = s->FindSlot(t);
+    if (!slot) continue;
+    if (RawLookup(L, slot->setters)) return CallAccessor(L);
+    if (RawLookup(L, slot->getters)) {
+      lua_pop(L, 1);
+      readOnly = true;
+    }
+  }
+  return RaiseFieldError(L, readOnly);
+}
+
+// Class-table __index for static members: constants, static getters, then the base class.
+// Upvalues: constants, static getters, type id.
+int StaticIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  if (!lua_isnil(L, -1)) return CallAccessor(L);
+  lua_pop(L, 1);
+  TypeIdT base = Info(UpvalueType(L, 3)).base;
+  const ClassSlot* slot = base != kNoType ? State::Main()->FindSlot(base) : nullptr;
+  if (slot && slot->table > 0) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot->table);
+    lua_pushvalue(L, 2);
+    lua_gettable(L, -2);
+    return 1;
+  }
+  return 0;
+}
+
+// Upvalues: static setters, constants, static getters.
+int StaticNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) return CallAccessor(L);
+  lua_pop(L, 1);
+  bool readOnly = false;
+  for (int up : {2, 3}) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(up));
+    readOnly = readOnly || !lua_isnil(L, -1);
+    lua_pop(L, 1);
+  }
+  if (readOnly) return RaiseFieldError(L, true);
+  lua_rawset(L, 1);  // a plain entry of the class table (nested tables, script additions)
+  return 0;
+}
+
+int HandleEq(lua_State* L) {
+  Handle* a = ToHandle(L, 1);
+  Handle* b = ToHandle(L, 2);
+  if (!a || !b || lua_gettop(L) != 2) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  void* pa = a->Alive() ? a->ptr : nullptr;
+  void* pb = b->Alive() ? b->ptr : nullptr;
+  lua_pushboolean(L, pa == pb);
+  return 1;
+}
+
+int HandleToString(lua_State* L) {
+  Handle* h = ToHandle(L, 1);
+  if (!h || !h->Alive()) {
+    lua_pushnil(L);
+    return 1;
+  }
+  const std::string& full = TypeName(h->head.type);
+  if (h->engine) {
+    auto dot = full.rfind('.');
+    std::string text = static_cast<engine::Object*>(h->ptr)->name() + " (" +
+                       (dot == std::string::npos ? full : full.substr(dot + 1)) + ")";
+    lua_pushlstring(L, text.data(), text.size());
+  } else {
+    lua_pushlstring(L, full.data(), full.size());
+  }
+  return 1;
+}
+
+int EnumEq(lua_State* L) {
+  auto* a = ToUd<EnumBox>(L, 1, UdKind::Enum);
+  auto* b = ToUd<EnumBox>(L, 2, UdKind::Enum);
+  lua_pushboolean(L, a && b && a->head.type == b->head.type && a->value == b->value);
+  return 1;
+}
+
+int EnumToString(lua_State* L) {
+  auto* a = ToUd<EnumBox>(L, 1, UdKind::Enum);
+  if (!a) return 0;
+  const ClassSlot* slot = State::Main()->FindSlot(a->head.type);
+  if (slot && slot->setters > 0) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot->setters);
+    lua_pushnumber(L, static_cast<lua_Number>(a->value));
+    lua_rawget(L, -2);
+    if (lua_isstring(L, -1)) return 1;
+  }
+  lua_pushnumber(L, static_cast<lua_Number>(a->value));
+  lua_tostring(L, -1);
+  return 1;
+}
+
+// IntToEnum(n): the value of that number, truncated toward zero; a non-number gives 0.
+int IntToEnum(lua_State* L) {
+  int64_t v = lua_type(L, 1) == LUA_TNUMBER ? TruncTo<int64_t>(lua_tonumber(L, 1)) : 0;
+  detail::PushEnum(L, UpvalueType(L, 1), v);
+  return 1;
+}
+
+// One shared function value per metamethod, so Lua sees one __eq for handles of every class.
+void PushShared(lua_State* L, const char* key, lua_CFunction f) {
+  lua_getfield(L, LUA_REGISTRYINDEX, key);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, f);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+  }
+}
+
+std::unordered_map<TypeIdT, std::string>& Preloads() {
+  static std::unordered_map<TypeIdT, std::string> map;
+  return map;
+}
+
+}  // namespace
+
+namespace detail {
+
+[[noreturn]] void ThrowArgCount(int given) {
+  throw std::runtime_error("no overload for method takes '" + std::to_string(given) + "' arguments");
+}
+
+[[noreturn]] void ThrowNoOverload(lua_State* L, const char* prefix) {
+  const char* full = lua_tostring(L, lua_upvalueindex(1));
+  throw std::runtime_error(std::string(prefix) + (full ? full : "?"));
+}
+
+[[noreturn]] void ThrowNilIndex(lua_State* L) {
+  const char* key = lua_tostring(L, 2);
+  throw std::runtime_error(std::string("attempt to index ") + (key ? key : "?") + " on a nil value");
+}
+
+int RaiseVarError(lua_State* L, const std::string& message) {
+  Handle* h = ToHandle(L, 1);
+  if (h && !h->Alive()) {
+    const char* key = lua_tostring(L, 2);
+    return RaiseCaught(L, std::string("attempt to index ") + (key ? key : "?") + " on a nil value");
+  }
+  return RaiseCaught(L, message);
+}
+
+std::string EventAssignText(lua_State* L, TypeIdT cls) {
+  const char* key = lua_tostring(L, 2);
+  const std::string& full = TypeName(cls);
+  return "The event '" + full + "." + (key ? key : "?") +
+         "' can only appear on the left hand side of += or -= when used outside of the type '" + full + "'";
+}
+
+void SetField(lua_State* L, int table, const char* name, lua_CFunction f) {
+  lua_pushstring(L, name);
+  lua_pushcfunction(L, f);
+  lua_rawset(L, table);
+}
+
+void SetClosure(lua_State* L, int table, const char* name, lua_CFunction f, const std::string& upvalue) {
+  lua_pushstring(L, name);
+  lua_pushlstring(L, upvalue.data(), upvalue.size());
+  lua_pushcclosure(L, f, 1);
+  lua_rawset(L, table);
+}
+
+void SetNumber(lua_State* L, int table, const char* name, double value) {
+  lua_pushstring(L, name);
+  lua_pushnumber(L, value);
+  lua_rawset(L, table);
+}
+
+std::string FullName(Registrar& r, const char* name) {
+  std::string path = r.ModulePath();
+  return path.empty() ? std::string(name) : path + "." + name;
+}
+
+namespace {
+// Opens (or reuses) the table `name` in the open module and the class's five side tables.
+void OpenTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, TypeKind kind, ClassTables& t) {
+  lua_State* L = r.L();
+  State& state = r.GetState();
+  TypeInfo& info = Info(type);
+  info.name = FullName(r, name);
+  info.base = base;
+  info.kind = kind;
+  int module = r.ModuleIndex();
+  lua_pushstring(L, name);
+  lua_rawget(L, module);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, module);
+  }
+  t.table = lua_gettop(L);
+  for (int* side : {&t.getters, &t.setters, &t.sgetters, &t.ssetters, &t.consts}) {
+    lua_newtable(L);
+    *side = lua_gettop(L);
+  }
+  ClassSlot& slot = state.Slot(type);
+  for (auto [ref, idx] : {std::pair{&slot.table, t.table}, {&slot.getters, t.getters}, {&slot.setters, t.setters}}) {
+    if (*ref > 0) luaL_unref(L, LUA_REGISTRYINDEX, *ref);
+    lua_pushvalue(L, idx);
+    *ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  // static access through the class table's own metatable
+  lua_newtable(L);
+  lua_pushvalue(L, t.consts);
+  lua_pushvalue(L, t.sgetters);
+  lua_pushnumber(L, type);
+  lua_pushcclosure(L, StaticIndex, 3);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, t.ssetters);
+  lua_pushvalue(L, t.consts);
+  lua_pushvalue(L, t.sgetters);
+  lua_pushcclosure(L, StaticNewIndex, 3);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, t.table);
+}
+}  // namespace
+
+void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, TypeKind kind, ClassTables& t) {
+  lua_State* L = r.L();
+  OpenTables(r, name, type, base, kind, t);
+  lua_pushvalue(L, t.table);
+  lua_pushvalue(L, t.getters);
+  lua_pushnumber(L, type);
+  lua_pushcclosure(L, InstanceIndex, 3);
+  lua_setfield(L, t.table, "__index");
+  lua_pushvalue(L, t.setters);
+  lua_pushvalue(L, t.getters);
+  lua_pushnumber(L, type);
+  lua_pushcclosure(L, InstanceNewIndex, 3);
+  lua_setfield(L, t.table, "__newindex");
+  PushShared(L, "zelmora.handle_gc", HandleGcFunction);
+  lua_setfield(L, t.table, "__gc");
+}
+
+void EndClassTables(Registrar& r, TypeIdT, bool engineObject, ClassTables& t) {
+  lua_State* L = r.L();
+  if (engineObject) {
+    PushShared(L, "zelmora.handle_eq", HandleEq);
+    lua_setfield(L, t.table, "__eq");
+  }
+  PushShared(L, "zelmora.handle_tostring", HandleToString);
+  lua_setfield(L, t.table, "__tostring");
+  lua_settop(L, t.table - 1);
+}
+
+void BeginEnumTables(Registrar& r, const char* name, TypeIdT type, ClassTables& t) {
+  lua_State* L = r.L();
+  OpenTables(r, name, type, kNoType, TypeKind::Enum, t);
+  // for enumerations the side tables are: getters = value objects by number, setters = names
+  lua_pushvalue(L, t.table);
+  lua_setfield(L, t.table, "__index");
+  lua_pushcfunction(L, EnumEq);
+  lua_setfield(L, t.table, "__eq");
+  lua_pushcfunction(L, EnumToString);
+  lua_setfield(L, t.table, "__tostring");
+}
+
+void AddEnumValue(Registrar& r, TypeIdT, ClassTables& t, const char* name, int64_t value) {
+  lua_State* L = r.L();
+  auto* box = static_cast<EnumBox*>(lua_newuserdata(L, sizeof(EnumBox)));
+  *box = EnumBox{{UdKind::Enum, kNoType}, value};
+  lua_pushvalue(L, t.table);
+  lua_setmetatable(L, -2);
+  int boxIdx = lua_gettop(L);
+  lua_pushstring(L, name);
+  lua_pushvalue(L, boxIdx);
+  lua_rawset(L, t.consts);
+  lua_pushnumber(L, static_cast<lua_Number>(value));
+  lua_pushvalue(L, boxIdx);
+  lua_rawset(L, t.getters);
+  lua_pushnumber(L, static_cast<lua_Number>(value));
+  lua_pushstring(L, name);
+  lua_rawset(L, t.setters);
+  lua_pop(L, 1);
+}
+
+void EndEnumTables(Registrar& r, TypeIdT type, ClassTables& t) {
+  lua_State* L = r.L();
+  // the value objects learn their type now that every one is in place
+  lua_pushnil(L);
+  while (lua_next(L, t.getters) != 0) {
+    if (auto* box = static_cast<EnumBox*>(lua_touserdata(L, -1))) box->head.type = type;
+    lua_pop(L, 1);
+  }
+  lua_pushstring(L, "IntToEnum");
+  lua_pushnumber(L, type);
+  lua_pushcclosure(L, IntToEnum, 1);
+  lua_rawset(L, t.table);
+  lua_settop(L, t.table - 1);
+}
+
+int OpenPreload(lua_State* L, const char* fullName, void (*reg)(Registrar&), TypeIdT type) {
+  std::string err;
+  try {
+    State& state = *State::Main();
+    {
+      Registrar r(state);
+      r.BeginModule(nullptr);
+      std::string path = fullName ? fullName : "";
+      size_t start = 0;
+      for (size_t dot; (dot = path.find('.', start)) != std::string::npos; start = dot + 1)
+        r.BeginModule(path.substr(start, dot - start).c_str());
+      reg(r);
+    }
+    const ClassSlot* slot = state.FindSlot(type);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot ? slot->table : LUA_NOREF);
+    return 1;
+  } catch (const std::exception& e) {
+    err = e.what();
+  }
+  return RaiseCaught(L, err);
+}
+
+// Opens a preloaded class the first time one of its objects is pushed.
+void OpenPreloadedType(lua_State* L, TypeIdT type) {
+  auto it = Preloads().find(type);
+  if (it == Preloads().end()) return;
+  int top = lua_gettop(L);
+  lua_getglobal(L, "require");
+  lua_pushstring(L, it->second.c_str());
+  lua_pcall(L, 1, 0, 0);
+  lua_settop(L, top);
+}
+
+}  // namespace detail
+
+// ---- Registrar -------------------------------------------------------------------------------
+Registrar::Registrar(State& state) : mState(state), mL(state.L()), mBaseTop(lua_gettop(state.L())) {}
+
+Registrar::~Registrar() { lua_settop(mL, mBaseTop); }
+
+void Registrar::BeginModule(const char* name) {
+  if (!name) {
+    lua_pushvalue(mL, LUA_GLOBALSINDEX);
+    mModules.push_back({lua_gettop(mL), ""});
+    return;
+  }
+  int parent = mModules.empty() ? LUA_GLOBALSINDEX : mModules.back().index;
+  lua_pushstring(mL, name);
+  lua_rawget(mL, parent);
+  if (!lua_istable(mL, -1)) {
+    lua_pop(mL, 1);
+    lua_newtable(mL);
+    lua_pushstring(mL, name);
+    lua_pushvalue(mL, -2);
+    lua_rawset(mL, parent);
+  }
+  mModules.push_back({lua_gettop(mL), name});
+}
+
+void Registrar::EndModule() {
+  if (mModules.empty()) return;
+  lua_settop(mL, mModules.back().index - 1);
+  mModules.pop_back();
+}
+
+std::string Registrar::ModulePath() const {
+  std::string path;
+  for (const auto& m : mModules) {
+    if (m.name.empty()) continue;
+    if (!path.empty()) path += '.';
+    path += m.name;
+  }
+  return path;
+}
+
+void Registrar::Function(const char* name, lua_CFunction f) {
+  int module = mModules.empty() ? LUA_GLOBALSINDEX : mModules.back().index;
+  detail::SetField(mL, module, name, f);
+}
+
+void Registrar::AddPreload(const std::string& fullName, lua_CFunction opener, TypeIdT type) {
+  lua_getglobal(mL, "package");
+  lua_getfield(mL, -1, "preload");
+  lua_pushcfunction(mL, opener);
+  lua_setfield(mL, -2, fullName.c_str());
+  lua_pop(mL, 2);
+  Preloads()[type] = fullName;
+}
+
+}  // namespace script

@@ -1,0 +1,40 @@
+#pragma once
+// A fresh script state per test with helpers to run snippets and read their results or errors.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/script/ScriptClass.h"
+#include "core/script/ScriptState.h"
+
+namespace script::testing {
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  State state;
+  lua_State* L = state.L();
+
+  // Runs a chunk that returns one value and gives it as text ("nil" for nil).
+  std::string Eval(const std::string& code) {
+    StackGuard guard(L);
+    state.DoString("__result = tostring((function() " + code + " end)())");
+    lua_getglobal(L, "__result");
+    std::string out = lua_tostring(L, -1);
+    lua_pushnil(L);
+    lua_setglobal(L, "__result");
+    return out;
+  }
+  // Runs a chunk expected to fail and gives the error text ("" when it did not fail).
+  std::string Error(const std::string& code) {
+    try {
+      state.DoString(code);
+    } catch (const ScriptError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+}  // namespace script::testing
