@@ -1,5 +1,7 @@
 #include "net/XNetFrame.h"
 
+#include "foundation/XCrypt.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -66,14 +68,6 @@ std::optional<std::string> XNetFrameCutter::Append(std::span<const uint8_t> byte
 
 namespace XNetFrame {
 
-namespace {
-// PENDING-CIPHER: the foundation block cipher goes here.
-void EncipherPayload(uint32_t key, std::span<uint8_t> bytes) {
-  (void)key;
-  (void)bytes;
-}
-}  // namespace
-
 std::vector<uint8_t> Build(uint32_t msgId, std::span<const uint8_t> payload, std::atomic<uint32_t>& sendKey) {
   if (payload.size() > UINT32_MAX - XNetConst::XNET_LENGTH_SIZE) throw std::length_error("payload too large for one frame");
   std::vector<uint8_t> frame(XNetConst::XNET_HEAD_SIZE + payload.size());
@@ -82,7 +76,8 @@ std::vector<uint8_t> Build(uint32_t msgId, std::span<const uint8_t> payload, std
   std::copy(payload.begin(), payload.end(), frame.begin() + XNetConst::XNET_HEAD_SIZE);
   uint32_t key = sendKey.load();
   if (key != 0) {
-    EncipherPayload(key, std::span<uint8_t>(frame).subspan(XNetConst::XNET_HEAD_SIZE));
+    // Whole 32-bit words only: the last 1 to 3 bytes of the payload stay plain.
+    XCrypt::XEncrypt(key, std::span<uint8_t>(frame).subspan(XNetConst::XNET_HEAD_SIZE));
     sendKey.compare_exchange_strong(key, key + 1);
   }
   return frame;
