@@ -1,17 +1,134 @@
 // zelmora: the headless game client.
+#include <charconv>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/World.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zelmora [options] [game arguments]\n"
+    "\n"
+    "Runs the client headless: frames at the target frame rate until the game quits, the frame\n"
+    "count or the run time is reached, or SIGINT/SIGTERM arrives.\n"
+    "\n"
+    "  --platform NAME    platform profile: Android (default), iOS, WebGL, WindowsPlayer,\n"
+    "                     WindowsEditor, OSXEditor, OSXPlayer\n"
+    "  --data DIR         the application's data folder\n"
+    "  --persistent DIR   persistent data (default: $XDG_DATA_HOME/zelmora or ~/.local/share/zelmora)\n"
+    "  --cache DIR        temporary cache (default: $XDG_CACHE_HOME/zelmora or ~/.cache/zelmora)\n"
+    "  --streaming DIR    streaming assets of the non-Android profiles (default: DATA/StreamingAssets)\n"
+    "  --package FILE     the Android profile's application package zip (default: DATA/base.apk)\n"
+    "  --frames N         stop after N frames\n"
+    "  --seconds S        stop after S seconds\n"
+    "  --help             this text\n"
+    "\n"
+    "Other arguments are left to the game (Application::GetCommandLineArgs).\n";
+
+std::atomic<bool> gStop{false};
+
+extern "C" void OnSignal(int) { gStop.store(true); }
+
+struct Options {
+  engine::WorldOptions world;
+  int frames = 0;
+  double seconds = 0;
+  bool help = false;
+};
+
+std::string EnvFolder(const char* xdgVar, const char* homeSuffix) {
+  if (const char* xdg = std::getenv(xdgVar); xdg && *xdg) return std::string(xdg) + "/zelmora";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + homeSuffix;
+  return {};
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Fills options from argv; an error text when an engine option is malformed.
+std::optional<std::string> Parse(int argc, char** argv, Options& o) {
+  engine::ApplicationOptions& app = o.world.application;
+  for (int i = 0; i < argc; ++i) app.commandLineArgs.emplace_back(argv[i]);
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: zelmora [--help]\n");
-      return 0;
+    std::string_view arg = argv[i];
+    auto value = [&](std::string_view name) -> std::optional<std::string_view> {
+      if (arg != name) return std::nullopt;
+      if (i + 1 >= argc) return std::string_view{};
+      return std::string_view(argv[++i]);
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (auto v = value("--platform")) {
+      if (!engine::ParsePlatform(*v, app.platform)) return "unknown platform '" + std::string(*v) + "'";
+    } else if (auto v = value("--data")) {
+      if (v->empty()) return std::string("--data needs a folder");
+      app.dataPath = *v;
+    } else if (auto v = value("--persistent")) {
+      if (v->empty()) return std::string("--persistent needs a folder");
+      app.persistentDataPath = *v;
+    } else if (auto v = value("--cache")) {
+      if (v->empty()) return std::string("--cache needs a folder");
+      app.temporaryCachePath = *v;
+    } else if (auto v = value("--streaming")) {
+      if (v->empty()) return std::string("--streaming needs a folder");
+      app.streamingAssetsFolder = *v;
+    } else if (auto v = value("--package")) {
+      if (v->empty()) return std::string("--package needs a file");
+      app.packagePath = *v;
+    } else if (auto v = value("--frames")) {
+      if (!ParseNumber(*v, o.frames) || o.frames < 0) return "bad frame count '" + std::string(*v) + "'";
+    } else if (auto v = value("--seconds")) {
+      if (!ParseNumber(*v, o.seconds) || !(o.seconds >= 0)) return "bad run time '" + std::string(*v) + "'";
     }
   }
+  if (app.persistentDataPath.empty()) app.persistentDataPath = EnvFolder("XDG_DATA_HOME", "/.local/share/zelmora");
+  if (app.temporaryCachePath.empty()) app.temporaryCachePath = EnvFolder("XDG_CACHE_HOME", "/.cache/zelmora");
+  o.world.wallClock = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (auto error = Parse(argc, argv, options)) {
+    std::fprintf(stderr, "zelmora: %s\n\n%s", error->c_str(), kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   engine::Debug::SetEcho(true);
-  engine::Debug::Log("zelmora started");
-  return 0;
+  try {
+    engine::World world(options.world);
+    engine::Debug::Log(std::string("zelmora started: platform ") + engine::PlatformName(engine::Application::platform()) +
+                       ", data " + engine::Application::dataPath());
+    engine::RunLimits limits;
+    limits.maxFrames = options.frames;
+    limits.maxSeconds = options.seconds;
+    limits.stop = &gStop;
+    int frames = world.Run(limits);
+    engine::Debug::Log("zelmora stopped after " + std::to_string(frames) + " frames");
+    return engine::Application::isQuitRequested() ? engine::Application::exitCode() : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelmora: %s\n", e.what());
+    return 1;
+  }
 }

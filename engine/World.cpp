@@ -13,11 +13,15 @@
 #include "engine/CoroutineState.h"
 #include "engine/Exceptions.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/Tween.h"
 
 namespace engine {
 namespace {
@@ -433,8 +437,21 @@ int World::Run(const RunLimits& limits) {
 }  // namespace engine
 
 namespace engine {
-void World::ResetEngineStatics() {}
-void World::OnInputPhase() {}
-void World::OnAfterUpdate() {}
-void World::OnQuitDelivered() {}
+
+void World::ResetEngineStatics() {
+  Screen::Reset();
+  Input::Reset();
+  PlayerPrefs::Reset();
+  Tweens::Reset();
+}
+
+void World::OnInputPhase() { Input::BeginFrame(); }
+
+void World::OnAfterUpdate() {
+  const Time::State& t = Time::state();
+  Tweens::Step(t.deltaTime, t.unscaledDeltaTime);
+}
+
+void World::OnQuitDelivered() { PlayerPrefs::Save(); }
+
 }  // namespace engine
