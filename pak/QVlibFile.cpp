@@ -1,10 +1,10 @@
 #include "pak/QVlibFile.h"
 
 #include "foundation/XLog.h"
-#include "pak/XPakConst.h"
+#include "foundation/XEngineConst.h"
 
 bool QVlibFile::FilePathConvert(std::string& sFilePath) {
-  if (sFilePath.rfind(XPakConst::AndroidApkKeyHead(), 0) != 0) return false;
+  if (sFilePath.rfind(XEngineConst::XAndroidApkKeyHead, 0) != 0) return false;
   const size_t at = sFilePath.find("/assets/");
   if (at == std::string::npos) return false;
   sFilePath = sFilePath.substr(at + 1);

@@ -6,10 +6,11 @@
 #include <stdexcept>
 
 #include "foundation/XFileUtil.h"
+#include "foundation/XJsonUtil.h"
 #include "foundation/XLog.h"
 #include "foundation/XString.h"
 #include "foundation/XTime.h"
-#include "pak/XPakConst.h"
+#include "foundation/XEngineConst.h"
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -21,12 +22,14 @@ std::string Text(int64_t v) { return XNumberText::Format(v); }
 
 // Decodes a JSON object, none (and the helper's log line) when the text is not one.
 std::optional<ordered_json> DecodeObject(std::string_view text) {
-  ordered_json j = ordered_json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    XLog::LogError("json decode error = ", text.substr(0, 256));
-    return std::nullopt;
+  try {
+    ordered_json j = XJsonUtil::ParseTree(text);
+    if (j.is_object()) return j;
+    XLog::LogWarning("json decode error = ", "not an object", "\n---\n", text);
+  } catch (const std::exception& e) {
+    XLog::LogWarning("json decode error = ", e.what(), "\n---\n", text);
   }
-  return j;
+  return std::nullopt;
 }
 
 // A text member of `obj`: absent stays `def`; anything but a text or null refuses the record.
@@ -71,7 +74,7 @@ std::string ResolvePath(const std::optional<std::string>& filePath, const std::s
 bool IsBranchProject() {
   std::string project = XFileUtil::PathDelLastDirSection(XFileUtil::GetDataPath(), 1, false);
   std::replace(project.begin(), project.end(), '\\', '/');
-  return project.find("/" + std::string(XPakConst::SvnBranch()) + "/") != std::string::npos;
+  return project.find("/" + XEngineConst::SVN_BRANCH + "/") != std::string::npos;
 }
 
 std::optional<std::string> Raise(const std::optional<std::string>& v) { return Text(JsonVersion_pak::GetVerInt(v) + 1); }
@@ -171,7 +174,7 @@ std::string XPakVersion::ToPakVersionJson() const {
   j["pak"]["fileblock"] = Text(pakBlockCnt);
   j["pak"]["part"] = Text(pakPartId);
   j["pak"]["md5"] = OptText(pakMd5);
-  return j.dump();
+  return XJsonUtil::DumpTree(j, false);
 }
 
 bool XPakVersion::WritePakVersion(const std::optional<std::string>& filePath) {
@@ -277,7 +280,7 @@ std::string XAppVersion::ToAppVersionJson() const {
   j["version"]["revision"] = Text(revision);
   j["version"]["code"] = Text(code);
   j["version"]["str"] = versionString;
-  return j.dump();
+  return XJsonUtil::DumpTree(j, false);
 }
 
 bool XAppVersion::WriteAppVersion(const std::optional<std::string>& filePath) {
@@ -375,7 +378,7 @@ std::string JsonVersion_pak::ToJson() const {
   j["build"] = OptText(build);
   j["revision"] = OptText(revision);
   j["time"] = OptText(time);
-  return j.dump();
+  return XJsonUtil::DumpTree(j, false);
 }
 
 std::optional<JsonVersion_pak> JsonVersion_pak::FromJson(std::string_view s) {
@@ -437,5 +440,5 @@ std::string JsonVersion_app::ToJson() const {
   j["revision"] = OptText(revision);
   j["code"] = OptText(code);
   j["time"] = OptText(time);
-  return j.dump();
+  return XJsonUtil::DumpTree(j, false);
 }

@@ -98,7 +98,7 @@ TEST(JsonVersionRecords, TextsAndCounters) {
   engine::LogCapture log;
   EXPECT_FALSE(JsonVersion_app::LoadFromJson(R"({"major":3})"));  // values are texts
   EXPECT_FALSE(JsonVersion_app::LoadFromJson("[1"));
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "json decode error = "));
+  EXPECT_TRUE(log.Contains("json decode error = "));
 }
 
 TEST_F(VersionFiles, PakVersionFileIsCompactOrderedTextJsonAndRoundTrips) {

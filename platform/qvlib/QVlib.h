@@ -46,7 +46,8 @@ void* QVlibResolve(const char* name);
 namespace qvlib {
 
 // Where "assets/..." paths resolve: the application package (a zip file whose entries begin
-// "assets/") or, on a platform without one, a folder holding the packaged files. Empty: no package.
+// "assets/") or, on a platform without one, a folder holding the packaged files. Unset (empty):
+// the engine's application package.
 void SetPackagePath(const std::string& path);
 std::string GetPackagePath();
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Application.h"
 #include "platform/qvlib/QVlib.h"
 #include "platform/qvlib/QVlibAlloc.h"
 
@@ -163,8 +164,11 @@ void SetPackagePath(const std::string& path) {
 }
 
 std::string GetPackagePath() {
-  std::lock_guard lock(gPackageMutex);
-  return gPackagePath;
+  {
+    std::lock_guard lock(gPackageMutex);
+    if (!gPackagePath.empty()) return gPackagePath;
+  }
+  return engine::Application::packagePath();
 }
 
 }  // namespace qvlib

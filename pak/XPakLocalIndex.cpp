@@ -1,0 +1,283 @@
+#include "pak/XPakLocalIndex.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "core/XEngineVarient.h"
+#include "engine/Application.h"
+#include "foundation/XFileUtil.h"
+#include "foundation/XLog.h"
+#include "foundation/XStream.h"
+
+namespace {
+
+XBytes SlotOf(const XPakLocalIndex& record) {
+  XStreamWriter writer;
+  record.WriteIndex(writer);
+  return *writer.StreamToBytes();
+}
+
+XBytes HeadOf(const XPakLocalIndexFileHead& head) {
+  XStreamWriter writer;
+  head.WriteFileHead(writer);
+  return *writer.StreamToBytes();
+}
+
+// A block file name must stay inside the pak folder.
+bool IsSafeBundleFileName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path) {
+  throw std::system_error(errno, std::generic_category(), what + " " + path);
+}
+
+}  // namespace
+
+// ---- Head ----
+
+bool XPakLocalIndexFileHead::ReadFileLogo(XStream& stream) {
+  XBytes logo = stream.ReadBytes(4);
+  fileLogo.assign(logo.begin(), logo.end());
+  return fileLogo == FILE_LOGO;
+}
+
+bool XPakLocalIndexFileHead::ReadFileHead(XStream& stream) {
+  if (!ReadFileLogo(stream)) return false;
+  fileVersion = stream.ReadUInt32();
+  fileFlag = stream.ReadUInt32();
+  indexOffset = stream.ReadInt64();
+  indexCount = stream.ReadInt32();
+  return true;
+}
+
+void XPakLocalIndexFileHead::WriteFileHead(XStream& stream) const {
+  XBytes logo(4, 0);
+  for (size_t i = 0; i < 4 && i < fileLogo.size(); ++i) logo[i] = static_cast<uint8_t>(fileLogo[i]);
+  stream.WriteBytes(logo);
+  stream.WriteUInt32(fileVersion);
+  stream.WriteUInt32(fileFlag);
+  stream.WriteInt64(indexOffset);
+  stream.WriteInt32(indexCount);
+}
+
+// ---- Record ----
+
+void XPakLocalIndex::WriteIndex(XStream& stream) const {
+  WriteHashName(stream);
+  stream.WriteBytes(blockMd5Bytes);
+  stream.WriteString(bundleName, true);
+}
+
+void XPakLocalIndex::ReadIndex(XStream& stream) {
+  ReadHashName(stream);
+  XBytes md5 = stream.ReadBytes(16);
+  if (md5.size() != 16) throw XEndOfStreamError();
+  std::copy(md5.begin(), md5.end(), blockMd5Bytes.begin());
+  bundleName = stream.ReadString(true);
+}
+
+// ---- File ----
+
+XPakLocalIndexFile::XPakLocalIndexFile(std::string filePath) : mFilePath(std::move(filePath)) {}
+
+int64_t XPakLocalIndexFile::GetLocalIndexOffset(int32_t pos) const {
+  return indexOffset + static_cast<int64_t>(pos) * XPakLocalIndex::XPAK_LOCAL_INDEX_LENGTH;
+}
+
+bool XPakLocalIndexFile::ReadPakLocalIndexFile() {
+  std::lock_guard lock(mLock);
+  if (mFilePath.empty()) return false;
+  try {
+    if (!XFileUtil::FileExists(mFilePath)) return false;
+    std::ifstream in(mFilePath, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < FILE_HEAD_LENGTH || size > XFileUtil::XFILE_READ_BYTES_LIMIT.load()) return false;
+    XBytes bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+
+    XStreamReader reader(std::move(bytes));
+    XPakLocalIndexFileHead head;
+    if (!head.ReadFileHead(reader)) return false;
+    // Every slot must start inside the file; the count cannot exceed what the file could hold.
+    if (head.indexCount < 0 || head.indexOffset < FILE_HEAD_LENGTH || head.indexOffset > size) return false;
+    if (head.indexCount > 0 &&
+        (size - head.indexOffset - 1) / XPakLocalIndex::XPAK_LOCAL_INDEX_LENGTH + 1 < head.indexCount)
+      return false;
+
+    LocalTable table;
+    for (int32_t k = 0; k < head.indexCount; ++k) {
+      const int64_t slot = head.indexOffset + static_cast<int64_t>(k) * XPakLocalIndex::XPAK_LOCAL_INDEX_LENGTH;
+      reader.Seek(slot, XSeekOrigin::Begin);
+      auto record = std::make_shared<XPakLocalIndex>();
+      record->localIndexPos = k;
+      record->ReadIndex(reader);  // a name running past the file is an end-of-stream error
+      // A name longer than its slot means a damaged slot.
+      if (reader.GetPosition() - slot > XPakLocalIndex::XPAK_LOCAL_INDEX_LENGTH) return false;
+      table.AddHashValue(record, false);
+    }
+    table.RebuildHashNameTable();
+    static_cast<XPakLocalIndexFileHead&>(*this) = head;
+    mLocalIndexHashTable = std::move(table);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+XBytes XPakLocalIndexFile::WholeFileBytes() const {
+  XBytes bytes = HeadOf(*this);
+  for (int32_t k = 0; k < mLocalIndexHashTable.Count(); ++k) {
+    const XBytes slot = SlotOf(*mLocalIndexHashTable.GetValueAt(k));
+    bytes.resize(static_cast<size_t>(GetLocalIndexOffset(k)), 0);
+    bytes.insert(bytes.end(), slot.begin(), slot.end());
+  }
+  return bytes;
+}
+
+void XPakLocalIndexFile::CreatePakLocalIndexFile() {
+  std::lock_guard lock(mLock);
+  if (mFilePath.empty()) return;
+  const size_t slash = mFilePath.find_last_of('/');
+  if (slash != std::string::npos) XFileUtil::DirectoryCreate(mFilePath.substr(0, slash));
+  mLocalIndexHashTable.Clear();
+  fileLogo = FILE_LOGO;
+  fileVersion = FILE_VERSION;
+  fileFlag = FILE_FLAG_NORMAL;
+  indexOffset = FILE_HEAD_LENGTH;
+  indexCount = 0;
+  const XBytes head = HeadOf(*this);
+  std::string error;
+  if (!XFileUtil::WriteFileAtomic(mFilePath, std::string_view(reinterpret_cast<const char*>(head.data()), head.size()),
+                                  error))
+    XLog::LogError("pakdex create failed | ", mFilePath, " | ", error);
+}
+
+void XPakLocalIndexFile::SavePakLocalIndexFile() {
+  std::lock_guard lock(mLock);
+  if (mFilePath.empty()) return;
+  const size_t slash = mFilePath.find_last_of('/');
+  if (slash != std::string::npos) XFileUtil::DirectoryCreate(mFilePath.substr(0, slash));
+  for (int32_t k = 0; k < mLocalIndexHashTable.Count(); ++k) mLocalIndexHashTable.GetValueAt(k)->localIndexPos = k;
+  indexCount = mLocalIndexHashTable.Count();
+  const XBytes bytes = WholeFileBytes();
+  std::string error;
+  if (!XFileUtil::WriteFileAtomic(mFilePath,
+                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+    XLog::LogError("pakdex save failed | ", mFilePath, " | ", error);
+}
+
+bool XPakLocalIndexFile::IsLocalPakIndexExist(const std::string& sBundleName) {
+  std::lock_guard lock(mLock);
+  return mLocalIndexHashTable.ContainsKey(sBundleName);
+}
+
+bool XPakLocalIndexFile::FindLocalPakIndex(const XHashNameBlizz& index, LocalPtr& result) {
+  std::lock_guard lock(mLock);
+  result = mLocalIndexHashTable.FindHashName(index);
+  return result != nullptr;
+}
+
+void XPakLocalIndexFile::WriteAt(int fd, int64_t offset, const XBytes& bytes) const {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ThrowErrno("pakdex write failed", mFilePath);
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool XPakLocalIndexFile::AppendLocalPakIndexFile(const XPakIndex& index, const std::string& sBundleName) {
+  std::lock_guard lock(mLock);
+  if (sBundleName.size() > static_cast<size_t>(XPakLocalIndex::XPAK_LOCAL_NAME_LENGTH_MAX)) {
+    XLog::LogError("pakdex name too long | ", sBundleName);
+    return false;
+  }
+  const int fd = ::open(mFilePath.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) ThrowErrno("pakdex open failed", mFilePath);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  LocalPtr found = mLocalIndexHashTable.FindHashName(index);
+  if (found) {
+    const int32_t id = found->GetId();
+    found->XPakIndex::Copy(index);
+    found->SetId(id);
+    found->bundleName = sBundleName;
+    WriteAt(fd, GetLocalIndexOffset(found->localIndexPos), SlotOf(*found));
+    if (::fsync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
+    return true;
+  }
+  auto record = std::make_shared<XPakLocalIndex>();
+  record->XPakIndex::Copy(index);
+  record->bundleName = sBundleName;
+  record->localIndexPos = mLocalIndexHashTable.Count();
+  // The slot reaches the disk before the head that counts it.
+  WriteAt(fd, GetLocalIndexOffset(record->localIndexPos), SlotOf(*record));
+  if (::fsync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
+  XPakLocalIndexFileHead head = *this;
+  head.indexCount = record->localIndexPos + 1;
+  WriteAt(fd, 0, HeadOf(head));
+  if (::fsync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
+  mLocalIndexHashTable.AddHashValue(record, true);
+  indexCount = head.indexCount;
+  return true;
+}
+
+bool XPakLocalIndexFile::DeleteFromLocalIndexFile(const std::vector<LocalPtr>& delList) {
+  std::lock_guard lock(mLock);
+  if (delList.empty()) return true;
+  const engine::RuntimePlatform platform = engine::Application::platform();
+  const bool logDeletes =
+      platform == engine::RuntimePlatform::WindowsEditor || platform == engine::RuntimePlatform::OSXEditor ||
+      platform == engine::RuntimePlatform::WindowsPlayer;
+  const std::string pakFolder = XEngineVarient::AppUpdatePakPath().value_or("");
+  for (const LocalPtr& record : delList) {
+    if (!record) continue;
+    if (logDeletes) XLog::Log("boot delete | ", record->bundleName);
+    if (!pakFolder.empty() && IsSafeBundleFileName(record->bundleName)) {
+      try {
+        XFileUtil::FileDelete(pakFolder + record->bundleName, true);
+      } catch (const std::exception&) {  // a block file already gone is no error
+      }
+    }
+    if (mLocalIndexHashTable.RemoveHashValue(record, false)) --indexCount;
+  }
+  mLocalIndexHashTable.RebuildHashNameTable();
+  SavePakLocalIndexFile();
+  ReadPakLocalIndexFile();
+  return true;
+}
+
+void XPakLocalIndexFile::DestroyIndexFile() {
+  std::lock_guard lock(mLock);
+  mLocalIndexHashTable.Clear();
+}
+
+bool XPakLocalIndexFile::DeleteByNameFromLocalIndexFile(const std::string& bundleName) {
+  std::lock_guard lock(mLock);
+  LocalPtr found = mLocalIndexHashTable.FindHashName(bundleName);
+  if (!found) return true;
+  mLocalIndexHashTable.RemoveHashValue(found, true);
+  mLocalIndexHashTable.RebuildHashNameTable();
+  SavePakLocalIndexFile();
+  return true;
+}
