@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
+#include "engine/Application.h"
 #include "foundation/XLog.h"
 #include "foundation/XString.h"
 
@@ -15,9 +15,6 @@ std::atomic<int32_t> XFileUtil::XFILE_READ_BYTES_LIMIT{0x5000000};
 const XStringList XFileUtil::StringListEmpty{};
 
 namespace {
-
-std::mutex gDataPathMutex;
-std::function<std::string()> gDataPathSource;
 
 std::string Slashed(std::string_view path) {
   std::string s(path);
@@ -85,15 +82,7 @@ void ResetAndRemove(const fs::path& p) {
 
 }  // namespace
 
-void XFileUtil::SetDataPathSource(std::function<std::string()> source) {
-  std::lock_guard lock(gDataPathMutex);
-  gDataPathSource = std::move(source);
-}
-
-std::string XFileUtil::GetDataPath() {
-  std::lock_guard lock(gDataPathMutex);
-  return gDataPathSource ? gDataPathSource() : std::string();
-}
+std::string XFileUtil::GetDataPath() { return engine::Application::dataPath(); }
 
 // ---------------------------------------------------------------------------------------------
 // Path texts

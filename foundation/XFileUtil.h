@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,9 +36,7 @@ class XFileUtil {
   // caller can never change it).
   static const XStringList StringListEmpty;
 
-  // The engine's data path, the folder that the asset root "Assets" stands for. The engine layer
-  // (or a test) installs the source; without one the data path is empty.
-  static void SetDataPathSource(std::function<std::string()> source);
+  // The engine's data path, the folder that the asset root "Assets" stands for.
   static std::string GetDataPath();
 
   // ---- Path texts (no file-system access) ----

@@ -6,6 +6,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "foundation/XLog.h"
+
 namespace {
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -31,8 +33,79 @@ double XMath::Double45dot(double f, int dotCnt) {
 
 float XMath::Float45dot(float f, int dotCnt) { return static_cast<float>(Double45dot(f, dotCnt)); }
 
+engine::Vector3 XMath::Float45dot(engine::Vector3 v, int dotCnt) {
+  return {Float45dot(v.x, dotCnt), Float45dot(v.y, dotCnt), Float45dot(v.z, dotCnt)};
+}
+
+engine::Vector3 XMath::Abs(engine::Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+engine::Vector3 XMath::Quantize(engine::Vector3 v, engine::Vector3 q) {
+  return {q.x * std::floor(v.x / q.x), q.y * std::floor(v.y / q.y), q.z * std::floor(v.z / q.z)};
+}
+
+engine::Vector3 XMath::Quantize(engine::Vector3 v, float quant) { return Quantize(v, {quant, quant, quant}); }
+
+engine::Bounds XMath::GetWorldBounds(const engine::Matrix4x4& mat, const engine::Bounds& bounds) {
+  const engine::Vector3 c = mat.MultiplyPoint(bounds.center);
+  const engine::Vector3 r = mat.MultiplyVector(engine::Vector3::right());
+  const engine::Vector3 u = mat.MultiplyVector(engine::Vector3::up());
+  const engine::Vector3 f = mat.MultiplyVector(engine::Vector3::forward());
+  const engine::Vector3 s = bounds.size();
+  const engine::Vector3 size(std::fabs(r.x) * s.x + std::fabs(u.x) * s.y + std::fabs(f.x) * s.z,
+                             std::fabs(r.y) * s.x + std::fabs(u.y) * s.y + std::fabs(f.y) * s.z,
+                             std::fabs(r.z) * s.x + std::fabs(u.z) * s.y + std::fabs(f.z) * s.z);
+  return engine::Bounds(c, size);
+}
+
 float XMath::CalcTriAngleLine(float hypotenuseLen, float angle) {
   return std::sin(Angle2Radian(angle)) * hypotenuseLen;
+}
+
+engine::Vector3 XMath::CalcPlanePosToCamPos(const engine::Transform& planeTrans, const engine::Transform& camTrans) {
+  const engine::Vector3 target = planeTrans.position();
+  const float h = camTrans.position().y;
+  const engine::Vector3 f = camTrans.forward().normalized();
+  const float k = h / f.y;
+  return {target.x + k * f.x, h, target.z + k * f.z};
+}
+
+engine::Vector3 XMath::CalcLineToPlaneYCrossPoint(engine::Vector3 origin, engine::Vector3 direction, float planeY) {
+  const engine::Vector3 d = direction.normalized();
+  const float k = (origin.y - planeY) / d.y;
+  return origin - d * k;
+}
+
+engine::Vector3 XMath::CalcCameraToPlaneYCrossPoint(const engine::Transform& camTrans, float planeY) {
+  return CalcLineToPlaneYCrossPoint(camTrans.position(), camTrans.forward(), planeY);
+}
+
+bool XMath::IsPointInWorldRect(engine::Vector3 p, engine::Vector3 lt, engine::Vector3 rt, engine::Vector3 lb) {
+  const engine::Vector3 a = rt - lt, b = lb - lt, m = p - lt;
+  const float ma = engine::Vector3::Dot(m, a), mb = engine::Vector3::Dot(m, b);
+  return 0 <= ma && ma <= engine::Vector3::Dot(a, a) && 0 <= mb && mb <= engine::Vector3::Dot(b, b);
+}
+
+bool XMath::IsLineCrossCircle(engine::Vector3 b, engine::Vector3 e, engine::Vector3 c, float r) {
+  const engine::Vector3 d = e - b;
+  const float len2 = d.sqrMagnitude();
+  engine::Vector3 q = b;
+  if (len2 > 0.000001f) {
+    float t = engine::Vector3::Dot(c - b, d) / len2;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    q = b + d * t;
+  }
+  return (q - c).sqrMagnitude() <= r * r;
+}
+
+engine::Vector3 XMath::CalPlaneLineIntersectPoint(engine::Vector3 n, engine::Vector3 planePoint, engine::Vector3 dir,
+                                                  engine::Vector3 linePoint) {
+  const float g = engine::Vector3::Dot(n, dir);
+  if (g == 0) {
+    XLog::LogError("the line not intersect the plane");
+    return engine::Vector3::zero();
+  }
+  const float t = engine::Vector3::Dot(n, planePoint - linePoint) / g;
+  return linePoint + dir * t;
 }
 
 int64_t XDoubleCalc::Calc(int64_t srcVal, bool bFloor, std::initializer_list<std::pair<int, float>> steps) {

@@ -6,6 +6,11 @@
 #include <initializer_list>
 #include <utility>
 
+#include "engine/Geometry.h"
+#include "engine/Matrix4x4.h"
+#include "engine/Transform.h"
+#include "engine/Vector.h"
+
 class XMath {
  public:
   static constexpr float PI = 3.1415927f;
@@ -14,11 +19,37 @@ class XMath {
   // Throws std::out_of_range when dotCnt is outside 0..15.
   static double Double45dot(double f, int dotCnt);
   static float Float45dot(float f, int dotCnt);
+  static engine::Vector3 Float45dot(engine::Vector3 v3, int dotCnt);
+
+  static engine::Vector3 Abs(engine::Vector3 v);
+  // Per component: quant * floor(v / quant).
+  static engine::Vector3 Quantize(engine::Vector3 v, engine::Vector3 quant);
+  static engine::Vector3 Quantize(engine::Vector3 v, float quant);
+  // The axis-aligned bounds of `bounds` carried by `mat`.
+  static engine::Bounds GetWorldBounds(const engine::Matrix4x4& mat, const engine::Bounds& bounds);
 
   static float Angle2Radian(float angle) { return angle * PI / 180.0f; }
   static float Radian2Angle(float radian) { return radian / PI * 180.0f; }
   // The side opposite the angle (degrees) of a right triangle with that hypotenuse.
   static float CalcTriAngleLine(float hypotenuseLen, float angle);
+
+  // Where a camera looking along its forward direction must stand, at its own height, to see the
+  // ground target's x and z on the plane y = 0.
+  static engine::Vector3 CalcPlanePosToCamPos(const engine::Transform& planeTrans, const engine::Transform& camTrans);
+  // Where the camera's forward line / a line meets the plane y = planeY (non-finite when parallel).
+  static engine::Vector3 CalcCameraToPlaneYCrossPoint(const engine::Transform& camTrans, float planeY = 0);
+  static engine::Vector3 CalcLineToPlaneYCrossPoint(engine::Vector3 origin, engine::Vector3 direction,
+                                                    float planeY = 0);
+  // Inside the parallelogram spanned from the left-top corner, borders included.
+  static bool IsPointInWorldRect(engine::Vector3 v3Point, engine::Vector3 v3LeftTop, engine::Vector3 v3RightTop,
+                                 engine::Vector3 v3LeftBottom);
+  // The segment comes within the radius of the centre (a sphere test in 3D).
+  static bool IsLineCrossCircle(engine::Vector3 v3BeginPos, engine::Vector3 v3EndPos, engine::Vector3 v3CircleCenter,
+                                float fCircleRadius);
+  // The point where the line meets the plane; zero with the error "the line not intersect the
+  // plane" when the line is parallel to it.
+  static engine::Vector3 CalPlaneLineIntersectPoint(engine::Vector3 planeNormal, engine::Vector3 planePoint,
+                                                    engine::Vector3 lineDirection, engine::Vector3 linePoint);
 };
 
 class XDoubleCalc {

@@ -162,13 +162,13 @@ std::string XString::ToLowerAscii(std::string_view s) {
   return out;
 }
 
-XColor XString::HexStringToColor(std::string_view strHex) {
-  if (strHex.size() != 8) return {};
+engine::Color XString::HexStringToColor(std::string_view strHex) {
+  if (strHex.size() != 8) return engine::Color(0, 0, 0, 0);
   float ch[4];
   for (int i = 0; i < 4; ++i) {
     ch[i] = static_cast<float>(XNumberText::ParseHexByte(strHex.substr(i * 2, 2)).value_or(0)) / 255.0f;
   }
-  return {ch[0], ch[1], ch[2], ch[3]};
+  return engine::Color(ch[0], ch[1], ch[2], ch[3]);
 }
 
 std::string XString::UTF8ToUTF16(std::string_view s) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/Color.h"
+
 // Numbers as text with "." whatever the locale: std::to_chars / std::from_chars underneath, so no
 // thread's locale can change what is read or written.
 class XNumberText {
@@ -92,11 +94,6 @@ class XStringBuilderCache {
   static size_t CachedCapacity();
 };
 
-struct XColor {
-  float r = 0, g = 0, b = 0, a = 0;
-  bool operator==(const XColor&) const = default;
-};
-
 class XString {
  public:
   // Ordinal prefix test (ASCII case folding when bIgnoreCase); an empty `b` always matches.
@@ -113,7 +110,7 @@ class XString {
 
   // "rrggbbaa" -> colour with each channel divided by 255; any other length gives (0,0,0,0). A pair
   // that is not hexadecimal reads as 0 (the caller's error must not crash the client).
-  static XColor HexStringToColor(std::string_view strHex);
+  static engine::Color HexStringToColor(std::string_view strHex);
 
   static bool CharIsChinese(char32_t c) { return c >= 0x4E00 && c <= 0x9FBB; }
   // Every character U+4E00..U+9FBB becomes "\uXXXX" (upper-case hex); everything else is copied.

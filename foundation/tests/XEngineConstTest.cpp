@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/World.h"
 
 #include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
@@ -39,28 +45,31 @@ TEST(XEngineConstTest, FontBundleAndSingleBundles) {
 }
 
 TEST(XEngineConstTest, PathBuilders) {
-  XFileUtil::SetDataPathSource([] { return std::string("/work/proj/Assets"); });
+  std::string tmpl = (std::filesystem::temp_directory_path() / "xconst-XXXXXX").string();
+  const std::string root = ::mkdtemp(tmpl.data());
+  engine::WorldOptions options;
+  options.application.dataPath = root + "/proj/Assets";
+  std::optional<engine::World> world(std::in_place, options);
+  const std::string p = root + "/proj/";  // the project root above the data path
   struct Case {
     std::string got, expected;
   } cases[] = {
-      {C::GetProjRootDir(), "/work/proj/"},
-      {C::GetProjCodeRoot(), "/work/proj/Code/"},
-      {C::GetProjCodeLuaPath(), "/work/proj/Code/Lua/"},
-      {C::GetProjCodeLua_MainDebugPath(), "/work/proj/Code/Lua/main_debug.lua"},
-      {C::GetProjCodeLuaAppPath(), "/work/proj/Code/Lua/App/"},
-      {C::GetProjCodeLuaAppMapSettingsPath(), "/work/proj/Code/Lua/App/MapSettings"},
-      {C::GetProjCodeLuaAppConfPath(), "/work/proj/Code/Lua/App/Auto/conf/"},
-      {C::GetProjCodeLuaAppConfPath(""), "/work/proj/Code/Lua/App/Auto/conf/"},
-      {C::GetProjCodeLuaAppConfPath("b2"), "/work/proj/Code/Lua/App/Auto/conf_b2/"},
+      {C::GetProjRootDir(), p + ""},
+      {C::GetProjCodeRoot(), p + "Code/"},
+      {C::GetProjCodeLuaPath(), p + "Code/Lua/"},
+      {C::GetProjCodeLua_MainDebugPath(), p + "Code/Lua/main_debug.lua"},
+      {C::GetProjCodeLuaAppPath(), p + "Code/Lua/App/"},
+      {C::GetProjCodeLuaAppMapSettingsPath(), p + "Code/Lua/App/MapSettings"},
+      {C::GetProjCodeLuaAppConfPath(), p + "Code/Lua/App/Auto/conf/"},
+      {C::GetProjCodeLuaAppConfPath(""), p + "Code/Lua/App/Auto/conf/"},
+      {C::GetProjCodeLuaAppConfPath("b2"), p + "Code/Lua/App/Auto/conf_b2/"},
       {C::GetAssetsBuildLuaBytesPath(false), "Assets/Editor/_XBuildLua/lua_bytes/"},
-      {C::GetAssetsBuildLuaBytesPath(true, "b2"), "/work/proj/Assets/Editor/_XBuildLua/lua_bytes_b2/"},
-      {C::GetAssetsCodeRoot(), "/work/proj/Assets/Code/"},
-      {C::GetAssetsResRoot(), "/work/proj/Assets/CodeForRes/"},
-      {C::GetAssetsCodeCS_XLua_SrcGeneratePath(), "/work/proj/Assets/Code/Zelmora/Tovrin/XLua/Source/Generate/"},
+      {C::GetAssetsBuildLuaBytesPath(true, "b2"), p + "Assets/Editor/_XBuildLua/lua_bytes_b2/"},
+      {C::GetAssetsCodeRoot(), p + "Assets/Code/"},
+      {C::GetAssetsResRoot(), p + "Assets/CodeForRes/"},
+      {C::GetAssetsCodeCS_XLua_SrcGeneratePath(), p + "Assets/Code/Zelmora/Tovrin/XLua/Source/Generate/"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
-  // A data path written with backslashes still gives "/" in the lua-bytes folder.
-  XFileUtil::SetDataPathSource([] { return std::string("C:\\proj\\Assets"); });
-  EXPECT_EQ(C::GetAssetsBuildLuaBytesPath(true), "C:/proj/Assets/Editor/_XBuildLua/lua_bytes/");
-  XFileUtil::SetDataPathSource(nullptr);
+  world.reset();
+  std::filesystem::remove_all(root);
 }

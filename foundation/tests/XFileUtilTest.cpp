@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 
+#include "engine/Application.h"
+#include "engine/World.h"
 #include "engine/Log.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XPathGuard.h"
@@ -102,7 +104,11 @@ class FixtureTree : public ::testing::Test {
 }  // namespace
 
 TEST(XFileUtilPathText, Table) {
-  F::SetDataPathSource([] { return std::string("/data/Assets"); });
+  TempDir tmp;
+  engine::WorldOptions options;
+  options.application.dataPath = tmp / "proj/Assets";
+  engine::World world(options);
+  const std::string data = engine::Application::dataPath();
   const std::string p254(254, 'p'), p255(255, 'p');
   struct Case {
     const char* what;
@@ -158,13 +164,12 @@ TEST(XFileUtilPathText, Table) {
       {"GetFirstDirSection a/b 2", [] { return F::PathGetFirstDirSection("a/b", 2); }, "a"},
       {"GetFirstDirSection //a/b/c 2", [] { return F::PathGetFirstDirSection("//a/b/c", 2); }, "a/b"},
       {"GetFirstDirSection abc 1", [] { return F::PathGetFirstDirSection("abc", 1); }, "abc"},
-      {"ConvertAssetPath", [] { return F::ConvertAssetPath("Assets/Res/x.png"); }, "/data/Assets/Res/x.png"},
+      {"ConvertAssetPath", [] { return F::ConvertAssetPath("Assets/Res/x.png"); }, data + "/Res/x.png"},
       {"ConvertAssetPath start ignores case, replace does not",
-       [] { return F::ConvertAssetPath("assets/Assets/a"); }, "assets//data/Assets/a"},
+       [] { return F::ConvertAssetPath("assets/Assets/a"); }, "assets/" + data + "/a"},
       {"ConvertAssetPath other", [] { return F::ConvertAssetPath("Res/Assets"); }, "Res/Assets"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
-  F::SetDataPathSource(nullptr);
 }
 
 TEST(XFileUtilPathText, VersionStrToInts) {

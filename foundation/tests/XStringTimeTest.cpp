@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <locale>
@@ -7,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
 #include "foundation/XMath.h"
 #include "foundation/XString.h"
 #include "foundation/XTime.h"
@@ -61,9 +65,9 @@ TEST(XStringTest, OrdinalTests) {
 }
 
 TEST(XStringTest, HexStringToColor) {
-  EXPECT_EQ(XString::HexStringToColor("ff000080"), (XColor{1, 0, 0, 128.0f / 255.0f}));
-  EXPECT_EQ(XString::HexStringToColor("ff0000"), (XColor{0, 0, 0, 0}));
-  EXPECT_EQ(XString::HexStringToColor("FFzz0000"), (XColor{1, 0, 0, 0}));  // bad pair reads 0, no crash
+  EXPECT_EQ(XString::HexStringToColor("ff000080"), engine::Color(1, 0, 0, 128.0f / 255.0f));
+  EXPECT_EQ(XString::HexStringToColor("ff0000"), engine::Color(0, 0, 0, 0));
+  EXPECT_EQ(XString::HexStringToColor("FFzz0000"), engine::Color(1, 0, 0, 0));  // bad pair reads 0, no crash
 }
 
 TEST(XStringTest, UTF8ToUTF16EscapesOnlyTheCjkRange) {
@@ -125,6 +129,52 @@ TEST(XMathTest, Double45dotHalvesAwayFromZero) {
   EXPECT_THROW(XMath::Double45dot(1, -1), std::out_of_range);
   EXPECT_NEAR(XMath::CalcTriAngleLine(2, 30), 1.0f, 1e-6);
   EXPECT_NEAR(XMath::Radian2Angle(XMath::Angle2Radian(45)), 45.0f, 1e-5);
+}
+
+TEST(XMathTest, VectorsBoundsAndCrossings) {
+  using engine::Vector3;
+  EXPECT_EQ(XMath::Abs({-1, 2, -3}), Vector3(1, 2, 3));
+  EXPECT_EQ(XMath::Quantize({2.5f, -0.5f, 7}, 2), Vector3(2, -2, 6));
+  EXPECT_EQ(XMath::Float45dot(Vector3(0.125f, -0.125f, 1), 2), Vector3(0.13f, -0.13f, 1));
+
+  // A box of size (2, 4, 6) turned 90 degrees about y and moved: x and z sizes swap.
+  const auto mat = engine::Matrix4x4::TRS({10, 0, 0}, engine::Quaternion::Euler({0, 90, 0}), {1, 1, 1});
+  const engine::Bounds world = XMath::GetWorldBounds(mat, engine::Bounds({1, 0, 0}, {2, 4, 6}));
+  EXPECT_EQ(world.center, Vector3(10, 0, -1));
+  EXPECT_EQ(world.size(), Vector3(6, 4, 2));
+
+  EXPECT_EQ(XMath::CalcLineToPlaneYCrossPoint({0, 10, 0}, {0, -2, 2}, 0), Vector3(0, 0, 10));
+  EXPECT_EQ(XMath::CalcLineToPlaneYCrossPoint({0, 10, 0}, {0, -1, 1}, 4), Vector3(0, 4, 6));
+  EXPECT_FALSE(std::isfinite(XMath::CalcLineToPlaneYCrossPoint({0, 1, 0}, {1, 0, 0}, 0).x));
+
+  EXPECT_TRUE(XMath::IsPointInWorldRect({1, 0, -1}, {0, 0, 0}, {2, 0, 0}, {0, 0, -2}));
+  EXPECT_TRUE(XMath::IsPointInWorldRect({2, 0, -2}, {0, 0, 0}, {2, 0, 0}, {0, 0, -2}));  // corner
+  EXPECT_FALSE(XMath::IsPointInWorldRect({2.1f, 0, -1}, {0, 0, 0}, {2, 0, 0}, {0, 0, -2}));
+
+  EXPECT_TRUE(XMath::IsLineCrossCircle({-5, 0, 0}, {5, 0, 0}, {0, 0, 1}, 1));
+  EXPECT_FALSE(XMath::IsLineCrossCircle({-5, 0, 0}, {5, 0, 0}, {0, 0, 1.5f}, 1));
+  EXPECT_FALSE(XMath::IsLineCrossCircle({-5, 0, 0}, {-3, 0, 0}, {0, 0, 0}, 1));  // clamped to the end
+  EXPECT_TRUE(XMath::IsLineCrossCircle({3, 0, 0}, {3, 0, 0}, {3, 0.5f, 0}, 1));   // length 0: begin point
+
+  engine::LogCapture log;
+  EXPECT_EQ(XMath::CalPlaneLineIntersectPoint({0, 1, 0}, {0, 2, 0}, {0, -1, 0}, {3, 5, 3}), Vector3(3, 2, 3));
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(XMath::CalPlaneLineIntersectPoint({0, 1, 0}, {0, 2, 0}, {1, 0, 0}, {3, 5, 3}), Vector3::zero());
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "the line not intersect the plane"));
+}
+
+TEST(XMathTest, CameraOverGroundTarget) {
+  engine::World world;
+  auto* target = engine::GameObject::Create("target")->transform();
+  auto* cam = engine::GameObject::Create("cam")->transform();
+  target->set_position({4, 3, 5});  // its own height is not used
+  cam->set_position({0, 10, 0});
+  cam->LookAt({10, 0, 0});  // 45 degrees down towards +x
+  const engine::Vector3 pos = XMath::CalcPlanePosToCamPos(*target, *cam);
+  EXPECT_EQ(pos, engine::Vector3(-6, 10, 5));
+  // From there the camera's forward line meets the ground at the target's x and z.
+  cam->set_position(pos);
+  EXPECT_EQ(XMath::CalcCameraToPlaneYCrossPoint(*cam, 0), engine::Vector3(4, 0, 5));
 }
 
 TEST(XMathTest, CalcLongValRoundsOperandsFirst) {
