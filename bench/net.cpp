@@ -69,7 +69,7 @@ struct Counter : XNetBinding {
     ++messages;
     bytes += payload.size();
   }
-  void OnTcpNotify(int32_t netRet, XNetStreamReader&) override { lastCode = netRet; }
+  void OnTcpNotify(int32_t netRet, const std::shared_ptr<XNetStreamReader>&) override { lastCode = netRet; }
 };
 
 // Steps frames until the client has seen `count` messages; false on a lost connection.

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "foundation/XLog.h"
+#include "net/XNetLuaBinding.h"
+
+void XNetSocket::BindNetVatra(std::shared_ptr<script::LuaTable> table) {
+  BindNetVatra(std::static_pointer_cast<XNetBinding>(std::make_shared<XNetLuaBinding>(std::move(table))));
+}
 
 void XNetClientQueue::Enqueue(int32_t netRet, std::shared_ptr<XNetStreamReader> record) {
   if (!record) {
@@ -64,7 +69,7 @@ void XNetClientQueue::Deliver() {
     if (record->GetProtobuf()) {
       binding->OnTcpNotify(record->GetNetRet(), record->Unread());
     } else {
-      binding->OnTcpNotify(record->GetNetRet(), *record);
+      binding->OnTcpNotify(record->GetNetRet(), record);
     }
   }
 }

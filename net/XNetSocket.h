@@ -14,6 +14,10 @@
 
 enum class XSocketMode : int32_t { None = 0, TcpSocket = 1, WebSocket = 2 };
 
+namespace script {
+class LuaTable;
+}
+
 // The script table bound to a connection with its function "XOnTcpNotify". The binding layer
 // fills it in; each call runs table:XOnTcpNotify(code, ...) and throws when the script raises.
 class XNetBinding {
@@ -22,7 +26,7 @@ class XNetBinding {
   // Code 501: the payload reaches the script as a byte buffer.
   virtual void OnTcpNotify(int32_t netRet, std::span<const uint8_t> payload) = 0;
   // Every other code: the record (with no payload) reaches the script.
-  virtual void OnTcpNotify(int32_t netRet, XNetStreamReader& record) = 0;
+  virtual void OnTcpNotify(int32_t netRet, const std::shared_ptr<XNetStreamReader>& record) = 0;
 };
 
 class XNetSocket : public std::enable_shared_from_this<XNetSocket> {
@@ -52,6 +56,8 @@ class XNetSocket : public std::enable_shared_from_this<XNetSocket> {
   }
   virtual void SendTo(XNetStreamWriter& tcpWriter) { (void)tcpWriter; }
   virtual void BindNetVatra(std::shared_ptr<XNetBinding> table) { (void)table; }
+  // Binds a script table: its "XOnTcpNotify" is taken once; a later bind replaces both.
+  void BindNetVatra(std::shared_ptr<script::LuaTable> table);
 
   int32_t GetSocketKey() const { return mSocketKey; }
   bool IsConnected() const { return mbConnected; }

@@ -63,6 +63,7 @@ class XTcpClient : public XTcpSocket {
   void XDestroy() override;
   void OnNetNotify(int32_t netRet, std::shared_ptr<XNetStreamReader> tcpReader) override;
   void OnNetworkUpdate() override;
+  using XNetSocket::BindNetVatra;
   void BindNetVatra(std::shared_ptr<XNetBinding> table) override;
   void SendTo(XNetStreamWriter& tcpWriter) override;
 

@@ -188,8 +188,8 @@ void Recorder::OnTcpNotify(int32_t netRet, std::span<const uint8_t> payload) {
   if (hook) hook(calls.back());
 }
 
-void Recorder::OnTcpNotify(int32_t netRet, XNetStreamReader& record) {
-  auto rest = record.Unread();
+void Recorder::OnTcpNotify(int32_t netRet, const std::shared_ptr<XNetStreamReader>& record) {
+  auto rest = record->Unread();
   calls.push_back({netRet, Bytes(rest.begin(), rest.end()), true});
   if (hook) hook(calls.back());
 }

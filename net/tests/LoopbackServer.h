@@ -110,7 +110,7 @@ struct Recorder : XNetBinding {
   std::function<void(const Call&)> hook;
 
   void OnTcpNotify(int32_t netRet, std::span<const uint8_t> payload) override;
-  void OnTcpNotify(int32_t netRet, XNetStreamReader& record) override;
+  void OnTcpNotify(int32_t netRet, const std::shared_ptr<XNetStreamReader>& record) override;
   std::vector<int32_t> Codes() const;
 };
 
