@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "foundation/XFileUtil.h"
 #include "pak/XVersion.h"
@@ -12,6 +13,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The project folder is the engine's data folder without its last part.
+void UseDataPath(const fs::path& dataPath) {
+  engine::ApplicationOptions options;
+  options.dataPath = dataPath.string();
+  engine::Application::Configure(options);
+}
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -71,25 +79,26 @@ TEST(XVersionText, FillCompareFormat) {
 }
 
 TEST(JsonVersionRecords, TextsAndCounters) {
+  const fs::path root = fs::path(::testing::TempDir()) / ("jver_" + std::to_string(::getpid()));
   EXPECT_EQ(JsonVersion_pak::GetVerInt(std::nullopt), 0);
   EXPECT_EQ(JsonVersion_pak::GetVerInt(""), 0);
   EXPECT_EQ(JsonVersion_pak::GetVerInt("x"), 0);
   EXPECT_EQ(JsonVersion_pak::GetVerInt("12"), 12);
   JsonVersion_app app;
   EXPECT_EQ(app.ToJson(), R"({"major":"1","minor":"0","build":"0","revision":"0","code":"0","time":""})");
-  XFileUtil::SetDataPathSource([] { return std::string("/work/proj/Assets"); });
+  UseDataPath(root / "master/proj/Assets");
   app.AddBuildVersion();
   EXPECT_EQ(app.build, "1");
   EXPECT_EQ(app.code, "1");
   EXPECT_EQ(app.time->size(), 14u);
-  XFileUtil::SetDataPathSource([] { return std::string("C:\\src\\branch\\game\\Assets"); });
+  UseDataPath(root / "src/branch/game/Assets");
   JsonVersion_pak pak;
   pak.AddBuildVersion();
   EXPECT_EQ(pak.revision, "1");
   EXPECT_EQ(pak.build, "0");
   pak.time = "T";
   EXPECT_EQ(pak.FormatFullVersion(), "1.0.1 (T)");
-  XFileUtil::SetDataPathSource(nullptr);
+  fs::remove_all(root);
   auto loaded = JsonVersion_app::LoadFromJson(R"({"major":"3","time":"X"})");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->major, "3");
@@ -186,7 +195,7 @@ TEST_F(VersionFiles, AppVersionFileAndRewrite) {
   EXPECT_TRUE(again.ReadPakVersion());
   EXPECT_EQ(again.FormatFullVersion(), "3.8.1 (T1)");
 
-  XFileUtil::SetDataPathSource([] { return std::string("/p/master/game/Assets"); });
+  UseDataPath(mDir / "p/master/game/Assets");
   EXPECT_TRUE(local.UpdatePakVersion(0, 4, 100, 0, std::string("idx")));
   XPakVersion updated(Path("pakver.json"));
   ASSERT_TRUE(updated.ReadPakVersion());
@@ -195,7 +204,6 @@ TEST_F(VersionFiles, AppVersionFileAndRewrite) {
   EXPECT_EQ(updated.pakBlockCnt, 100);
   EXPECT_EQ(updated.pakMd5, "idx");
   EXPECT_EQ(updated.buildtime.size(), 14u);
-  XFileUtil::SetDataPathSource(nullptr);
 }
 
 }  // namespace
