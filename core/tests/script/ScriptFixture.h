@@ -21,7 +21,9 @@ class ScriptTest : public ::testing::Test {
     StackGuard guard(L);
     state.DoString("__result = tostring((function() " + code + " end)())");
     lua_getglobal(L, "__result");
-    std::string out = lua_tostring(L, -1);
+    size_t n = 0;
+    const char* text = lua_tolstring(L, -1, &n);
+    std::string out(text, n);
     lua_pushnil(L);
     lua_setglobal(L, "__result");
     return out;
