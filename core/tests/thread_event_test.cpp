@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tests/thread_test_support.h"
+#include "engine/MainThread.h"
 #include "core/thread/XThreadEvent.h"
 #include "core/thread/XThreadEventQueue.h"
 #include "core/thread/XThreadObj.h"
@@ -143,3 +144,17 @@ TEST_F(ThreadEventQueue, DisposeReleasesTheScriptCallbackAfterTheCall) {
 }
 
 }  // namespace
+
+#ifndef NDEBUG
+// Debug builds catch callbacks run off the main thread.
+TEST(ThreadEventQueueDeathTest, RunningEventsOffTheMainThreadAsserts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  engine::SetMainThread();
+  EXPECT_DEATH(
+      {
+        std::thread worker([] { XThreadEventQueue::RunAll(); });
+        worker.join();
+      },
+      "off the main thread");
+}
+#endif

@@ -6,10 +6,7 @@
 #include <system_error>
 
 #include "core/thread/XThreadObj.h"
-#if __has_include("foundation/XGlobalization.h")
 #include "foundation/XGlobalization.h"
-#define ZELMORA_HAS_GLOBALIZATION 1
-#endif
 #include "foundation/XLog.h"
 
 namespace {
@@ -92,11 +89,7 @@ void XThreadBase::MarkDone() {
   mDoneCv.notify_all();
 }
 
-void XThreadBase::ThreadStartFunc() {
-#ifdef ZELMORA_HAS_GLOBALIZATION
-  XGlobalization::FixThreadFloatParseDot();
-#endif
-}
+void XThreadBase::ThreadStartFunc() { XGlobalization::FixThreadFloatParseDot(); }
 
 void XThreadBase::ExitThread() {
   threadExit.exchange(1);

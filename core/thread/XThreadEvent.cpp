@@ -1,6 +1,6 @@
 #include "core/thread/XThreadEvent.h"
 
-#include "core/thread/XMainThread.h"
+#include "engine/MainThread.h"
 #include "core/thread/XThreadObj.h"
 
 XThreadEvent::XThreadEvent(int32_t ret_, std::string result_, float rate_, std::string target_,
@@ -17,7 +17,7 @@ XThreadEvent::XThreadEvent(int32_t ret_, std::string result_, float rate_, std::
       mHasThreadObj(threadObj_ != nullptr) {}
 
 void XThreadEvent::Execute() {
-  XASSERT_MAIN_THREAD();
+  ENGINE_ASSERT_MAIN_THREAD();
   if (mHasThreadObj) {
     std::shared_ptr<XThreadObj> owner = threadObj.lock();
     threadObj.reset();
@@ -29,7 +29,7 @@ void XThreadEvent::Execute() {
 }
 
 void XThreadEvent::DoThreadEventCallback() {
-  XASSERT_MAIN_THREAD();
+  ENGINE_ASSERT_MAIN_THREAD();
   if (csFunc) csFunc(ret, result, rate, target);
   if (luaFunc && !luaFunc->IsMissing()) {
     luaFunc->CallAsync(ret, result, rate, target);

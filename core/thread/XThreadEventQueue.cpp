@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/thread/XMainThread.h"
+#include "engine/MainThread.h"
 #include "core/thread/XThreadEvent.h"
 #include "foundation/XLog.h"
 
@@ -70,7 +70,7 @@ size_t XThreadEventQueue::Count() {
 }
 
 void XThreadEventQueue::RunAll() {
-  XASSERT_MAIN_THREAD();
+  ENGINE_ASSERT_MAIN_THREAD();
   for (;;) {
     std::shared_ptr<XThreadEvent> threadEvent;
     if (!Take(threadEvent)) return;
