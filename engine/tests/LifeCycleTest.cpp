@@ -58,11 +58,12 @@ TEST_F(LifeCycle, OneFrameRunsThePhasesInOrder) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));  // at creation
 
   gCalls.clear();
+  engine::Ref<GameObject> handle(go);
   engine::Destroy(go);  // deferred: the whole frame still runs
   world.Step(0.1);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.FixedUpdate",
                                               "a.EndOfFrame", "a.OnDisable", "a.OnDestroy"}));
-  EXPECT_TRUE(go == nullptr || engine::Ref<GameObject>(go).Get() == nullptr);
+  EXPECT_FALSE(handle);
 }
 
 TEST_F(LifeCycle, InactiveObjectWakesAtFirstActivation) {
