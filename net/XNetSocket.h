@@ -10,9 +10,8 @@
 #include <span>
 #include <string>
 
+#include "core/XSocketMode.h"
 #include "net/XNetStream.h"
-
-enum class XSocketMode : int32_t { None = 0, TcpSocket = 1, WebSocket = 2 };
 
 namespace script {
 class LuaTable;
