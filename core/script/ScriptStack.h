@@ -219,8 +219,18 @@ struct Traits<std::optional<std::string>> {
   }
 };
 
+// A view into the script string argument; valid while the call runs.
 template <>
 struct Traits<std::string_view> {
+  static bool Is(lua_State* L, int idx) { return Traits<std::string>::Is(L, idx); }
+  static std::string_view Check(lua_State* L, int idx) {
+    int t = lua_type(L, idx);
+    if (t == LUA_TNIL) return {};
+    if (t != LUA_TSTRING && t != LUA_TNUMBER) detail::ThrowType(L, idx, "string");
+    size_t n = 0;
+    const char* s = lua_tolstring(L, idx, &n);
+    return std::string_view(s, n);
+  }
   static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
 };
 template <>
@@ -480,6 +490,27 @@ template <class A>
 struct IsLibraryType<engine::Ref<A>> : std::true_type {};
 template <class A>
 struct IsLibraryType<std::basic_string_view<A>> : std::true_type {};
+
+#ifdef ZELMORA_SCRIPT_HAS_VECTOR
+template <>
+struct IsLibraryType<engine::Vector2> : std::true_type {};
+template <>
+struct IsLibraryType<engine::Vector3> : std::true_type {};
+template <>
+struct IsLibraryType<engine::Vector4> : std::true_type {};
+#endif
+#ifdef ZELMORA_SCRIPT_HAS_QUATERNION
+template <>
+struct IsLibraryType<engine::Quaternion> : std::true_type {};
+#endif
+#ifdef ZELMORA_SCRIPT_HAS_COLOR
+template <>
+struct IsLibraryType<engine::Color> : std::true_type {};
+#endif
+#ifdef ZELMORA_SCRIPT_HAS_RECT
+template <>
+struct IsLibraryType<engine::Rect> : std::true_type {};
+#endif
 
 // Classes that travel as object handles.
 template <class T>

@@ -1,0 +1,76 @@
+#include "bindings/DelegateFactory.h"
+
+#include "core/script/SystemDelegates.h"
+#include "engine/Color.h"
+#include "engine/Geometry.h"
+#include "engine/Quaternion.h"
+#include "engine/Vector.h"
+
+using namespace script::sys;
+
+// In the table's order; each later callback type adds its row where its place is.
+const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
+  static const std::vector<Row> rows = {
+      RowOf<Action>("System.Action"),
+      RowOf<EventAction>("Engine.Events.Action"),
+      RowOf<Predicate_int>("System.Predicate<int>"),
+      RowOf<Action_int>("System.Action<int>"),
+      RowOf<Comparison_int>("System.Comparison<int>"),
+      RowOf<Func_int_int>("System.Func<int,int>"),
+      RowOf<Getter<float>>("Tweening.Tween.Core.Getter<float>"),
+      RowOf<Setter<float>>("Tweening.Tween.Core.Setter<float>"),
+      RowOf<Getter<double>>("Tweening.Tween.Core.Getter<double>"),
+      RowOf<Setter<double>>("Tweening.Tween.Core.Setter<double>"),
+      RowOf<Getter<int>>("Tweening.Tween.Core.Getter<int>"),
+      RowOf<Setter<int>>("Tweening.Tween.Core.Setter<int>"),
+      RowOf<Getter<uint32_t>>("Tweening.Tween.Core.Getter<uint>"),
+      RowOf<Setter<uint32_t>>("Tweening.Tween.Core.Setter<uint>"),
+      RowOf<Getter<int64_t>>("Tweening.Tween.Core.Getter<long>"),
+      RowOf<Setter<int64_t>>("Tweening.Tween.Core.Setter<long>"),
+      RowOf<Getter<uint64_t>>("Tweening.Tween.Core.Getter<ulong>"),
+      RowOf<Setter<uint64_t>>("Tweening.Tween.Core.Setter<ulong>"),
+      RowOf<Getter<std::string>>("Tweening.Tween.Core.Getter<string>"),
+      RowOf<Setter<std::string>>("Tweening.Tween.Core.Setter<string>"),
+      RowOf<Getter<engine::Vector2>>("Tweening.Tween.Core.Getter<Engine.Vector2>"),
+      RowOf<Setter<engine::Vector2>>("Tweening.Tween.Core.Setter<Engine.Vector2>"),
+      RowOf<Getter<engine::Vector3>>("Tweening.Tween.Core.Getter<Engine.Vector3>"),
+      RowOf<Setter<engine::Vector3>>("Tweening.Tween.Core.Setter<Engine.Vector3>"),
+      RowOf<Getter<engine::Vector4>>("Tweening.Tween.Core.Getter<Engine.Vector4>"),
+      RowOf<Setter<engine::Vector4>>("Tweening.Tween.Core.Setter<Engine.Vector4>"),
+      RowOf<Getter<engine::Quaternion>>("Tweening.Tween.Core.Getter<Engine.Quaternion>"),
+      RowOf<Setter<engine::Quaternion>>("Tweening.Tween.Core.Setter<Engine.Quaternion>"),
+      RowOf<Getter<engine::Color>>("Tweening.Tween.Core.Getter<Engine.Color>"),
+      RowOf<Setter<engine::Color>>("Tweening.Tween.Core.Setter<Engine.Color>"),
+      RowOf<Getter<engine::Rect>>("Tweening.Tween.Core.Getter<Engine.Rect>"),
+      RowOf<Setter<engine::Rect>>("Tweening.Tween.Core.Setter<Engine.Rect>"),
+      RowOf<TweenCallback>("Tweening.Tween.Callback"),
+      RowOf<TweenCallback_int>("Tweening.Tween.Callback<int>"),
+      RowOf<TweenCallback_float>("Tweening.Tween.Callback<float>"),
+      RowOf<AdvertisingIdentifierCallback>("Engine.Application.AdvertisingIdentifierCallback"),
+      RowOf<LowMemoryCallback>("Engine.Application.LowMemoryCallback"),
+      RowOf<LogCallback>("Engine.Application.LogCallback"),
+      RowOf<Action_bool>("System.Action<bool>"),
+      RowOf<Action_string>("System.Action<string>"),
+      RowOf<Func_bool>("System.Func<bool>"),
+      RowOf<PCMReaderCallback>("Engine.AudioClip.PCMReaderCallback"),
+      RowOf<PCMSetPositionCallback>("Engine.AudioClip.PCMSetPositionCallback"),
+      RowOf<Predicate_string>("System.Predicate<string>"),
+      RowOf<Comparison_string>("System.Comparison<string>"),
+      RowOf<EventAction_string>("Engine.Events.Action<string>"),
+      RowOf<EventAction_float>("Engine.Events.Action<float>"),
+      RowOf<EventAction_bool>("Engine.Events.Action<bool>"),
+      RowOf<Func_string_bool>("System.Func<string,bool>"),
+      RowOf<Action_strings>("System.Action<string[]>"),
+      RowOf<WillRenderCanvases>("Engine.Canvas.WillRenderCanvases"),
+  };
+  return rows;
+}
+
+void DelegateFactory::Register() {
+  script::ClearCreators();
+  for (const Row& row : Rows()) {
+    script::TypeIdT id = row.id();
+    script::Info(id).name = row.name;
+    script::SetCreator(id, row.creator);
+  }
+}

@@ -1,0 +1,112 @@
+#include "bindings/EngineWraps.h"
+
+#include "core/script/ScriptClass.h"
+#include "engine/Behaviour.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+
+namespace bindings {
+
+using script::Overload;
+using namespace engine;
+
+namespace {
+void Destroy1(Object* o) { engine::Destroy(o); }
+void Destroy2(Object* o, float t) { engine::Destroy(o, t); }
+void DestroyImmediate(Object* o) { engine::DestroyImmediate(o); }
+GameObject* Find(std::string_view name) { return GameObject::Find(name); }
+}  // namespace
+
+// The runtime's value tables: Engine.Vector3.New(x, y, z) and its kin.
+void Wrap_ValueKinds(script::Registrar& r) {
+  lua_State* L = r.L();
+  const std::pair<const char*, script::State::Meta> kinds[] = {
+      {"Vector2", script::State::Meta::Vector2},       {"Vector3", script::State::Meta::Vector3},
+      {"Vector4", script::State::Meta::Vector4},       {"Quaternion", script::State::Meta::Quaternion},
+      {"Color", script::State::Meta::Color},           {"Rect", script::State::Meta::Rect}};
+  for (const auto& [name, kind] : kinds) {
+    lua_pushstring(L, name);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, r.GetState().MetaRef(kind));
+    lua_rawset(L, r.ModuleIndex());
+  }
+}
+
+void Wrap_LogType(script::Registrar& r) {
+  r.BeginEnum<LogType>("LogType")
+      .Value("Error", LogType::Error)
+      .Value("Assert", LogType::Assert)
+      .Value("Warning", LogType::Warning)
+      .Value("Log", LogType::Log)
+      .Value("Exception", LogType::Exception)
+      .End();
+}
+
+void Wrap_Object(script::Registrar& r) {
+  r.BeginClass<Object>("Object")
+      .Func<&Object::GetInstanceID>("GetInstanceID")
+      .Func<&Destroy1, &Destroy2>("Destroy")
+      .Func<&DestroyImmediate>("DestroyImmediate")
+      .Prop<&Object::name, &Object::set_name>("name")
+      .End();
+}
+
+void Wrap_GameObject(script::Registrar& r) {
+  r.BeginClass<GameObject, Object>("GameObject")
+      .Func<&GameObject::SetActive>("SetActive")
+      .Func<&GameObject::CompareTag>("CompareTag")
+      .Func<&Find>("Find")
+      .Prop<&GameObject::transform>("transform")
+      .Prop<&GameObject::activeSelf>("activeSelf")
+      .Prop<&GameObject::activeInHierarchy>("activeInHierarchy")
+      .Prop<&GameObject::layer, &GameObject::set_layer>("layer")
+      .Prop<&GameObject::tag, &GameObject::set_tag>("tag")
+      .End();
+}
+
+void Wrap_Component(script::Registrar& r) {
+  r.BeginClass<Component, Object>("Component")
+      .Func<&Component::CompareTag>("CompareTag")
+      .Prop<&Component::gameObject>("gameObject")
+      .Prop<&Component::transform>("transform")
+      .Prop<&Component::tag>("tag")
+      .End();
+}
+
+void Wrap_Transform(script::Registrar& r) {
+  r.BeginClass<Transform, Component>("Transform")
+      .Func<Overload<void (Transform::*)(Transform*, bool)>(&Transform::SetParent)>("SetParent")
+      .Func<&Transform::GetChild>("GetChild")
+      .Func<&Transform::Find>("Find")
+      .Func<&Transform::IsChildOf>("IsChildOf")
+      .Func<&Transform::TransformPoint>("TransformPoint")
+      .Func<&Transform::InverseTransformPoint>("InverseTransformPoint")
+      .Func<&Transform::TransformDirection>("TransformDirection")
+      .Prop<&Transform::parent, &Transform::set_parent>("parent")
+      .Prop<&Transform::childCount>("childCount")
+      .Prop<&Transform::position, &Transform::set_position>("position")
+      .Prop<&Transform::localPosition, &Transform::set_localPosition>("localPosition")
+      .Prop<&Transform::rotation, &Transform::set_rotation>("rotation")
+      .Prop<&Transform::localRotation, &Transform::set_localRotation>("localRotation")
+      .Prop<&Transform::localScale, &Transform::set_localScale>("localScale")
+      .Prop<&Transform::eulerAngles, &Transform::set_eulerAngles>("eulerAngles")
+      .Prop<&Transform::localEulerAngles, &Transform::set_localEulerAngles>("localEulerAngles")
+      .Prop<&Transform::forward>("forward")
+      .Prop<&Transform::right>("right")
+      .Prop<&Transform::up>("up")
+      .End();
+}
+
+void Wrap_Behaviour(script::Registrar& r) {
+  r.BeginClass<Behaviour, Component>("Behaviour")
+      .Prop<&Behaviour::enabled, &Behaviour::set_enabled>("enabled")
+      .Prop<&Behaviour::isActiveAndEnabled>("isActiveAndEnabled")
+      .End();
+}
+
+void Wrap_MonoBehaviour(script::Registrar& r) { r.BeginClass<MonoBehaviour, Behaviour>("MonoBehaviour").End(); }
+
+}  // namespace bindings

@@ -1,0 +1,202 @@
+#include "bindings/LuaBinder.h"
+
+#include <charconv>
+
+#include "bindings/EngineWraps.h"
+#include "core/script/SystemDelegates.h"
+#include "engine/Color.h"
+#include "engine/Geometry.h"
+#include "engine/Quaternion.h"
+#include "engine/Time.h"
+#include "engine/Vector.h"
+
+using script::DelegateCtor;
+using namespace script::sys;
+using namespace bindings;
+
+// Every later class wrapper and delegate constructor is one more entry in its module's row.
+const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
+  static const std::vector<ModuleRow> rows = {
+      {1, nullptr, 0, {}, {}},
+      {2, "LuaRt", 1, {}, {}},
+      {3, "Tweening", 1, {}, {}},
+      {4, "Tween", 3, {},
+       {{"Callback", &DelegateCtor<TweenCallback>},
+        {"Callback_int", &DelegateCtor<TweenCallback_int>},
+        {"Callback_float", &DelegateCtor<TweenCallback_float>}}},
+      {5, "Core", 4, {},
+       {{"Getter_float", &DelegateCtor<Getter<float>>},
+        {"Setter_float", &DelegateCtor<Setter<float>>},
+        {"Getter_double", &DelegateCtor<Getter<double>>},
+        {"Setter_double", &DelegateCtor<Setter<double>>},
+        {"Getter_int", &DelegateCtor<Getter<int>>},
+        {"Setter_int", &DelegateCtor<Setter<int>>},
+        {"Getter_uint", &DelegateCtor<Getter<uint32_t>>},
+        {"Setter_uint", &DelegateCtor<Setter<uint32_t>>},
+        {"Getter_long", &DelegateCtor<Getter<int64_t>>},
+        {"Setter_long", &DelegateCtor<Setter<int64_t>>},
+        {"Getter_ulong", &DelegateCtor<Getter<uint64_t>>},
+        {"Setter_ulong", &DelegateCtor<Setter<uint64_t>>},
+        {"Getter_string", &DelegateCtor<Getter<std::string>>},
+        {"Setter_string", &DelegateCtor<Setter<std::string>>},
+        {"Getter_Engine_Vector2", &DelegateCtor<Getter<engine::Vector2>>},
+        {"Setter_Engine_Vector2", &DelegateCtor<Setter<engine::Vector2>>},
+        {"Getter_Engine_Vector3", &DelegateCtor<Getter<engine::Vector3>>},
+        {"Setter_Engine_Vector3", &DelegateCtor<Setter<engine::Vector3>>},
+        {"Getter_Engine_Vector4", &DelegateCtor<Getter<engine::Vector4>>},
+        {"Setter_Engine_Vector4", &DelegateCtor<Setter<engine::Vector4>>},
+        {"Getter_Engine_Quaternion", &DelegateCtor<Getter<engine::Quaternion>>},
+        {"Setter_Engine_Quaternion", &DelegateCtor<Setter<engine::Quaternion>>},
+        {"Getter_Engine_Color", &DelegateCtor<Getter<engine::Color>>},
+        {"Setter_Engine_Color", &DelegateCtor<Setter<engine::Color>>},
+        {"Getter_Engine_Rect", &DelegateCtor<Getter<engine::Rect>>},
+        {"Setter_Engine_Rect", &DelegateCtor<Setter<engine::Rect>>}}},
+      {6, "Engine", 1,
+       {&Wrap_ValueKinds, &Wrap_LogType, &Wrap_Object, &Wrap_GameObject, &Wrap_Component, &Wrap_Transform,
+        &Wrap_Behaviour, &Wrap_MonoBehaviour},
+       {}},
+      {7, "UI", 6, {}, {}},
+      {8, "ScrollRect", 7, {}, {}},
+      {9, "InputField", 7, {}, {}},
+      {10, "Slider", 7, {}, {}},
+      {11, "Toggle", 7, {}, {}},
+      {12, "CanvasScaler", 7, {}, {}},
+      {13, "ContentSizeFitter", 7, {}, {}},
+      {14, "ParticleSystem", 6, {}, {}},
+      {15, "RectTransform", 6, {}, {}},
+      {16, "Events", 6, {},
+       {{"Action", &DelegateCtor<EventAction>},
+        {"Action_string", &DelegateCtor<EventAction_string>},
+        {"Action_float", &DelegateCtor<EventAction_float>},
+        {"Action_bool", &DelegateCtor<EventAction_bool>}}},
+      {17, "SceneManagement", 6, {}, {}},
+      {18, "EventSystems", 6, {}, {}},
+      {19, "Video", 6, {}, {}},
+      {20, "VideoPlayer", 19, {}, {}},
+      {21, "AI", 6, {}, {}},
+      {22, "Camera", 6, {}, {}},
+      {23, "Application", 6, {},
+       {{"AdvertisingIdentifierCallback", &DelegateCtor<AdvertisingIdentifierCallback>},
+        {"LowMemoryCallback", &DelegateCtor<LowMemoryCallback>},
+        {"LogCallback", &DelegateCtor<LogCallback>}}},
+      {24, "AudioClip", 6, {},
+       {{"PCMReaderCallback", &DelegateCtor<PCMReaderCallback>},
+        {"PCMSetPositionCallback", &DelegateCtor<PCMSetPositionCallback>}}},
+      {25, "Canvas", 6, {}, {{"WillRenderCanvases", &DelegateCtor<WillRenderCanvases>}}},
+      {26, "System", 1, {},
+       {{"Action", &DelegateCtor<Action>},
+        {"Predicate_int", &DelegateCtor<Predicate_int>},
+        {"Action_int", &DelegateCtor<Action_int>},
+        {"Comparison_int", &DelegateCtor<Comparison_int>},
+        {"Func_int_int", &DelegateCtor<Func_int_int>},
+        {"Action_bool", &DelegateCtor<Action_bool>},
+        {"Action_string", &DelegateCtor<Action_string>},
+        {"Func_bool", &DelegateCtor<Func_bool>},
+        {"Predicate_string", &DelegateCtor<Predicate_string>},
+        {"Comparison_string", &DelegateCtor<Comparison_string>},
+        {"Func_string_bool", &DelegateCtor<Func_string_bool>},
+        {"Action_strings", &DelegateCtor<Action_strings>}}},
+      {27, "Collections", 26, {}, {}},
+      {28, "Generic", 27, {}, {}},
+      {29, "Tovrin", 1, {}, {}},
+      {30, "XUIStyle", 29, {}, {}},
+      {31, "XUIDrag", 29, {}, {}},
+      {32, "XUITimer", 29, {}, {}},
+      {33, "PostExtra", 29, {}, {}},
+      {34, "TonemappingColorGrading", 33, {}, {}},
+      {35, "XSpriteText", 29, {}, {}},
+      {36, "XUIScrollRect", 29, {}, {}},
+      {37, "XUIRectMask2D", 29, {}, {}},
+      {38, "XMapBehav", 29, {}, {}},
+      {39, "XEffect", 29, {}, {}},
+      {40, "XUI", 29, {}, {}},
+      {41, "XTouchKit", 29, {}, {}},
+      {42, "XModelPartMeta", 29, {}, {}},
+      {43, "XScreenWinAspectDef", 29, {}, {}},
+      {44, "XUIEventListener", 29, {}, {}},
+      {45, "XUIClickListener", 29, {}, {}},
+      {46, "XOpRet", 29, {}, {}},
+      {47, "XUICoroutine", 29, {}, {}},
+      {48, "XResourceLoader", 29, {}, {}},
+      {49, "XSceneTimer", 29, {}, {}},
+      {50, "XUIClickEffect", 29, {}, {}},
+      {51, "XUIJoyStick", 29, {}, {}},
+      {52, "XMapFocus", 29, {}, {}},
+      {53, "XResBranch", 29, {}, {}},
+      {54, "XUManager", 29, {}, {}},
+      {55, "XResourceGroup", 29, {}, {}},
+      {56, "XDebugManager", 29, {}, {}},
+      {57, "XHttpDelegate", 29, {}, {}},
+      {58, "XUpdateManager", 29, {}, {}},
+      {59, "XWxMiniClipboard", 29, {}, {}},
+      {60, "XDeviceFps", 29, {}, {}},
+      {61, "XDeviceShake", 29, {}, {}},
+      {62, "XDeviceRenderScore", 29, {}, {}},
+      {63, "XDeviceGpuInstancing", 29, {}, {}},
+      {64, "ZelmoraLauncher", 29, {}, {}},
+      {65, "XViewSeeker", 29, {}, {}},
+      {66, "XLightmapManager", 29, {}, {}},
+      {67, "XZipLib", 29, {}, {}},
+      {68, "XImageCompress", 29, {}, {}},
+      {69, "Skeletal", 1, {}, {}},
+      {70, "Runtime", 69, {}, {}},
+      {71, "SkeletonRenderer", 70, {}, {}},
+      {72, "SkeletonGraphic", 70, {}, {}},
+      {73, "SdfText", 1, {}, {}},
+      {74, "InputField", 73, {}, {}},
+      {75, "Gallery", 1, {}, {}},
+      {76, "CameraPath", 1, {}, {}},
+      {77, "VirtualCamera", 76, {}, {}},
+      {78, "SoftMasking", 1, {}, {}},
+      {79, "SoftMask", 78, {}, {}},
+  };
+  return rows;
+}
+
+// Engine classes opened on first use: "Engine.<Class>", the opener
+// script::PreloadOpener<&Wrap_X, X> and the type; none of the nine exists in the engine layer yet.
+const std::vector<LuaBinder::PreloadRow>& LuaBinder::Preloads() {
+  static const std::vector<PreloadRow> rows = {};
+  return rows;
+}
+
+std::string LuaBinder::ModulePath(int number) {
+  const auto& rows = Modules();
+  std::string path;
+  while (number > 1) {
+    const ModuleRow& row = rows[static_cast<size_t>(number - 1)];
+    path = path.empty() ? std::string(row.name) : std::string(row.name) + "." + path;
+    number = row.inside;
+  }
+  return path;
+}
+
+namespace {
+void Walk(script::Registrar& r, const std::vector<LuaBinder::ModuleRow>& rows, const LuaBinder::ModuleRow& row) {
+  if (row.name) r.BeginModule(row.name);
+  for (auto wrap : row.classes) wrap(r);
+  for (const auto& [name, ctor] : row.ctors) r.Function(name, ctor);
+  for (const auto& inner : rows)
+    if (inner.inside == row.number) Walk(r, rows, inner);
+  if (row.name) r.EndModule();
+}
+}  // namespace
+
+void LuaBinder::Bind(script::State& state) {
+  double t0 = engine::Time::realtimeSinceStartupAsDouble();
+  {
+    script::Registrar r(state);
+    r.BeginModule(nullptr);
+    const auto& rows = Modules();
+    Walk(r, rows, rows.front());
+    r.EndModule();
+    r.BeginPreload();
+    for (const PreloadRow& p : Preloads()) r.AddPreload(p.fullName, p.opener, p.type());
+    r.EndPreload();
+  }
+  float cost = static_cast<float>(engine::Time::realtimeSinceStartupAsDouble() - t0);
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, cost);
+  (void)ec;
+  script::DebugLog("Register lua type cost time: " + std::string(buf, end));
+}
