@@ -63,29 +63,46 @@ uint32_t XCrypt::XHashString(std::string_view str, uint32_t hashtype) {
   return seed1;
 }
 
+// The three name hashes side by side in one 4-lane vector (the fourth lane idles): one table load
+// and one chain of vector operations per byte instead of three scalar chains.
+namespace {
+
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+struct alignas(16) Lane4 {
+  uint32_t v[4];
+};
+
+constexpr std::array<Lane4, 256> BuildLanes() {
+  std::array<Lane4, 256> lanes{};
+  for (uint32_t c = 0; c < 256; ++c) {
+    lanes[c] = Lane4{{xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_0 + c], xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_1 + c],
+                      xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_2 + c], 0}};
+  }
+  return lanes;
+}
+alignas(16) constexpr std::array<Lane4, 256> kLanes = BuildLanes();
+
+}  // namespace
+
 void XCrypt::XHashName3(std::string_view str, uint32_t& hashOffset, uint32_t& hashA, uint32_t& hashB) {
   if (str.empty()) {
     hashOffset = hashA = hashB = 0;
     return;
   }
-  const uint32_t* t0 = xcrypt_detail::kTable.data() + XCRYPT_HASH_0;
-  const uint32_t* t1 = xcrypt_detail::kTable.data() + XCRYPT_HASH_1;
-  const uint32_t* t2 = xcrypt_detail::kTable.data() + XCRYPT_HASH_2;
-  uint32_t s0 = 0x7FED7FED, r0 = 0xEEEEEEEE;
-  uint32_t s1 = 0x7FED7FED, r1 = 0xEEEEEEEE;
-  uint32_t s2 = 0x7FED7FED, r2 = 0xEEEEEEEE;
+  V4 seed1 = {0x7FED7FED, 0x7FED7FED, 0x7FED7FED, 0x7FED7FED};
+  V4 seed2 = {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE};
   for (unsigned char b : str) {
     uint32_t c = kFold[b];
-    s0 = t0[c] ^ (s0 + r0);
-    s1 = t1[c] ^ (s1 + r1);
-    s2 = t2[c] ^ (s2 + r2);
-    r0 = c + s0 + r0 + (r0 << 5) + 3;
-    r1 = c + s1 + r1 + (r1 << 5) + 3;
-    r2 = c + s2 + r2 + (r2 << 5) + 3;
+    V4 t;
+    std::memcpy(&t, &kLanes[c], sizeof(t));
+    V4 carry = seed2 + (seed2 << 5) + (c + 3);  // does not wait for the new seed1
+    seed1 = t ^ (seed1 + seed2);
+    seed2 = carry + seed1;
   }
-  hashOffset = s0;
-  hashA = s1;
-  hashB = s2;
+  hashOffset = seed1[0];
+  hashA = seed1[1];
+  hashB = seed1[2];
 }
 
 void XCrypt::XEncrypt(uint32_t key, std::span<uint8_t> bytes, int32_t cryptLen) { Cipher<true>(key, bytes, cryptLen); }

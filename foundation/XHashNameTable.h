@@ -26,6 +26,111 @@
 #include "foundation/XHashNameBlizz.h"
 #include "foundation/XKeyValueList.h"
 
+namespace xhash_detail {
+
+struct Triple {
+  uint32_t offset, a, b;
+  bool operator==(const Triple&) const = default;
+};
+
+// A flat map from hash triples to values: linear probing over 16-byte slots that hold the triple
+// (compared in place) and the position of the value in a dense array. Removal shifts the probe
+// run back, so no tombstones accumulate.
+template <class V>
+class TripleMap {
+ public:
+  V* Find(const Triple& t) {
+    if (mEntries.empty()) return nullptr;
+    for (size_t i = Home(t);; i = (i + 1) & mMask) {
+      const Slot& slot = mSlots[i];
+      if (slot.entry == 0) return nullptr;
+      if (slot.key == t) return &mEntries[slot.entry - 1].second;
+    }
+  }
+  const V* Find(const Triple& t) const { return const_cast<TripleMap*>(this)->Find(t); }
+
+  V& FindOrInsert(const Triple& t) {
+    if (V* v = Find(t)) return *v;
+    if ((mEntries.size() + 1) * 2 > mSlots.size()) Grow((mEntries.size() + 1) * 2);
+    mEntries.emplace_back(t, V{});
+    Place(t, static_cast<uint32_t>(mEntries.size()));
+    return mEntries.back().second;
+  }
+
+  void Erase(const Triple& t) {
+    if (mEntries.empty()) return;
+    size_t i = Home(t);
+    while (mSlots[i].entry != 0 && !(mSlots[i].key == t)) i = (i + 1) & mMask;
+    if (mSlots[i].entry == 0) return;
+    uint32_t entry = mSlots[i].entry;
+    RemoveSlot(i);
+    // Keep the values dense: the last one moves into the freed position.
+    if (entry != mEntries.size()) {
+      Triple moved = mEntries.back().first;
+      mEntries[entry - 1] = std::move(mEntries.back());
+      SlotOf(moved).entry = entry;
+    }
+    mEntries.pop_back();
+  }
+
+  void Clear() {
+    mEntries.clear();
+    mSlots.assign(mSlots.size(), Slot{});
+  }
+  void Reserve(size_t n) {
+    if (n * 2 > mSlots.size()) Grow(n * 2);
+    mEntries.reserve(n);
+  }
+
+ private:
+  struct Slot {
+    Triple key{};
+    uint32_t entry = 0;  // position + 1 in mEntries; 0 = empty
+  };
+
+  size_t Home(const Triple& t) const {
+    uint64_t h = (static_cast<uint64_t>(t.a) << 32 | t.offset) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(t.b) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h >> 32) & mMask;
+  }
+  Slot& SlotOf(const Triple& t) {
+    size_t i = Home(t);
+    while (mSlots[i].entry == 0 || !(mSlots[i].key == t)) i = (i + 1) & mMask;
+    return mSlots[i];
+  }
+  void Place(const Triple& t, uint32_t entry) {
+    size_t i = Home(t);
+    while (mSlots[i].entry != 0) i = (i + 1) & mMask;
+    mSlots[i] = Slot{t, entry};
+  }
+  void RemoveSlot(size_t hole) {
+    mSlots[hole] = Slot{};
+    for (size_t i = (hole + 1) & mMask; mSlots[i].entry != 0; i = (i + 1) & mMask) {
+      size_t home = Home(mSlots[i].key);
+      // Move back a slot whose home does not lie in the (hole, i] run.
+      bool between = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+      if (!between) {
+        mSlots[hole] = mSlots[i];
+        mSlots[i] = Slot{};
+        hole = i;
+      }
+    }
+  }
+  void Grow(size_t minSlots) {
+    size_t size = 16;
+    while (size < minSlots) size *= 2;
+    mSlots.assign(size, Slot{});
+    mMask = size - 1;
+    for (uint32_t e = 0; e < mEntries.size(); ++e) Place(mEntries[e].first, e + 1);
+  }
+
+  std::vector<std::pair<Triple, V>> mEntries;
+  std::vector<Slot> mSlots;
+  size_t mMask = 0;
+};
+
+}  // namespace xhash_detail
+
 // A fixed array of slots; the slot of a record is its hashOffset modulo the slot count.
 template <class TValue>
 class XHashNameGroup {
@@ -71,7 +176,7 @@ class XHashNameTable {
 
   void Clear() {
     hashValueList.Clear();
-    mPlaced.clear();
+    mPlaced.Clear();
     mGroupCount = 0;
   }
 
@@ -118,8 +223,8 @@ class XHashNameTable {
   Ptr FindHashName(uint32_t offset, uint32_t a, uint32_t b) const { return Find(Triple{offset, a, b}); }
   // The same lookup without touching the record's count: valid while the table holds it.
   TValue* FindHashNameRaw(uint32_t offset, uint32_t a, uint32_t b) const {
-    auto it = mPlaced.find(Triple{offset, a, b});
-    return it == mPlaced.end() ? nullptr : it->second.first.get();
+    const Placements* p = mPlaced.Find(Triple{offset, a, b});
+    return p ? p->first.get() : nullptr;
   }
 
   // In-place placement: the first group holding a record with v's hashes takes v (or loses the
@@ -127,18 +232,17 @@ class XHashNameTable {
   // of GROUP_SIZE_DEFAULT slots is appended holding v.
   bool UpdateHashNameTable(const Ptr& v, bool bSetNull) {
     Triple t{v->hashOffset, v->hashA, v->hashB};
-    auto it = mPlaced.find(t);
-    if (it != mPlaced.end()) {
+    if (Placements* p = mPlaced.Find(t)) {
       if (!bSetNull) {
-        it->second.first = v;
+        p->first = v;
       } else {
-        it->second.EraseAt(0);
-        if (it->second.Empty()) mPlaced.erase(it);
+        p->EraseAt(0);
+        if (p->Empty()) mPlaced.Erase(t);
       }
       return true;
     }
     if (!bSetNull) {
-      mPlaced[t].Append(v);
+      mPlaced.FindOrInsert(t).Append(v);
       ++mGroupCount;
     }
     return false;
@@ -148,7 +252,7 @@ class XHashNameTable {
   // free, in value-list order; each further group has one slot per value still pending and takes
   // them the same way. Equal hashes land in successive groups, the earlier value first.
   void RebuildHashNameTable() {
-    mPlaced.clear();
+    mPlaced.Clear();
     mGroupCount = 0;
     const std::vector<Ptr>& values = hashValueList.GetValueList();
     if (values.empty()) return;
@@ -156,64 +260,81 @@ class XHashNameTable {
     // Values sharing a hashOffset share their slot in every group: within a pass only the first
     // pending one of them can be placed. So each pass walks the distinct offsets (in the order of
     // their first pending value) rather than every pending value.
+    const int32_t n = static_cast<int32_t>(values.size());
+    // Value positions grouped by offset, in order within each offset (sorted as offset:position).
+    std::vector<int32_t> byOffset(values.size());
+    {
+      std::vector<uint64_t> keys(values.size());
+      for (int32_t i = 0; i < n; ++i) keys[i] = static_cast<uint64_t>(values[i]->hashOffset) << 32 | uint32_t(i);
+      std::sort(keys.begin(), keys.end());
+      for (int32_t i = 0; i < n; ++i) byOffset[i] = static_cast<int32_t>(keys[i] & 0xFFFFFFFFu);
+    }
     struct Chain {
       uint32_t offset;
-      std::vector<int32_t> members;  // value positions, in order
-      size_t next = 0;               // first pending member
+      int32_t next;  // into byOffset: the first pending member
+      int32_t end;
     };
     std::vector<Chain> chains;
-    {
-      std::unordered_map<uint32_t, int32_t> chainOf;
-      chainOf.reserve(values.size());
-      for (int32_t i = 0; i < static_cast<int32_t>(values.size()); ++i) {
-        auto [it, fresh] = chainOf.try_emplace(values[i]->hashOffset, static_cast<int32_t>(chains.size()));
-        if (fresh) chains.push_back(Chain{values[i]->hashOffset, {}, 0});
-        chains[it->second].members.push_back(i);
-      }
+    std::vector<int32_t> chainOf(values.size());
+    for (int32_t k = 0; k < n;) {
+      const uint32_t offset = values[byOffset[k]]->hashOffset;
+      int32_t e = k + 1;
+      while (e < n && values[byOffset[e]]->hashOffset == offset) ++e;
+      for (int32_t m = k; m < e; ++m) chainOf[byOffset[m]] = static_cast<int32_t>(chains.size());
+      chains.push_back(Chain{offset, k, e});
+      k = e;
     }
-    std::vector<int32_t> active(chains.size());
-    for (size_t c = 0; c < chains.size(); ++c) active[c] = static_cast<int32_t>(c);  // by first member
-    mPlaced.reserve(values.size());
+    auto head = [&](int32_t c) { return byOffset[chains[c].next]; };
+    std::vector<int32_t> active;  // chains in the order of their first value
+    active.reserve(chains.size());
+    for (int32_t i = 0; i < n; ++i) {
+      if (head(chainOf[i]) == i) active.push_back(chainOf[i]);
+    }
+    mPlaced.Reserve(values.size());
 
     size_t pending = values.size();
-    std::unordered_set<uint32_t> usedSlots;
+    std::vector<uint64_t> usedBits;
+    std::unordered_set<uint32_t> usedSet;
     std::vector<int32_t> stillActive;
     while (pending > 0) {
       const uint32_t slotCount = static_cast<uint32_t>(pending);
       ++mGroupCount;
-      usedSlots.clear();
-      usedSlots.reserve(active.size());
+      // A bitmap when the group is not much larger than the chains tried in it, else a set.
+      const bool bitmap = slotCount / 64 <= active.size();
+      if (bitmap) {
+        usedBits.assign(slotCount / 64 + 1, 0);
+      } else {
+        usedSet.clear();
+      }
+      auto take = [&](uint32_t slot) {
+        if (!bitmap) return usedSet.insert(slot).second;
+        uint64_t& word = usedBits[slot / 64];
+        uint64_t bit = uint64_t{1} << (slot % 64);
+        if (word & bit) return false;
+        word |= bit;
+        return true;
+      };
       stillActive.clear();
       size_t placed = 0;
       for (int32_t c : active) {
         Chain& chain = chains[c];
-        if (usedSlots.insert(chain.offset % slotCount).second) {
-          const Ptr& v = values[chain.members[chain.next++]];
-          mPlaced[Triple{v->hashOffset, v->hashA, v->hashB}].Append(v);
+        if (take(chain.offset % slotCount)) {
+          const Ptr& v = values[byOffset[chain.next++]];
+          mPlaced.FindOrInsert(Triple{v->hashOffset, v->hashA, v->hashB}).Append(v);
           ++placed;
         }
-        if (chain.next < chain.members.size()) stillActive.push_back(c);
+        if (chain.next < chain.end) stillActive.push_back(c);
       }
       pending -= placed;
       // Keep the pending order: by each chain's first pending value.
-      std::sort(stillActive.begin(), stillActive.end(), [&](int32_t x, int32_t y) {
-        return chains[x].members[chains[x].next] < chains[y].members[chains[y].next];
-      });
+      std::sort(stillActive.begin(), stillActive.end(), [&](int32_t x, int32_t y) { return head(x) < head(y); });
       active.swap(stillActive);
     }
   }
 
  private:
-  struct Triple {
-    uint32_t offset, a, b;
-    bool operator==(const Triple&) const = default;
-  };
-  struct TripleHash {
-    size_t operator()(const Triple& t) const noexcept {
-      uint64_t h = (static_cast<uint64_t>(t.a) << 32 | t.offset) ^ (static_cast<uint64_t>(t.b) * 0x9E3779B97F4A7C15ull);
-      return static_cast<size_t>(h ^ (h >> 29));
-    }
-  };
+  using Triple = xhash_detail::Triple;
+
   // The records of one triple in group order (earliest first); never empty while in the map.
   // Nearly every triple has one record, kept without a further allocation.
   struct Placements {
@@ -243,24 +364,25 @@ class XHashNameTable {
   };
 
   Ptr Find(const Triple& t) const {
-    auto it = mPlaced.find(t);
-    return it == mPlaced.end() ? nullptr : it->second.first;
+    const Placements* p = mPlaced.Find(t);
+    return p ? p->first : nullptr;
   }
 
   void Unplace(const Ptr& t) {
-    auto it = mPlaced.find(Triple{t->hashOffset, t->hashA, t->hashB});
-    if (it == mPlaced.end()) return;
-    Placements& list = it->second;
+    Triple key{t->hashOffset, t->hashA, t->hashB};
+    Placements* found = mPlaced.Find(key);
+    if (!found) return;
+    Placements& list = *found;
     for (size_t i = 0; i < list.Size(); ++i) {
       if (list.At(i) == t) {
         list.EraseAt(i);
-        if (list.Empty()) mPlaced.erase(it);
+        if (list.Empty()) mPlaced.Erase(key);
         return;
       }
     }
   }
 
   XKeyValueList<Ptr> hashValueList;
-  std::unordered_map<Triple, Placements, TripleHash> mPlaced;
+  xhash_detail::TripleMap<Placements> mPlaced;
   int32_t mGroupCount = 0;
 };
