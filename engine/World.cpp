@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/Camera.h"
 #include "engine/CoroutineState.h"
 #include "engine/Exceptions.h"
 #include "engine/GameObject.h"
@@ -388,6 +389,7 @@ void World::Step(double dt) {
   }
 
   mPhase = FramePhase::Cameras;
+  Camera::RenderAll();
   mCameraPhase.InvokeAll();
 
   mPhase = FramePhase::EndOfFrame;

@@ -11,7 +11,8 @@
 //                task are resumed, in the order they were started
 //   5. late      LateUpdate
 //   6. fixed     FixedUpdate once per whole fixed time step accumulated (scaled time)
-//   7. cameras   the camera hook (pre-render, image effects)
+//   7. cameras   every running camera by depth raises its render hooks (pre-render, image
+//                effects, post-render), then the cameraPhase event
 //   8. end       tasks waiting for the end of the frame
 //   9. destroy   deferred destroys whose time has come, in request order
 //  10. quit      after a quit request: OnApplicationQuit, Application::quitting, settings saved
@@ -80,7 +81,7 @@ class World {
   FramePhase phase() const { return mPhase; }
   bool tearingDown() const { return mTearingDown; }
 
-  // The cameras phase: cameras and image effects subscribe here.
+  // Raised in the cameras phase after the cameras' own hooks.
   Event<>& cameraPhase() { return mCameraPhase; }
 
   // Engine internals used by the scene classes.
