@@ -58,9 +58,6 @@ class XNetworkManager : public XUManager {
   static engine::Coroutine CoStartCoroutine(engine::Task routine);
   static void CoStopCoroutine(const engine::Coroutine& routine);
 
-  // Transport groups held (an empty group stays once made).
-  int32_t GroupCount() const { return mNetGroups.Count(); }
-
   int32_t GroupCount() const { return mNetGroups.Count(); }
 
  protected:
