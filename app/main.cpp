@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/ZelmoraBoot.h"
+#include "core/XEngineVarient.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -31,6 +33,7 @@ constexpr const char* kUsage =
     "  --streaming DIR    streaming assets of the non-Android profiles (default: DATA/StreamingAssets)\n"
     "  --package FILE     the Android profile's application package zip (default: DATA/base.apk)\n"
     "  --frames N         stop after N frames\n"
+    "  --dev              development switch (info log lines print)\n"
     "  --seconds S        stop after S seconds\n"
     "  --help             this text\n"
     "\n"
@@ -72,6 +75,8 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
     };
     if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--dev") {
+      XEngineVarient::platformDev = true;
     } else if (auto v = value("--platform")) {
       if (!engine::ParsePlatform(*v, app.platform)) return "unknown platform '" + std::string(*v) + "'";
     } else if (auto v = value("--data")) {
@@ -124,7 +129,10 @@ int main(int argc, char** argv) {
     limits.maxFrames = options.frames;
     limits.maxSeconds = options.seconds;
     limits.stop = &gStop;
+    ZelmoraBoot::Install();
+    ZelmoraBoot::BuildBootScene();
     int frames = world.Run(limits);
+    frames += ZelmoraBoot::ShutDown(world);
     engine::Debug::Log("zelmora stopped after " + std::to_string(frames) + " frames");
     return engine::Application::isQuitRequested() ? engine::Application::exitCode() : 0;
   } catch (const std::exception& e) {

@@ -1,0 +1,143 @@
+#include "app/ZelmoraBoot.h"
+
+#include "core/XAudioManager.h"
+#include "core/XEngine.h"
+#include "core/XLuaManager.h"
+#include "core/XManagerName.h"
+#include "core/XPlatformHooks.h"
+#include "core/ZelmoraBootPlan.h"
+#include "core/ZelmoraLauncher.h"
+#include "core/thread/XThreadManager.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
+#include "foundation/XEngineConst.h"
+#include "net/XNetworkManager.h"
+#include "net/XSDKManager.h"
+#include "net/XWebManager.h"
+#include "net/ZelmoraWrap.h"
+#include "pak/XUpdateManager.h"
+#include "res/XResourceInterface.h"
+#include "res/XResourceManager.h"
+#include "res/XSceneManager.h"
+#include "res/XTexxMetaUtility.h"
+#include "ui/XUICanvasRoot.h"
+#include "ui/XUIManager.h"
+
+namespace ZelmoraBoot {
+namespace {
+
+// A static step of a manager that may be missing: a missing manager fails its step.
+template <class T>
+bool InitStartOf() {
+  T* m = T::Instance();
+  return m && m->InitStart();
+}
+template <class T>
+void InitLoadOf(const XUManager::ManagerInitDone& done) {
+  if (T* m = T::Instance()) {
+    m->InitLoad(done);
+  } else if (done) {
+    done(-1);
+  }
+}
+
+ZelmoraBootPlan MakePlan() {
+  ZelmoraBootPlan plan;
+  using P = ZelmoraBootPlan;
+  plan.managers = {
+      P::Register<XAudioManager>(XManagerName::Audio),   P::Register<XWebManager>(XManagerName::Web),
+      P::Register<XUIManager>(XManagerName::UI),         P::Register<XSceneManager>(XManagerName::Scene),
+      P::Register<XThreadManager>(XManagerName::Thread), P::Register<XNetworkManager>(XManagerName::Network),
+      P::Register<XUpdateManager>(XManagerName::Update), P::Register<XResourceManager>(XManagerName::Resource),
+      P::Register<XLuaManager>(XManagerName::Lua),
+  };
+
+  plan.sdk.add = [](engine::GameObject& root) { root.AddComponent<XSDKManager>(); };
+  plan.sdk.exists = [] { return XSDKManager::Instance() != nullptr; };
+  plan.sdk.destroy = [] {
+    if (XSDKManager* sdk = XSDKManager::Instance()) engine::Destroy(sdk);
+  };
+  plan.sdk.onApplicationQuit = [] {
+    if (XSDKManager* sdk = XSDKManager::Instance()) sdk->OnApplicationQuit();
+  };
+
+  auto& c = plan.chain;
+  c.sdkInitStart = [] { return XSDKManager::Instance() && XSDKManager::Instance()->InitStart(); };
+  c.audioInitStart = &InitStartOf<XAudioManager>;
+  c.webInitStart = &InitStartOf<XWebManager>;
+  c.threadInitStart = &InitStartOf<XThreadManager>;
+  c.networkInitStart = &InitStartOf<XNetworkManager>;
+  c.updateInitLoad = &InitLoadOf<XUpdateManager>;
+  c.updateInitStart = &InitStartOf<XUpdateManager>;
+  c.updateLastError = [] {
+    XUpdateManager* m = XUpdateManager::Instance();
+    return m ? m->GetManagerLastError() : std::string();
+  };
+  c.resourceInitStart = &InitStartOf<XResourceManager>;
+  c.resourceInitLoad = &InitLoadOf<XResourceManager>;
+  c.luaInitStart = &InitStartOf<XLuaManager>;
+
+  plan.findUICanvasRoot = [](engine::GameObject& canvas) -> engine::Component* {
+    return canvas.GetComponent<XUICanvasRoot>();
+  };
+  plan.destroyTexxMeta = [] { XTexxMetaUtility::DestroyTexxMeta(); };
+  return plan;
+}
+
+engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
+  auto* go = engine::GameObject::Create(name);
+  go->transform()->SetParent(parent->transform(), false);
+  return go;
+}
+
+}  // namespace
+
+void Install() {
+  auto& hooks = XPlatformHooks::Get();
+  hooks.messageBox = &ZelmoraWrap::MessageBox;
+  hooks.exitApplication = &ZelmoraWrap::ExitApplication;
+  hooks.onBackPressed = &XWrapAndroid::OnBackPressed;
+  hooks.getCurrentApiVersion = &ZelmoraWrap::GetCurrentApiVersion;
+  hooks.getAppExternalDocumentDir = &ZelmoraWrap::GetAppExternalDocumentDir;
+  XResourceInterface::SetTextAssetRoot(engine::Application::dataPath());
+  ZelmoraLauncher::SetBootPlan(MakePlan());
+}
+
+engine::GameObject* BuildBootScene() {
+  auto* root = engine::GameObject::Create(XEngineConst::AppName);
+  Child(root, XEngineConst::Zelmora_EventSystem);
+  Child(root, XEngineConst::Zelmora_XProcess);
+  Child(root, XEngineConst::Zelmora_XSDK);
+  Child(root, XEngineConst::Zelmora_XMotor);
+  auto* uiRoot = Child(root, XEngineConst::Zelmora_XUIRoot);
+  Child(uiRoot, "UICamera");
+  Child(uiRoot, XEngineConst::UICanvas)->AddComponent<XUICanvasRoot>();
+  root->AddComponent<ZelmoraLauncher>();
+  return root;
+}
+
+int ShutDown(engine::World& world) {
+  constexpr double kFrame = 1.0 / 30.0;
+  constexpr int kMaxFrames = 300;
+  int frames = 0;
+  if (!engine::Application::isQuitRequested()) {
+    engine::Application::Quit(0);
+    world.Step(kFrame);  // delivers the quit
+    ++frames;
+  }
+  const int before = ZelmoraLauncher::FinalStepCount();
+  if (ZelmoraLauncher* launcher = ZelmoraLauncher::Instance()) engine::Destroy(launcher);
+  // After a restart the registry's count never returns to 0, so the final step does not run
+  // again; the managers' removal is then the end.
+  while (frames < kMaxFrames && ZelmoraLauncher::FinalStepCount() == before &&
+         (XEngine::Instance().GetManagerCount() > 0 || XEngine::Instance().GetManagerAliveCnt() % 1000 != 0)) {
+    world.Step(kFrame);
+    ++frames;
+  }
+  if (engine::GameObject* root = XEngine::ZelmoraObject()) engine::Destroy(root);
+  world.Step(kFrame);
+  return frames + 1;
+}
+
+}  // namespace ZelmoraBoot
