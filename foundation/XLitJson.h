@@ -116,6 +116,8 @@ template <class T>
 XJsonTree ToTree(const T& v, bool sorted) {
   if constexpr (std::same_as<T, XJsonTree>) {
     return v;
+  } else if constexpr (std::same_as<T, const char*> || std::same_as<T, char*>) {
+    return v ? XJsonTree(std::string(v)) : XJsonTree();
   } else if constexpr (std::is_pointer_v<T>) {
     return v ? ToTree(*v, sorted) : XJsonTree();
   } else if constexpr (requires { v.has_value(); *v; }) {

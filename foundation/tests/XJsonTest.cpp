@@ -160,6 +160,8 @@ TEST_F(XLitJsonTest, PlainValuesDictionariesAndFailures) {
   EXPECT_EQ(XLitJson::DoJsonEncode(std::optional<int>()), "");
   const std::map<std::string, std::vector<double>> dict = {{"b", {1.5, 2}}, {"a", {}}};
   EXPECT_EQ(XLitJson::DoJsonEncode(dict), R"({"a":[],"b":[1.5,2.0]})");
+  const char* missing = nullptr;
+  EXPECT_EQ(XLitJson::DoJsonEncode(std::vector<const char*>{"t", missing}), R"(["t",null])");
   XKeyValueList<std::string, int> ordered;
   ordered.Add("z", 1);
   ordered.Add("m", 2);
