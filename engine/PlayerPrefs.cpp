@@ -40,6 +40,7 @@ void Load() {
   if (s.loaded) return;
   s.loaded = true;
   s.values.clear();
+  if (Application::persistentDataPath().empty()) return;  // no World: nothing stored yet
   const std::string path = PlayerPrefs::FilePath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;
@@ -144,6 +145,10 @@ bool PlayerPrefs::Save() {
   ENGINE_ASSERT_MAIN_THREAD();
   PrefsState& s = S();
   if (!s.loaded || !s.dirty) return true;
+  if (Application::persistentDataPath().empty()) {
+    Debug::LogError("PlayerPrefs: no persistent data folder to save in");
+    return false;
+  }
   nlohmann::json doc = {{"int", nlohmann::json::object()},
                         {"float", nlohmann::json::object()},
                         {"string", nlohmann::json::object()}};

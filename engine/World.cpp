@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/CoroutineState.h"
 #include "engine/Exceptions.h"
@@ -445,6 +446,7 @@ void World::ResetEngineStatics() {
   Input::Reset();
   PlayerPrefs::Reset();
   Tweens::Reset();
+  AudioSource::ResetAudio();
 }
 
 void World::OnInputPhase() { Input::BeginFrame(); }
@@ -452,6 +454,7 @@ void World::OnInputPhase() { Input::BeginFrame(); }
 void World::OnAfterUpdate() {
   const Time::State& t = Time::state();
   Tweens::Step(t.deltaTime, t.unscaledDeltaTime);
+  AudioSource::StepAll(t.unscaledDeltaTime);
 }
 
 void World::OnQuitDelivered() { PlayerPrefs::Save(); }

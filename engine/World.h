@@ -7,6 +7,7 @@
 //   2. input     injected keys and touches become this frame's input
 //   3. update    Start of every behaviour that runs and has not started, then Update of every
 //                started running behaviour (in the order they were added), then the tweens
+//                and the playing audio sources
 //   4. tasks     tasks waiting for the next frame, seconds, real time, a predicate or another
 //                task are resumed, in the order they were started
 //   5. late      LateUpdate
