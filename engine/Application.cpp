@@ -1,6 +1,5 @@
 #include "engine/Application.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -51,7 +50,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 constexpr RuntimePlatform kPlatforms[] = {
-    RuntimePlatform::Android,       RuntimePlatform::IPhonePlayer, RuntimePlatform::WebGLPlayer,
+    RuntimePlatform::Android,       RuntimePlatform::IPhonePlayer,  RuntimePlatform::WebGLPlayer,
     RuntimePlatform::WindowsPlayer, RuntimePlatform::WindowsEditor, RuntimePlatform::OSXEditor,
     RuntimePlatform::OSXPlayer,
 };
@@ -60,13 +59,20 @@ constexpr RuntimePlatform kPlatforms[] = {
 
 const char* PlatformName(RuntimePlatform platform) {
   switch (platform) {
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
-    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-    case RuntimePlatform::OSXEditor: return "OSXEditor";
-    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::WebGLPlayer:
+      return "WebGLPlayer";
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::WindowsEditor:
+      return "WindowsEditor";
+    case RuntimePlatform::OSXEditor:
+      return "OSXEditor";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
   }
   return "Android";
 }

@@ -102,7 +102,8 @@ void AudioListener::set_pause(bool pause) { S().listenerPause = pause; }
 AudioConfiguration AudioSettings::GetConfiguration() { return S().configuration; }
 
 bool AudioSettings::Reset(const AudioConfiguration& c) {
-  if (c.dspBufferSize <= 0 || c.sampleRate <= 0 || c.numRealVoices <= 0 || c.numVirtualVoices <= 0) return false;
+  if (c.dspBufferSize <= 0 || c.sampleRate <= 0 || c.numRealVoices <= 0 || c.numVirtualVoices <= 0)
+    return false;
   S().configuration = c;
   return true;
 }

@@ -70,8 +70,8 @@ Matrix4x4 Camera::projectionMatrix() const {
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
   const Transform* t = transform();
-  Matrix4x4 worldToLocal = t ? Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one()).inverse()
-                             : Matrix4x4::identity();
+  Matrix4x4 worldToLocal =
+      t ? Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one()).inverse() : Matrix4x4::identity();
   return Matrix4x4::Scale({1, 1, -1}) * worldToLocal;
 }
 
@@ -98,8 +98,8 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
 
 Vector3 Camera::ScreenToViewportPoint(Vector3 screen) const {
   Rect p = pixelRect();
-  return {p.width != 0 ? (screen.x - p.x) / p.width : 0.0f, p.height != 0 ? (screen.y - p.y) / p.height : 0.0f,
-          screen.z};
+  return {p.width != 0 ? (screen.x - p.x) / p.width : 0.0f,
+          p.height != 0 ? (screen.y - p.y) / p.height : 0.0f, screen.z};
 }
 
 Vector3 Camera::ViewportToScreenPoint(Vector3 viewport) const {
@@ -117,7 +117,8 @@ Ray Camera::ViewportPointToRay(Vector3 viewport) const {
 
 void Camera::RenderAll() {
   std::vector<Camera*> cameras = allCameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->mDepth < b->mDepth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](Camera* a, Camera* b) { return a->mDepth < b->mDepth; });
   std::vector<Ref<Camera>> refs(cameras.begin(), cameras.end());
   for (auto& ref : refs) {
     Camera* c = ref.Get();

@@ -51,15 +51,16 @@ struct Color32 {
   constexpr Color32() = default;
   constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_)
       : r(r_), g(g_), b(b_), a(a_) {}
-  Color32(Color c)
-      : r(Channel(c.r)), g(Channel(c.g)), b(Channel(c.b)), a(Channel(c.a)) {}
+  Color32(Color c) : r(Channel(c.r)), g(Channel(c.g)), b(Channel(c.b)), a(Channel(c.a)) {}
   operator Color() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
   friend constexpr bool operator==(Color32 x, Color32 y) {
     return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
   }
 
  private:
-  static std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(Mathf::Round(Mathf::Clamp01(v) * 255.0f)); }
+  static std::uint8_t Channel(float v) {
+    return static_cast<std::uint8_t>(Mathf::Round(Mathf::Clamp01(v) * 255.0f));
+  }
 };
 
 inline std::ostream& operator<<(std::ostream& os, Color c) {

@@ -38,7 +38,7 @@ class Task {
   };
 
   struct promise_type {
-    CoroutineState* runner = nullptr;  // the started task this frame belongs to
+    CoroutineState* runner = nullptr;                  // the started task this frame belongs to
     std::coroutine_handle<promise_type> continuation;  // the task awaiting this one
     std::exception_ptr exception;
 

@@ -20,8 +20,8 @@ struct CoroutineState {
   Task task;                        // the root frame; destroying it destroys every nested one
   Task::Handle leaf;                // the innermost frame, the one to resume
   Wait wait = Wait::None;
-  int frame = 0;       // frame count when the wait began
-  double until = 0;    // for the time waits
+  int frame = 0;     // frame count when the wait began
+  double until = 0;  // for the time waits
   std::function<bool()> predicate;
   std::weak_ptr<CoroutineState> other;
   std::uint64_t seq = 0;  // one more on every suspension

@@ -55,13 +55,12 @@ class Callback<R(Args...)> {
   // A member function of an object; the key is (object, member).
   template <class T, class M>
   static Callback Bind(T* object, M member) {
-    return Callback(CallbackKey::Member(object, member),
-                    [object, member](Args... args) -> R { return (object->*member)(std::forward<Args>(args)...); });
+    return Callback(CallbackKey::Member(object, member), [object, member](Args... args) -> R {
+      return (object->*member)(std::forward<Args>(args)...);
+    });
   }
   // A free function; its address is the key.
-  static Callback Function(R (*fn)(Args...)) {
-    return Callback(CallbackKey::Member(nullptr, fn), fn);
-  }
+  static Callback Function(R (*fn)(Args...)) { return Callback(CallbackKey::Member(nullptr, fn), fn); }
 
   explicit operator bool() const { return static_cast<bool>(mFn); }
   R operator()(Args... args) const { return mFn(std::forward<Args>(args)...); }

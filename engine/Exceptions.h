@@ -12,11 +12,11 @@ void LogCaughtException();
 }  // namespace engine
 
 // Runs a statement, containing what it throws.
-#define ENGINE_CONTAIN(statement) \
-  do {                            \
-    try {                         \
-      statement;                  \
-    } catch (...) {               \
+#define ENGINE_CONTAIN(statement)     \
+  do {                                \
+    try {                             \
+      statement;                      \
+    } catch (...) {                   \
       ::engine::LogCaughtException(); \
-    }                             \
+    }                                 \
   } while (0)

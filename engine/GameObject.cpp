@@ -90,17 +90,20 @@ GameObject* GameObject::Find(std::string_view path) {
   std::vector<std::string_view> segments;
   for (std::size_t start = 0;;) {
     std::size_t slash = path.find('/', start);
-    segments.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    segments.push_back(
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
-  if (std::any_of(segments.begin(), segments.end(), [](std::string_view s) { return s.empty(); })) return nullptr;
+  if (std::any_of(segments.begin(), segments.end(), [](std::string_view s) { return s.empty(); }))
+    return nullptr;
   GameObject* found = nullptr;
   for (World::SceneData* scene : world->Scenes()) {
     auto roots = scene->roots;
     for (const auto& root : roots) {
       root->VisitSubtree(false, [&](const GameObject* go) {
-        if (go->name() == segments.back() && MatchesPath(go, segments, anchored)) found = const_cast<GameObject*>(go);
+        if (go->name() == segments.back() && MatchesPath(go, segments, anchored))
+          found = const_cast<GameObject*>(go);
         return found == nullptr;
       });
       if (found) return found;

@@ -12,7 +12,9 @@ struct Rect {
   constexpr Rect() = default;
   constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
   Rect(Vector2 position, Vector2 size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
-  static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) { return {xmin, ymin, xmax - xmin, ymax - ymin}; }
+  static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
+    return {xmin, ymin, xmax - xmin, ymax - ymin};
+  }
 
   float xMin() const { return Mathf::Min(x, x + width); }
   float xMax() const { return Mathf::Max(x, x + width); }
@@ -63,7 +65,9 @@ struct Bounds {
   }
   Vector3 ClosestPoint(Vector3 p) const { return Vector3::Min(Vector3::Max(p, min()), max()); }
   float SqrDistance(Vector3 p) const { return (ClosestPoint(p) - p).sqrMagnitude(); }
-  friend bool operator==(const Bounds& a, const Bounds& b) { return a.center == b.center && a.extents == b.extents; }
+  friend bool operator==(const Bounds& a, const Bounds& b) {
+    return a.center == b.center && a.extents == b.extents;
+  }
 };
 
 struct Ray {

@@ -29,7 +29,9 @@ bool Input::GetKeyDown(KeyCode key) { return S().down.count(key) != 0; }
 bool Input::GetKeyUp(KeyCode key) { return S().up.count(key) != 0; }
 bool Input::GetKey(KeyCode key) { return S().held.count(key) != 0; }
 bool Input::anyKeyDown() { return !S().down.empty(); }
-bool Input::GetMouseButtonDown(int button) { return button >= 0 && button < 3 && GetKeyDown(MouseKey(button)); }
+bool Input::GetMouseButtonDown(int button) {
+  return button >= 0 && button < 3 && GetKeyDown(MouseKey(button));
+}
 bool Input::GetMouseButtonUp(int button) { return button >= 0 && button < 3 && GetKeyUp(MouseKey(button)); }
 bool Input::GetMouseButton(int button) { return button >= 0 && button < 3 && GetKey(MouseKey(button)); }
 Vector3 Input::mousePosition() { return S().mouse; }

@@ -15,5 +15,6 @@ bool IsMainThread();
 #ifdef NDEBUG
 #define ENGINE_ASSERT_MAIN_THREAD() ((void)0)
 #else
-#define ENGINE_ASSERT_MAIN_THREAD() assert(::engine::IsMainThread() && "engine object used off the main thread")
+#define ENGINE_ASSERT_MAIN_THREAD() \
+  assert(::engine::IsMainThread() && "engine object used off the main thread")
 #endif

@@ -33,7 +33,9 @@ Matrix4x4 Matrix4x4::Scale(Vector3 s) {
   return r;
 }
 
-Matrix4x4 Matrix4x4::TRS(Vector3 t, const Quaternion& q, Vector3 s) { return Translate(t) * Rotate(q) * Scale(s); }
+Matrix4x4 Matrix4x4::TRS(Vector3 t, const Quaternion& q, Vector3 s) {
+  return Translate(t) * Rotate(q) * Scale(s);
+}
 
 Matrix4x4 Matrix4x4::Ortho(float l, float r, float b, float t, float n, float f) {
   Matrix4x4 o = identity();
@@ -64,7 +66,8 @@ Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
 
 Vector4 operator*(const Matrix4x4& a, Vector4 v) {
   Vector4 r;
-  for (int row = 0; row < 4; ++row) r[row] = a(row, 0) * v.x + a(row, 1) * v.y + a(row, 2) * v.z + a(row, 3) * v.w;
+  for (int row = 0; row < 4; ++row)
+    r[row] = a(row, 0) * v.x + a(row, 1) * v.y + a(row, 2) * v.z + a(row, 3) * v.w;
   return r;
 }
 
@@ -109,7 +112,8 @@ double Det3(const Matrix4x4& a, int skipRow, int skipCol) {
   for (int i = 0, c = 0; i < 4; ++i)
     if (i != skipCol) cols[c++] = i;
   auto e = [&](int r, int c) { return static_cast<double>(a(rows[r], cols[c])); };
-  return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) - e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
+  return e(0, 0) * (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) -
+         e(0, 1) * (e(1, 0) * e(2, 2) - e(1, 2) * e(2, 0)) +
          e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
 }
 }  // namespace

@@ -41,8 +41,8 @@ Coroutine MonoBehaviour::StartCoroutine(Task task) {
   GameObject* go = gameObject();
   if (!task) return {};
   if (!world || IsDestroyed() || !go || go->IsDestroying() || !go->activeInHierarchy()) {
-    Debug::LogError("Coroutine couldn't be started because the game object '" + (go ? go->name() : std::string()) +
-                    "' is inactive!");
+    Debug::LogError("Coroutine couldn't be started because the game object '" +
+                    (go ? go->name() : std::string()) + "' is inactive!");
     return {};
   }
   return Coroutine(world->StartTask(this, std::move(task)));

@@ -119,7 +119,9 @@ std::string PlayerPrefs::FilePath() { return Application::persistentDataPath() +
 void PlayerPrefs::SetInt(const std::string& key, int value) { Set(key, value); }
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return Get<int>(key, defaultValue); }
 void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
-float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return Get<float>(key, defaultValue); }
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+  return Get<float>(key, defaultValue);
+}
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
   return Get<std::string>(key, defaultValue);

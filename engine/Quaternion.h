@@ -20,7 +20,9 @@ struct Quaternion {
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
   static Quaternion FromToRotation(Vector3 from, Vector3 to);
   static Quaternion Inverse(const Quaternion& q);
-  static float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+  static float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  }
   // Angle in degrees between two rotations.
   static float Angle(const Quaternion& a, const Quaternion& b);
   static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);

@@ -117,7 +117,8 @@ Scene SceneManager::LoadScene(std::string name, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
     std::vector<Scene> others;
     for (auto* d : world->Scenes())
-      if (d->handle != scene.handle() && d->handle != world->dontDestroyOnLoadHandle()) others.emplace_back(d->handle);
+      if (d->handle != scene.handle() && d->handle != world->dontDestroyOnLoadHandle())
+        others.emplace_back(d->handle);
     SetActiveScene(scene);
     for (Scene other : others) {
       auto* d = Data(other.handle());

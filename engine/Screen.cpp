@@ -27,7 +27,8 @@ void Screen::set_fullScreen(bool fullScreen) { S().fullScreen = fullScreen; }
 float Screen::dpi() { return S().dpi; }
 void Screen::set_dpi(float dpi) { S().dpi = dpi; }
 Rect Screen::safeArea() {
-  return S().safeArea ? *S().safeArea : Rect(0, 0, static_cast<float>(S().width), static_cast<float>(S().height));
+  return S().safeArea ? *S().safeArea
+                      : Rect(0, 0, static_cast<float>(S().width), static_cast<float>(S().height));
 }
 void Screen::set_safeArea(const Rect& area) { S().safeArea = area; }
 Resolution Screen::currentResolution() { return {S().width, S().height, 60}; }

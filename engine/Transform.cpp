@@ -80,7 +80,8 @@ Transform* Transform::Find(std::string_view path) const {
   std::size_t start = 0;
   while (t) {
     std::size_t slash = path.find('/', start);
-    std::string_view step = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view step =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (step.empty()) return nullptr;
     const Transform* next = nullptr;
     for (const auto& child : t->mChildren) {
@@ -151,9 +152,7 @@ Vector3 Transform::position() const {
   return mParent ? mParent->localToWorldMatrix().MultiplyPoint3x4(mLocalPosition) : mLocalPosition;
 }
 
-void Transform::set_position(Vector3 p) {
-  mLocalPosition = mParent ? mParent->InverseTransformPoint(p) : p;
-}
+void Transform::set_position(Vector3 p) { mLocalPosition = mParent ? mParent->InverseTransformPoint(p) : p; }
 
 Quaternion Transform::rotation() const {
   return mParent ? (mParent->rotation() * mLocalRotation).normalized() : mLocalRotation;

@@ -17,8 +17,8 @@ struct TweenHandle {
 
 class Tweens {
  public:
-  static TweenHandle To(float duration, std::function<void(float)> onUpdate, std::function<void()> onComplete = {},
-                        bool ignoreTimeScale = false);
+  static TweenHandle To(float duration, std::function<void(float)> onUpdate,
+                        std::function<void()> onComplete = {}, bool ignoreTimeScale = false);
   // Kills every running tween; returns how many.
   static int KillAll(bool complete = false);
   // Kills every tween without completing it and empties the pool.

@@ -14,6 +14,7 @@
 #include "engine/Camera.h"
 #include "engine/CoroutineState.h"
 #include "engine/Exceptions.h"
+#include "engine/GUIUtility.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -147,7 +148,9 @@ void World::MoveRootToScene(GameObject* root, int handle) {
 
 // ---- behaviours ----
 
-void World::RegisterBehaviour(const std::shared_ptr<MonoBehaviour>& behaviour) { mBehaviours.push_back(behaviour); }
+void World::RegisterBehaviour(const std::shared_ptr<MonoBehaviour>& behaviour) {
+  mBehaviours.push_back(behaviour);
+}
 
 template <class F>
 void World::ForEachBehaviour(F&& f) {
@@ -178,23 +181,32 @@ void World::RunBehaviours(FramePhase phase) {
   ForEachBehaviour([phase](MonoBehaviour* b) {
     if (!b->isActiveAndEnabled() || !b->mStarted) return;
     switch (phase) {
-      case FramePhase::Update: ENGINE_CONTAIN(b->Update()); break;
-      case FramePhase::LateUpdate: ENGINE_CONTAIN(b->LateUpdate()); break;
-      case FramePhase::FixedUpdate: ENGINE_CONTAIN(b->FixedUpdate()); break;
-      default: break;
+      case FramePhase::Update:
+        ENGINE_CONTAIN(b->Update());
+        break;
+      case FramePhase::LateUpdate:
+        ENGINE_CONTAIN(b->LateUpdate());
+        break;
+      case FramePhase::FixedUpdate:
+        ENGINE_CONTAIN(b->FixedUpdate());
+        break;
+      default:
+        break;
     }
   });
 }
 
 void World::DeliverFocus(bool hasFocus) {
   ForEachBehaviour([hasFocus](MonoBehaviour* b) {
-    if (b->gameObject() && b->gameObject()->activeInHierarchy()) ENGINE_CONTAIN(b->OnApplicationFocus(hasFocus));
+    if (b->gameObject() && b->gameObject()->activeInHierarchy())
+      ENGINE_CONTAIN(b->OnApplicationFocus(hasFocus));
   });
 }
 
 void World::DeliverPause(bool paused) {
   ForEachBehaviour([paused](MonoBehaviour* b) {
-    if (b->gameObject() && b->gameObject()->activeInHierarchy()) ENGINE_CONTAIN(b->OnApplicationPause(paused));
+    if (b->gameObject() && b->gameObject()->activeInHierarchy())
+      ENGINE_CONTAIN(b->OnApplicationPause(paused));
   });
 }
 
@@ -298,19 +310,28 @@ void World::ResumeTasks(FramePhase phase) {
     } else {
       try {
         switch (state->wait) {
-          case Wait::NextFrame: ready = frame > state->frame; break;
-          case Wait::Seconds: ready = frame > state->frame && Time::timeAsDouble() + kTimeSlack >= state->until; break;
+          case Wait::NextFrame:
+            ready = frame > state->frame;
+            break;
+          case Wait::Seconds:
+            ready = frame > state->frame && Time::timeAsDouble() + kTimeSlack >= state->until;
+            break;
           case Wait::Realtime:
             ready = frame > state->frame && realtimeSinceStartup() + kTimeSlack >= state->until;
             break;
-          case Wait::Until: ready = state->predicate(); break;
-          case Wait::While: ready = !state->predicate(); break;
+          case Wait::Until:
+            ready = state->predicate();
+            break;
+          case Wait::While:
+            ready = !state->predicate();
+            break;
           case Wait::Other: {
             auto other = state->other.lock();
             ready = !other || other->finished;
             break;
           }
-          default: break;
+          default:
+            break;
         }
       } catch (...) {
         // A failing predicate ends its task.
@@ -338,7 +359,8 @@ void World::RunDestroys() {
   // Destroys asked for by OnDestroy run in further rounds of this phase, a few at most.
   for (int round = 0; round < 8 && !mDestroys.empty(); ++round) {
     std::vector<PendingDestroy> due, later;
-    for (auto& d : mDestroys) (d.atTime <= Time::timeAsDouble() + kTimeSlack ? due : later).push_back(std::move(d));
+    for (auto& d : mDestroys)
+      (d.atTime <= Time::timeAsDouble() + kTimeSlack ? due : later).push_back(std::move(d));
     mDestroys = std::move(later);
     if (due.empty()) break;
     for (auto& d : due) {
@@ -447,6 +469,7 @@ void World::ResetEngineStatics() {
   PlayerPrefs::Reset();
   Tweens::Reset();
   AudioSource::ResetAudio();
+  GUIUtility::Reset();
 }
 
 void World::OnInputPhase() { Input::BeginFrame(); }

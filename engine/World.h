@@ -47,11 +47,23 @@ struct WorldOptions {
   std::string sceneName = "Main";
 };
 
-enum class FramePhase { Idle, Time, Input, Update, Tasks, LateUpdate, FixedUpdate, Cameras, EndOfFrame, Destroy, Quit };
+enum class FramePhase {
+  Idle,
+  Time,
+  Input,
+  Update,
+  Tasks,
+  LateUpdate,
+  FixedUpdate,
+  Cameras,
+  EndOfFrame,
+  Destroy,
+  Quit
+};
 
 struct RunLimits {
-  int maxFrames = 0;         // 0: no limit
-  double maxSeconds = 0.0;   // of real time; 0: no limit
+  int maxFrames = 0;                        // 0: no limit
+  double maxSeconds = 0.0;                  // of real time; 0: no limit
   const std::atomic<bool>* stop = nullptr;  // set from outside (a signal handler) to stop
 };
 

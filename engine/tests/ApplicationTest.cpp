@@ -28,9 +28,10 @@ TEST(ApplicationFolders, StreamingAssetsPathPerPlatform) {
     RuntimePlatform platform;
     bool jar;
   };
-  for (Case c : {Case{"Android", RuntimePlatform::Android, true}, Case{"iOS", RuntimePlatform::IPhonePlayer, false},
-                 Case{"webgl", RuntimePlatform::WebGLPlayer, false},
-                 Case{"WindowsEditor", RuntimePlatform::WindowsEditor, false}}) {
+  for (Case c :
+       {Case{"Android", RuntimePlatform::Android, true}, Case{"iOS", RuntimePlatform::IPhonePlayer, false},
+        Case{"webgl", RuntimePlatform::WebGLPlayer, false},
+        Case{"WindowsEditor", RuntimePlatform::WindowsEditor, false}}) {
     RuntimePlatform parsed{};
     ASSERT_TRUE(engine::ParsePlatform(c.name, parsed)) << c.name;
     EXPECT_EQ(parsed, c.platform);
@@ -65,8 +66,12 @@ std::vector<std::string> gEvents;
 
 class Listener : public engine::MonoBehaviour {
  protected:
-  void OnApplicationFocus(bool focus) override { gEvents.push_back(std::string("focus ") + (focus ? "1" : "0")); }
-  void OnApplicationPause(bool paused) override { gEvents.push_back(std::string("pause ") + (paused ? "1" : "0")); }
+  void OnApplicationFocus(bool focus) override {
+    gEvents.push_back(std::string("focus ") + (focus ? "1" : "0"));
+  }
+  void OnApplicationPause(bool paused) override {
+    gEvents.push_back(std::string("pause ") + (paused ? "1" : "0"));
+  }
   void OnApplicationQuit() override { gEvents.push_back("quit"); }
   void OnDestroy() override { gEvents.push_back("destroy"); }
 };
@@ -94,7 +99,8 @@ TEST(ApplicationEvents, ReachBehavioursThenSubscribers) {
   Application::RaiseLowMemory();
   Application::pauseChanged() -= engine::Callback<void(bool)>::Bind(&sub, &Subscriber::OnPause);
   Application::RaisePause(false);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"pause 1", "sub pause 1", "focus 0", "sub low memory", "pause 0"}));
+  EXPECT_EQ(gEvents,
+            (std::vector<std::string>{"pause 1", "sub pause 1", "focus 0", "sub low memory", "pause 0"}));
 }
 
 TEST(ApplicationEvents, QuitIsDeliveredOnceAtTheEndOfTheFrame) {
@@ -102,7 +108,8 @@ TEST(ApplicationEvents, QuitIsDeliveredOnceAtTheEndOfTheFrame) {
   World world;
   GameObject::Create("a")->AddComponent<Listener>();
   int quitting = 0;
-  Application::quitting() += engine::Callback<void()>(engine::CallbackKey::Token(&quitting, 1), [&] { ++quitting; });
+  Application::quitting() +=
+      engine::Callback<void()>(engine::CallbackKey::Token(&quitting, 1), [&] { ++quitting; });
   Application::Quit(3);
   EXPECT_TRUE(gEvents.empty());
   world.Step(0.1);
@@ -136,7 +143,8 @@ TEST(ApplicationEvents, SubscriberExceptionIsContained) {
   int after = 0;
   Application::lowMemory() += engine::Callback<void()>(engine::CallbackKey::Token(nullptr, 1),
                                                        [] { throw std::runtime_error("handler broke"); });
-  Application::lowMemory() += engine::Callback<void()>(engine::CallbackKey::Token(nullptr, 2), [&] { ++after; });
+  Application::lowMemory() +=
+      engine::Callback<void()>(engine::CallbackKey::Token(nullptr, 2), [&] { ++after; });
   Application::RaiseLowMemory();
   EXPECT_EQ(after, 1);
   EXPECT_TRUE(log.Contains(engine::LogType::Exception, "handler broke"));

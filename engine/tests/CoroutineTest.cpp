@@ -22,7 +22,9 @@ class Runner : public engine::MonoBehaviour {
   std::vector<std::string> log;
   bool ready = false;
 
-  void Note(const std::string& what) { log.push_back(what + "@" + std::to_string(engine::Time::frameCount())); }
+  void Note(const std::string& what) {
+    log.push_back(what + "@" + std::to_string(engine::Time::frameCount()));
+  }
 
   Task Frames(int n) {
     Note("begin");

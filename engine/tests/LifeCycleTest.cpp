@@ -61,8 +61,9 @@ TEST_F(LifeCycle, OneFrameRunsThePhasesInOrder) {
   engine::Ref<GameObject> handle(go);
   engine::Destroy(go);  // deferred: the whole frame still runs
   world.Step(0.1);
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.FixedUpdate",
-                                              "a.EndOfFrame", "a.OnDisable", "a.OnDestroy"}));
+  EXPECT_EQ(gCalls,
+            (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.FixedUpdate",
+                                      "a.EndOfFrame", "a.OnDisable", "a.OnDestroy"}));
   EXPECT_FALSE(handle);
 }
 

@@ -12,7 +12,8 @@ TEST(Tweens, RunOverTheirDurationAndComplete) {
   engine::World world;
   std::vector<float> progress;
   int done = 0;
-  auto tween = engine::Tweens::To(1.0f, [&](float p) { progress.push_back(p); }, [&] { ++done; });
+  auto tween = engine::Tweens::To(
+      1.0f, [&](float p) { progress.push_back(p); }, [&] { ++done; });
   world.StepFrames(3, 0.25);
   EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 0.75f}));
   world.Step(0.25);
@@ -26,7 +27,8 @@ TEST(Tweens, KillAllStopsWithoutCompletingAndClearEmptiesThePool) {
   engine::World world;
   int done = 0;
   engine::Tweens::To(1.0f, nullptr, [&] { ++done; });
-  engine::Tweens::To(2.0f, nullptr, [&] { ++done; }, true);
+  engine::Tweens::To(
+      2.0f, nullptr, [&] { ++done; }, true);
   EXPECT_EQ(engine::Tweens::PlayingCount(), 2);
   EXPECT_EQ(engine::Tweens::KillAll(), 2);
   world.StepFrames(10, 0.5);
@@ -45,7 +47,8 @@ TEST(Tweens, UnscaledTweensIgnoreTheTimeScale) {
   engine::Time::set_timeScale(0);
   int scaled = 0, unscaled = 0;
   engine::Tweens::To(0.5f, nullptr, [&] { ++scaled; });
-  engine::Tweens::To(0.5f, nullptr, [&] { ++unscaled; }, true);
+  engine::Tweens::To(
+      0.5f, nullptr, [&] { ++unscaled; }, true);
   world.StepFrames(2, 0.25);
   EXPECT_EQ(scaled, 0);
   EXPECT_EQ(unscaled, 1);
