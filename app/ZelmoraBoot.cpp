@@ -9,6 +9,7 @@
 #include "core/ZelmoraLauncher.h"
 #include "core/thread/XThreadManager.h"
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "foundation/XEngineConst.h"
@@ -111,7 +112,7 @@ engine::GameObject* BuildBootScene() {
   Child(root, XEngineConst::Zelmora_XSDK);
   Child(root, XEngineConst::Zelmora_XMotor);
   auto* uiRoot = Child(root, XEngineConst::Zelmora_XUIRoot);
-  Child(uiRoot, "UICamera");
+  Child(uiRoot, "UICamera")->AddComponent<engine::Camera>();
   Child(uiRoot, XEngineConst::UICanvas)->AddComponent<XUICanvasRoot>();
   root->AddComponent<ZelmoraLauncher>();
   return root;

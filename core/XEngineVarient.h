@@ -27,7 +27,8 @@ using XPathText = std::optional<std::string>;
 class XEngineVarient {
  public:
   // ---- switches
-  static inline bool platformDev = false;
+  // Read by the logging gate on any thread.
+  static inline std::atomic<bool> platformDev{false};
   static inline bool platformErr = false;
   static inline bool PopErrorWin = false;
   static inline bool UsePakFirstMode = false;

@@ -174,7 +174,7 @@ bool ZelmoraLauncher::FindRootChildren() {
   }
   engine::GameObject* camera = find(XEngineConst::Zelmora_UICamera);
   if (!camera) return false;
-  Zelmora_uiCamera = engine::Ref<engine::Component>(LauncherEngine::FindCamera(*camera));
+  Zelmora_uiCamera = engine::Ref<engine::Camera>(camera->GetComponent<engine::Camera>());
   engine::GameObject* canvas = find(XEngineConst::Zelmora_UICanvas);
   if (!canvas) return false;
   if (gPlan.findUICanvasRoot) Zelmora_uiCanvasRoot = engine::Ref<engine::Component>(gPlan.findUICanvasRoot(*canvas));

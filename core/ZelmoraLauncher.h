@@ -13,6 +13,7 @@
 
 #include "core/XUManager.h"
 #include "core/ZelmoraBootPlan.h"
+#include "engine/Camera.h"
 #include "engine/Coroutine.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -36,7 +37,7 @@ class ZelmoraLauncher : public engine::MonoBehaviour {
   static inline int32_t notchTopHeight = 0, notchBottomHeight = 0;
   static inline engine::Ref<engine::GameObject> Zelmora_EventSystem, Zelmora_XProcess, Zelmora_XSDK, Zelmora_XMotor,
       Zelmora_XUIRoot;
-  static inline engine::Ref<engine::Component> Zelmora_uiCamera;
+  static inline engine::Ref<engine::Camera> Zelmora_uiCamera;
   static inline engine::Ref<engine::Component> Zelmora_uiCanvasRoot;
 
   // The boot plan from the composition root; set before the launcher's first frame.

@@ -1,6 +1,5 @@
 #include "core/ZelmoraLauncherEngine.h"
 
-#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
 #include "engine/Tween.h"
@@ -10,6 +9,5 @@ int ScreenWidth() { return engine::Screen::width(); }
 int ScreenHeight() { return engine::Screen::height(); }
 void SetResolution(int width, int height, bool fullScreen) { engine::Screen::SetResolution(width, height, fullScreen); }
 bool EscapeDown() { return engine::Input::GetKeyDown(engine::KeyCode::Escape); }
-engine::Component* FindCamera(engine::GameObject&) { return nullptr; }
 void StopAllTweens() { engine::Tweens::Clear(); }
 }  // namespace LauncherEngine

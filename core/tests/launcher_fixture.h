@@ -19,6 +19,7 @@
 #include "core/XUManager.h"
 #include "core/ZelmoraLauncher.h"
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
@@ -149,7 +150,7 @@ inline engine::GameObject* BuildRoot(const std::string& skipPath = "") {
     if (skipPath != name) child(root, name);
   if (skipPath != "XUIRoot") {
     auto* ui = child(root, "XUIRoot");
-    if (skipPath != "XUIRoot/UICamera") child(ui, "UICamera");
+    if (skipPath != "XUIRoot/UICamera") child(ui, "UICamera")->AddComponent<engine::Camera>();
     if (skipPath != "XUIRoot/UICanvas") child(ui, "UICanvas");
   }
   root->AddComponent<ZelmoraLauncher>();

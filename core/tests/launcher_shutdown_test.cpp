@@ -3,6 +3,7 @@
 
 #include "core/XFrameRate.h"
 #include "core/XGarbageCollect.h"
+#include "engine/Tween.h"
 
 namespace launcher_test {
 namespace {
@@ -38,6 +39,8 @@ TEST_F(LauncherShutdown, QuitMarksDestroyingTellsTheSdkAndAsksThePlatformToExit)
 }
 
 TEST_F(LauncherShutdown, DestroyingTheLauncherRemovesTheManagersInOrderThenRunsTheFinalStepOnce) {
+  bool tweenCompleted = false;
+  engine::Tweens::To(10.0f, [](float) {}, [&] { tweenCompleted = true; });
   engine::Destroy(Launcher());
   world.Step(0.02);
   Frames(2);
@@ -52,6 +55,10 @@ TEST_F(LauncherShutdown, DestroyingTheLauncherRemovesTheManagersInOrderThenRunsT
   EXPECT_EQ(MotorCount(), 0);
   EXPECT_EQ(SdkCount(), 0);
   EXPECT_TRUE(ZelmoraLauncher::IsGameDestroying);
+  // Tweens are stopped without completing and their pools emptied.
+  EXPECT_FALSE(tweenCompleted);
+  EXPECT_EQ(engine::Tweens::PlayingCount(), 0);
+  EXPECT_EQ(engine::Tweens::PooledCount(), 0);
   // The Lua manager's teardown called the game table's "ShutDown"; the low-memory event is gone.
   gameCalls.clear();
   engine::Application::RaiseLowMemory();

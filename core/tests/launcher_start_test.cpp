@@ -34,6 +34,7 @@ TEST_F(LauncherStart, RegistersEveryManagerInOrderAndRunsTheWholeChain) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(XEngine::GameName(), "Zelmora");
   EXPECT_TRUE(ZelmoraLauncher::Zelmora_XMotor);
+  EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCamera);
   EXPECT_NE(ZelmoraLauncher::Zelmora_XMotor->GetComponent<XFrameRate>(), nullptr);
   EXPECT_NE(ZelmoraLauncher::Zelmora_XMotor->GetComponent<XGarbageCollect>(), nullptr);
   // The root object is kept across scene loads.

@@ -1,0 +1,86 @@
+// The real client's boot: the boot plan's managers in order on the boot scene, the whole chain,
+// and the ordered shutdown of a run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ZelmoraBoot.h"
+#include "core/XEngine.h"
+#include "core/XUManager.h"
+#include "core/ZelmoraLauncher.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "net/XSDKManager.h"
+#include "net/ZelmoraWrap.h"
+
+namespace {
+
+engine::WorldOptions Options(engine::RuntimePlatform platform) {
+  engine::WorldOptions o;
+  o.application.platform = platform;
+  return o;
+}
+
+std::vector<std::string> ManagerNamesOnRoot() {
+  std::vector<std::string> out;
+  for (auto* m : XEngine::ZelmoraObject()->GetComponents<XUManager>()) out.push_back(m->GetManagerName());
+  return out;
+}
+
+const std::vector<std::string> kPlanOrder = {"XAudioManager", "XWebManager",     "XUIManager",
+                                             "XSceneManager", "XThreadManager",  "XNetworkManager",
+                                             "XUpdateManager", "XResourceManager", "XLuaManager"};
+
+TEST(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
+  engine::World world(Options(engine::RuntimePlatform::Android));
+  engine::LogCapture log;
+  ZelmoraBoot::Install();
+  ZelmoraBoot::BuildBootScene();
+  world.Step(1.0 / 30);
+  EXPECT_EQ(ManagerNamesOnRoot(), kPlanOrder);
+  EXPECT_NE(XSDKManager::Instance(), nullptr);
+  EXPECT_TRUE(ZelmoraLauncher::IsGameStart);
+  EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCanvasRoot);
+  EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCamera);
+  EXPECT_TRUE(ZelmoraWrap::Boxes().empty());
+
+  ZelmoraBoot::ShutDown(world);
+  EXPECT_TRUE(engine::Application::isQuitRequested());
+  EXPECT_EQ(engine::Application::exitCode(), 0);
+  EXPECT_EQ(ZelmoraLauncher::FinalStepCount(), 1);
+  EXPECT_EQ(XSDKManager::Instance(), nullptr);
+  EXPECT_EQ(XEngine::Instance().GetManagerCount(), 0);
+  EXPECT_EQ(XEngine::Instance().GetManagerAliveCnt(), 1000);
+  EXPECT_EQ(XEngine::ZelmoraObject(), nullptr);
+}
+
+TEST(Boot, WindowsPlayerBootRegistersTheDebugManagerFirst) {
+  engine::World world(Options(engine::RuntimePlatform::WindowsPlayer));
+  ZelmoraBoot::Install();
+  ZelmoraBoot::BuildBootScene();
+  world.Step(1.0 / 30);
+  std::vector<std::string> expected = {"XDebugManager"};
+  expected.insert(expected.end(), kPlanOrder.begin(), kPlanOrder.end());
+  EXPECT_EQ(ManagerNamesOnRoot(), expected);
+  EXPECT_TRUE(ZelmoraLauncher::IsGameStart);
+}
+
+TEST(Boot, ShutDownAfterARestartEndsWithoutWaitingForAFinalStep) {
+  engine::World world(Options(engine::RuntimePlatform::Android));
+  ZelmoraBoot::Install();
+  ZelmoraBoot::BuildBootScene();
+  world.Step(1.0 / 30);
+  ASSERT_TRUE(ZelmoraLauncher::ZelmoraRestart());
+  world.StepFrames(60, 1.0 / 30);
+  ASSERT_TRUE(ZelmoraLauncher::IsGameStart);
+  EXPECT_EQ(ZelmoraLauncher::FinalStepCount(), 1);
+  int frames = ZelmoraBoot::ShutDown(world);
+  EXPECT_LT(frames, 10);
+  EXPECT_EQ(XEngine::Instance().GetManagerCount(), 0);
+  EXPECT_EQ(XEngine::Instance().GetManagerAliveCnt(), 1000);
+  EXPECT_EQ(XEngine::ZelmoraObject(), nullptr);
+}
+
+}  // namespace
