@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "foundation/XFileUtil.h"
+
 namespace {
 
 [[noreturn]] void ThrowIo(const std::string& what, const std::string& path) {
@@ -152,7 +154,7 @@ uint8_t XStreamFile::ReadByte() {
 
 XBytes XStreamFile::ReadBytes(int32_t length) {
   if (length < 0) throw std::invalid_argument("ReadBytes: negative length");
-  if (length > kReadBytesLimit) throw XStreamError("ReadBytes: length beyond the read limit");
+  if (length > XFileUtil::XFILE_READ_BYTES_LIMIT.load()) throw XStreamError("ReadBytes: length beyond the read limit");
   XBytes out(static_cast<size_t>(length));
   File().Read(out.data(), out.size());  // a short read leaves the zero-filled tail
   return out;

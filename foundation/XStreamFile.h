@@ -2,7 +2,8 @@
 // XStreamFile: XStream over an open file, and XFileStream, the file it reads and writes.
 // Numbers are read through three scratch buffers, so a number read allocates nothing; a number
 // cut short by the end of the file is an end-of-stream error. ReadBytes(len) answers exactly len
-// bytes, zero-filled past the end of the file, and refuses a len beyond the file read limit.
+// bytes, zero-filled past the end of the file, and refuses a len beyond the file layer's read limit
+// (XFileUtil::XFILE_READ_BYTES_LIMIT).
 
 #include <cstdio>
 #include <string>
@@ -48,9 +49,6 @@ class XFileStream final : public XIOStream {
 
 class XStreamFile : public XStream {
  public:
-  // The largest array ReadBytes makes: the file layer's general read limit (80 MiB).
-  static constexpr int64_t kReadBytesLimit = 83886080;
-
   // Wraps the caller's open file; Dispose leaves it open.
   explicit XStreamFile(std::shared_ptr<XFileStream> fileStream);
   XStreamFile(const std::string& filePath, XFileMode fileMode, XFileAccess fileAccess);

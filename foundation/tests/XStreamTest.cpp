@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "foundation/XFileUtil.h"
 #include "foundation/XStreamFile.h"
 
 namespace {
@@ -248,7 +249,7 @@ TEST_F(XStreamFileTest, EndOfFileRules) {
   f.SeekToEnd(-3);
   EXPECT_THROW(f.ReadInt32(), XEndOfStreamError);  // not stale scratch bytes
   EXPECT_THROW(f.ReadBytes(-1), std::invalid_argument);
-  EXPECT_THROW(f.ReadBytes(XStreamFile::kReadBytesLimit + 1), XStreamError);
+  EXPECT_THROW(f.ReadBytes(XFileUtil::XFILE_READ_BYTES_LIMIT.load() + 1), XStreamError);
   f.SeekToBegin(0);
   f.SetReadBigEndian(true);
   EXPECT_EQ(f.ReadUInt32(), 0x01020304u);
