@@ -18,7 +18,6 @@
 
 namespace {
 
-using thread_test::RecordingLuaFunction;
 
 class ThreadEventQueue : public thread_test::OpenQueue {
  protected:
@@ -29,6 +28,7 @@ class ThreadEventQueue : public thread_test::OpenQueue {
                                           nullptr, false, nullptr);
   }
   std::vector<std::string> journal;
+  thread_test::ScriptJournal script;
 };
 
 TEST_F(ThreadEventQueue, EventsFromTwoWorkersRunInArrivalOrder) {
@@ -90,12 +90,28 @@ TEST_F(ThreadEventQueue, ANullEventIsLoggedAndSkipped) {
 
 TEST_F(ThreadEventQueue, WithoutAThreadManagerEventsAreDroppedAndNothingIsReleased) {
   XThreadEventQueue::Close();
-  auto lua = std::make_shared<RecordingLuaFunction>(journal);
+  script::LuaFunctionPtr lua = script.Record();
   EXPECT_FALSE(XThreadEventQueue::Post(std::make_shared<XThreadEvent>(0, "", 0.0f, "", nullptr, lua, true, nullptr)));
   XThreadEventQueue::Open();
   XThreadEventQueue::RunAll();
-  EXPECT_TRUE(journal.empty());
-  EXPECT_FALSE(lua->IsMissing());
+  EXPECT_EQ(script.Journal(), "");
+  EXPECT_TRUE(lua->IsAlive());
+}
+
+// A worker whose post is refused may hold the last link to a script function: it is let go on
+// the main thread, never on the worker.
+TEST_F(ThreadEventQueue, AScriptReferenceDroppedOnAWorkerIsFreedOnTheMainThread) {
+  XThreadEventQueue::Close();
+  script::LuaFunctionPtr lua = script.Record();
+  std::weak_ptr<script::LuaFunction> weak = lua;
+  std::thread worker([event = std::make_shared<XThreadEvent>(0, "", 0.0f, "", nullptr, std::move(lua), false,
+                                                             nullptr)]() mutable {
+    XThreadEventQueue::Post(std::move(event));
+  });
+  worker.join();
+  EXPECT_FALSE(weak.expired());
+  XThreadEventQueue::Open();  // main thread
+  EXPECT_TRUE(weak.expired());
 }
 
 // An owner that records the events handed to it instead of running them.
@@ -107,16 +123,16 @@ class RecordingOwner : public XThreadObj {
 
 TEST_F(ThreadEventQueue, OwnerEventsGoToTheOwnerBareEventsRunHostThenScript) {
   auto owner = std::make_shared<RecordingOwner>();
-  auto lua = std::make_shared<RecordingLuaFunction>(journal);
+  script::LuaFunctionPtr lua = script.Record();
   auto host = [this](int32_t ret, const std::string&, float, const std::string&) {
-    journal.push_back("host:" + std::to_string(ret));
+    script.Note("host:" + std::to_string(ret));
   };
   auto forOwner = std::make_shared<XThreadEvent>(7, "r", 0.5f, "t", host, lua, false, owner);
   XThreadEventQueue::Post(forOwner);
   XThreadEventQueue::Post(std::make_shared<XThreadEvent>(8, "r", 0.5f, "t", host, lua, false, nullptr));
   XThreadEventQueue::RunAll();
   EXPECT_EQ(owner->seen, (std::vector<int32_t>{7}));
-  EXPECT_EQ(journal, (std::vector<std::string>{"host:8", "lua:8:r:t"}));
+  EXPECT_EQ(script.Journal(), "host:8,lua:8:r:t");
   EXPECT_EQ(forOwner->ThreadObj(), nullptr);  // the link is dropped once handled
 }
 
@@ -132,15 +148,17 @@ TEST_F(ThreadEventQueue, AnEventNeverKeepsItsOwnerAliveAndIsDroppedWhenItHasGone
 }
 
 TEST_F(ThreadEventQueue, DisposeReleasesTheScriptCallbackAfterTheCall) {
-  auto once = std::make_shared<RecordingLuaFunction>(journal);
-  auto kept = std::make_shared<RecordingLuaFunction>(journal);
+  script::LuaFunctionPtr once = script.Record();
+  script::LuaFunctionPtr kept = script.Record();
   XThreadEventQueue::Post(std::make_shared<XThreadEvent>(1, "", 0.0f, "", nullptr, once, true, nullptr));
   XThreadEventQueue::Post(std::make_shared<XThreadEvent>(2, "", 0.0f, "", nullptr, kept, false, nullptr));
   XThreadEventQueue::Post(std::make_shared<XThreadEvent>(3, "", 0.0f, "", nullptr, kept, false, nullptr));
   XThreadEventQueue::Post(std::make_shared<XThreadEvent>(4, "", 0.0f, "", nullptr, once, true, nullptr));
   XThreadEventQueue::RunAll();
   // The released one is missing for its second event; the kept one serves both of its events.
-  EXPECT_EQ(journal, (std::vector<std::string>{"lua:1::", "release", "lua:2::", "lua:3::"}));
+  EXPECT_EQ(script.Journal(), "lua:1::,lua:2::,lua:3::");
+  EXPECT_FALSE(once->IsAlive());
+  EXPECT_TRUE(kept->IsAlive());
 }
 
 }  // namespace

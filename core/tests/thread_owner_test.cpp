@@ -160,7 +160,9 @@ TEST_F(ThreadOwner, AWorkerAtTheLimitStopsAndTheOwnerIsCleared) {
   data->fail = true;
   auto owner = TestOwner::GetInstance("failing");
   std::vector<int32_t> ownerEvents;
-  owner->SetThreadEventCallbacks(nullptr, [&](int32_t ret, const std::string& result, float, const std::string&) {
+  thread_test::ScriptJournal script;
+  script::LuaFunctionPtr lua = script.Record();
+  owner->SetThreadEventCallbacks(lua, [&](int32_t ret, const std::string& result, float, const std::string&) {
     ownerEvents.push_back(ret);
     if (ret == -1) {
       EXPECT_EQ(result, "thread error max = 10");
@@ -175,6 +177,10 @@ TEST_F(ThreadOwner, AWorkerAtTheLimitStopsAndTheOwnerIsCleared) {
   EXPECT_EQ(owner->GetWorkThreadsCount(), 0);
   XThreadEventQueue::RunAll();
   EXPECT_EQ(ownerEvents, (std::vector<int32_t>{-1, 0}));  // each event carries the callbacks of its posting
+  // The script callback hears the limit; the first clearing released it, so the exit event finds
+  // it missing.
+  EXPECT_EQ(script.Journal(), "lua:-1:thread error max = 10:");
+  EXPECT_FALSE(lua->IsAlive());
   EXPECT_EQ(log.Texts(engine::LogType::Warning).size(), 10u);
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "step failed | failing"));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "[ThreadError] thread error max = 10"));

@@ -13,27 +13,45 @@
 
 #include "core/thread/XThreadBase.h"
 #include "core/thread/XThreadEventQueue.h"
-#include "core/thread/XThreadLuaFunction.h"
+#include "core/script/ScriptState.h"
+#include "core/script/XLuaCallUtil.h"
 
 namespace thread_test {
 
-// Appends "lua:<ret>" per call and "release" per release to a shared journal.
-class RecordingLuaFunction : public XThreadLuaFunction {
+// A script state whose function `record` appends "lua:<ret>:<result>:<target>" to the script
+// table `journal`; asynchronous script calls run at once, as the Lua manager's one-step tasks do.
+class ScriptJournal {
  public:
-  explicit RecordingLuaFunction(std::vector<std::string>& journal) : mJournal(journal) {}
-  bool IsMissing() const override { return mReleased; }
-  void CallAsync(int32_t ret, const std::string& result, float rate, const std::string& target) override {
-    (void)rate;
-    mJournal.push_back("lua:" + std::to_string(ret) + ":" + result + ":" + target);
+  ScriptJournal() {
+    state.DoString(
+        "journal = {} record = function(ret, result, rate, target) "
+        "journal[#journal + 1] = 'lua:' .. ret .. ':' .. result .. ':' .. target end");
+    XLuaCallUtil::SetAsyncRunner([](std::function<void()> step) {
+      step();
+      return true;
+    });
   }
-  void Release() override {
-    mReleased = true;
-    mJournal.push_back("release");
+  ~ScriptJournal() { XLuaCallUtil::SetAsyncRunner(nullptr); }
+
+  // A new held reference to `record`.
+  script::LuaFunctionPtr Record() {
+    lua_getglobal(state.L(), "record");
+    script::LuaFunctionPtr function = state.ToFunction(state.L(), -1);
+    lua_pop(state.L(), 1);
+    return function;
+  }
+  void Note(const std::string& entry) { state.DoString("journal[#journal + 1] = '" + entry + "'"); }
+  std::string Journal() {
+    lua_State* L = state.L();
+    const int top = lua_gettop(L);
+    state.DoString("text = table.concat(journal, ',')");
+    lua_getglobal(L, "text");
+    std::string text = lua_tostring(L, -1);
+    lua_settop(L, top);
+    return text;
   }
 
- private:
-  std::vector<std::string>& mJournal;
-  bool mReleased = false;
+  script::State state;
 };
 
 // Waits until `done` holds, polling; false after `limit`.

@@ -1,10 +1,12 @@
 #include "core/thread/XThreadEvent.h"
 
+#include "core/script/XLuaCallUtil.h"
+
 #include "engine/MainThread.h"
 #include "core/thread/XThreadObj.h"
 
 XThreadEvent::XThreadEvent(int32_t ret_, std::string result_, float rate_, std::string target_,
-                           XOpRet::OpCallback csFunc_, XThreadLuaFunc luaFunc_, bool bDispose_,
+                           XOpRet::OpCallback csFunc_, script::LuaFunctionPtr luaFunc_, bool bDispose_,
                            const std::shared_ptr<XThreadObj>& threadObj_)
     : threadObj(threadObj_),
       csFunc(std::move(csFunc_)),
@@ -31,8 +33,8 @@ void XThreadEvent::Execute() {
 void XThreadEvent::DoThreadEventCallback() {
   ENGINE_ASSERT_MAIN_THREAD();
   if (csFunc) csFunc(ret, result, rate, target);
-  if (luaFunc && !luaFunc->IsMissing()) {
-    luaFunc->CallAsync(ret, result, rate, target);
+  if (luaFunc && luaFunc->IsAlive()) {
+    XLuaCallUtil::CallFunctionAsync(false, luaFunc, ret, result, rate, target);
     if (bDispose) {
       luaFunc->Release();
       luaFunc.reset();

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/script/ScriptState.h"
 #include "core/thread/XOpRet.h"
-#include "core/thread/XThreadLuaFunction.h"
 
 class XThreadObj;
 
@@ -15,13 +15,14 @@ class XThreadEvent {
  public:
   XThreadEvent() = default;
   XThreadEvent(int32_t ret, std::string result, float rate, std::string target, XOpRet::OpCallback csFunc,
-               XThreadLuaFunc luaFunc, bool bDispose, const std::shared_ptr<XThreadObj>& threadObj);
+               script::LuaFunctionPtr luaFunc, bool bDispose, const std::shared_ptr<XThreadObj>& threadObj);
 
   // With an owner: the owner's OnThreadEvent, then the link is dropped. An event whose owner has
   // gone meanwhile is dropped (the owner's handling cannot run any more). Without an owner: the
   // callbacks. Main thread only.
   void Execute();
-  // The host callback first, then the script callback (released afterwards when bDispose is set).
+  // The host callback first, then the script callback through XLuaCallUtil::CallFunctionAsync
+  // (released afterwards when bDispose is set).
   void DoThreadEventCallback();
 
   // Whether the event was posted for an owner (alive or not).
@@ -32,7 +33,7 @@ class XThreadEvent {
   // runs is seen as gone rather than as freed memory.
   std::weak_ptr<XThreadObj> threadObj;
   XOpRet::OpCallback csFunc;
-  XThreadLuaFunc luaFunc;
+  script::LuaFunctionPtr luaFunc;
   bool bDispose = false;
   int32_t ret = 0;
   std::string result;

@@ -27,6 +27,11 @@ class XThreadEventQueue {
   static bool Take(std::shared_ptr<XThreadEvent>& threadEvent);
   static size_t Count();
 
+  // Lets an object go on the main thread: at once when called there, otherwise kept until the
+  // main thread next opens, closes or runs the queue. Script references must never be freed on a
+  // worker (an event refused while no manager lives, an owner whose last link a worker dropped).
+  static void FreeOnMainThread(std::shared_ptr<void> object);
+
   // The thread manager's per-frame run, main thread: takes one event at a time under the queue
   // lock and executes it after releasing the lock, until the queue is empty; events queued
   // meanwhile (by workers or by the callbacks) run in the same run. An exception out of a callback

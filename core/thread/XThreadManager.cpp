@@ -48,7 +48,7 @@ void XThreadManager::InsertThreadEvent(std::shared_ptr<XThreadEvent> threadEvent
 }
 
 void XThreadManager::AddThreadEvent(int32_t ret, std::string result, float rate, std::string target,
-                                    XOpRet::OpCallback csFunc, XThreadLuaFunc luaFunc, bool bDispose,
+                                    XOpRet::OpCallback csFunc, script::LuaFunctionPtr luaFunc, bool bDispose,
                                     const std::shared_ptr<XThreadObj>& threadObj) {
   AddThreadEvent(std::make_shared<XThreadEvent>(ret, std::move(result), rate, std::move(target), std::move(csFunc),
                                                 std::move(luaFunc), bDispose, threadObj));

@@ -13,7 +13,6 @@
 #include "core/XUManager.h"
 #include "core/thread/XOpRet.h"
 #include "core/thread/XThreadEvent.h"
-#include "core/thread/XThreadLuaFunction.h"
 
 class XThreadObj;
 
@@ -38,7 +37,7 @@ class XThreadManager : public XUManager {
   // Builds an event and queues it on the live manager; any thread. With no manager the event is
   // dropped without a log line and nothing in it is released.
   static void AddThreadEvent(int32_t ret, std::string result, float rate, std::string target,
-                             XOpRet::OpCallback csFunc, XThreadLuaFunc luaFunc, bool bDispose,
+                             XOpRet::OpCallback csFunc, script::LuaFunctionPtr luaFunc, bool bDispose,
                              const std::shared_ptr<XThreadObj>& threadObj);
   static void AddThreadEvent(std::shared_ptr<XThreadEvent> threadEvent);
 

@@ -25,7 +25,6 @@
 #include "core/thread/XThreadBase.h"
 #include "core/thread/XThreadEvent.h"
 #include "core/thread/XThreadEventQueue.h"
-#include "core/thread/XThreadLuaFunction.h"
 #include "core/thread/XThreadObj.h"
 #include "foundation/XKeyValueList.h"
 #include "foundation/XLog.h"
@@ -47,6 +46,8 @@ class XThreadMgrDict : public XThreadObj {
       workers.swap(mStopped);
     }
     for (auto& worker : workers) worker->JoinThread(XThreadBase::JoinBound());
+    // A script reference is let go on the main thread only.
+    if (threadEvtLuaFunc) XThreadEventQueue::FreeOnMainThread(std::move(threadEvtLuaFunc));
   }
 
   // ---- the table of owners by tag ----
@@ -176,7 +177,7 @@ class XThreadMgrDict : public XThreadObj {
   }
 
   // The owner's own event callbacks (exit 0, limit -1). Main thread.
-  void SetThreadEventCallbacks(XThreadLuaFunc luaFunc, XOpRet::OpCallback csFunc) {
+  void SetThreadEventCallbacks(script::LuaFunctionPtr luaFunc, XOpRet::OpCallback csFunc) {
     std::lock_guard lock(OwnerLock());
     threadEvtLuaFunc = std::move(luaFunc);
     threadEvtCsFunc = std::move(csFunc);
@@ -233,7 +234,7 @@ class XThreadMgrDict : public XThreadObj {
   int32_t threadCount = 1;
   float threadStepTime = 0.03f;
   int32_t threadStepCalcMax = 0;
-  XThreadLuaFunc threadEvtLuaFunc;
+  script::LuaFunctionPtr threadEvtLuaFunc;
   XOpRet::OpCallback threadEvtCsFunc;
   std::unique_ptr<WorkerList> workThreads;
 
@@ -261,7 +262,7 @@ class XThreadMgrDict : public XThreadObj {
   void ClearLocked() {
     StopAllThreadsLocked();
     if (threadEvtLuaFunc) {
-      if (!threadEvtLuaFunc->IsMissing()) threadEvtLuaFunc->Release();
+      threadEvtLuaFunc->Release();
       threadEvtLuaFunc.reset();
     }
     threadEvtCsFunc = nullptr;
