@@ -145,7 +145,7 @@ class XHashNameGroup {
     return slot && slot->IsSameHashName(offset, a, b) ? slot : nullptr;
   }
   bool UpdateHashNameInGroup(const Ptr& that, bool bSetNull) {
-    if (hashNameList.empty()) return false;
+    if (hashNameList.empty() || !that) return false;
     Ptr& slot = hashNameList[that->hashOffset % hashNameList.size()];
     if (!slot || !slot->IsSameHashName(*that)) return false;
     slot = bSetNull ? nullptr : that;
@@ -155,7 +155,7 @@ class XHashNameGroup {
     return hashNameList.empty() || !hashNameList[hashOffset % hashNameList.size()];
   }
   void SetHashNameInGroup(const Ptr& that) {
-    if (!hashNameList.empty()) hashNameList[that->hashOffset % hashNameList.size()] = that;
+    if (!hashNameList.empty() && that) hashNameList[that->hashOffset % hashNameList.size()] = that;
   }
 
   std::vector<Ptr> hashNameList;
@@ -231,6 +231,7 @@ class XHashNameTable {
   // record when bSetNull) and the answer is true. Otherwise false, and unless bSetNull a new group
   // of GROUP_SIZE_DEFAULT slots is appended holding v.
   bool UpdateHashNameTable(const Ptr& v, bool bSetNull) {
+    if (!v) return false;
     Triple t{v->hashOffset, v->hashA, v->hashB};
     if (Placements* p = mPlaced.Find(t)) {
       if (!bSetNull) {
