@@ -106,6 +106,8 @@ void Application::Configure(const ApplicationOptions& options) {
   MakeFolder(o.persistentDataPath);
   MakeFolder(o.temporaryCachePath);
   o.packagePath = Absolute(o.packagePath.empty() ? o.dataPath + "/base.apk" : o.packagePath);
+  o.desktopRootsFolder =
+      Absolute(o.desktopRootsFolder.empty() ? o.persistentDataPath + "/desktop_roots" : o.desktopRootsFolder);
   o.streamingAssetsFolder =
       Absolute(o.streamingAssetsFolder.empty() ? o.dataPath + "/StreamingAssets" : o.streamingAssetsFolder);
   s.streamingAssetsPath = o.platform == RuntimePlatform::Android ? "jar:file://" + o.packagePath + "!/assets"
@@ -131,6 +133,30 @@ const std::string& Application::persistentDataPath() { return S().options.persis
 const std::string& Application::temporaryCachePath() { return S().options.temporaryCachePath; }
 const std::string& Application::streamingAssetsPath() { return S().streamingAssetsPath; }
 const std::string& Application::packagePath() { return S().options.packagePath; }
+const std::string& Application::desktopRootsFolder() { return S().options.desktopRootsFolder; }
+
+std::string Application::RealPath(std::string_view path) {
+  auto p = platform();
+  bool windows = p == RuntimePlatform::WindowsPlayer || p == RuntimePlatform::WindowsEditor;
+  bool mac = p == RuntimePlatform::OSXEditor || p == RuntimePlatform::OSXPlayer;
+  // Resolved as an absolute path: ".." stops at the root, as on the foreign system, so a mapped
+  // path never leaves the roots folder.
+  auto normal = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return std::filesystem::path("/" + text).lexically_normal().generic_string();
+  };
+  if (windows && path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+      (path.size() == 2 || path[2] == '/' || path[2] == '\\')) {
+    std::string drive(1, static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
+    return desktopRootsFolder() + "/" + drive + normal(std::string(path.substr(2)));
+  }
+  if (mac && path.substr(0, 7) == "/Users/") {
+    std::string rest = normal(std::string(path));
+    if (rest.substr(0, 7) == "/Users/") return desktopRootsFolder() + rest;
+  }
+  return std::string(path);
+}
+
 const std::vector<std::string>& Application::GetCommandLineArgs() { return S().options.commandLineArgs; }
 const std::string& Application::systemLanguage() { return S().options.systemLanguage; }
 const std::string& Application::productName() { return S().options.productName; }

@@ -36,6 +36,10 @@ struct ApplicationOptions {
   // The Android profile's application package, a zip with the streaming assets under assets/
   // (default: dataPath/base.apk).
   std::string packagePath;
+  // Where the desktop profiles' foreign roots live for real file access: the Windows drives
+  // ("c:/..." becomes <folder>/c/...) and the macOS users folder ("/Users/..." becomes
+  // <folder>/Users/...). Default: persistentDataPath/desktop_roots.
+  std::string desktopRootsFolder;
   std::vector<std::string> commandLineArgs;
   std::string systemLanguage = "English";
   std::string productName = "Zelmora";
@@ -55,6 +59,11 @@ class Application {
   static const std::string& streamingAssetsPath();
   // The application package (the Android profile's zip).
   static const std::string& packagePath();
+  // A path as text (what the client's path functions give) to the real path to open: on the
+  // Windows profiles a drive path, on the macOS profiles a "/Users/" path, is moved below the
+  // desktop roots folder; every other path is unchanged.
+  static std::string RealPath(std::string_view path);
+  static const std::string& desktopRootsFolder();
   static const std::vector<std::string>& GetCommandLineArgs();
   static const std::string& systemLanguage();
   static const std::string& productName();

@@ -5,10 +5,12 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/XEngineVarient.h"
 #include "core/XPlatformHooks.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -18,8 +20,18 @@ namespace fs = std::filesystem;
 using engine::LogType;
 using engine::RuntimePlatform;
 
+// The scratch folders of this process, removed when it ends.
+struct ScratchRoot {
+  fs::path dir = fs::temp_directory_path() / ("zelmora_varient_" + std::to_string(::getpid()));
+  ~ScratchRoot() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+ScratchRoot gScratch;
+
 std::string Scratch(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("zelmora_varient_" + std::to_string(::getpid())) / name;
+  fs::path dir = gScratch.dir / name;
   fs::create_directories(dir);
   return dir.generic_string();
 }
@@ -246,6 +258,37 @@ TEST(VarientSortingLayers, NamesAndValuesBothWays) {
   EXPECT_EQ(V::FindXSortingLayer(std::string("NoSuchBand")), XSortingLayer::Undefined);
   EXPECT_EQ(V::FindXSortingLayer(XSortingLayer::UITouch), "UITouch");
   EXPECT_EQ(V::FindXSortingLayer(static_cast<XSortingLayer>(99)), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VarientDesktopRoots, WindowsAndMacRootsMapIntoTheRootsFolderWhileTheTextsStay) {
+  Profile p(RuntimePlatform::WindowsPlayer);
+  p.options.application.desktopRootsFolder = Scratch("roots");
+  engine::World world(p.options);
+  std::string doc = *XEngineVarient::AppDocumentPath();
+  ASSERT_EQ(doc.rfind("c:/_xcache/", 0), 0u);
+  std::string real = engine::Application::RealPath(doc + "uasset/pakver.json");
+  EXPECT_EQ(real, Scratch("roots") + "/c/_xcache/" + FoldedCwd() + "/uasset/pakver.json");
+  // Real access works below the mapped folder.
+  fs::create_directories(fs::path(real).parent_path());
+  EXPECT_TRUE(std::ofstream(real) << "{}");
+  EXPECT_TRUE(fs::exists(real));
+  // ".." stops at the drive root; other paths stay as they are.
+  EXPECT_EQ(engine::Application::RealPath("C:\\..\\..\\x"), Scratch("roots") + "/c/x");
+  EXPECT_EQ(engine::Application::RealPath("/tmp/a"), "/tmp/a");
+}
+
+TEST(VarientDesktopRoots, MacUsersFolderMapsOnTheMacProfiles) {
+  Profile p(RuntimePlatform::OSXEditor);
+  p.options.application.desktopRootsFolder = Scratch("roots");
+  engine::World world(p.options);
+  std::string doc = *XEngineVarient::AppDocumentPath();
+  EXPECT_EQ(engine::Application::RealPath(doc), Scratch("roots") + doc);
+  EXPECT_EQ(engine::Application::RealPath("/Users/../etc/passwd"), "/Users/../etc/passwd");  // not a users path
+  EXPECT_EQ(engine::Application::RealPath("c:/x"), "c:/x");  // drives only on Windows
 }
 
 }  // namespace
