@@ -79,24 +79,25 @@ XWebSocketUrl XWebSocketUrl::Parse(const std::string& url) {
 
 namespace {
 
-asio::ssl::context& TlsContext() {
-  static asio::ssl::context ctx = [] {
-    asio::ssl::context c(asio::ssl::context::tls_client);
-    c.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                  asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
-    c.set_default_verify_paths();
-    c.set_verify_mode(asio::ssl::verify_peer);
-    return c;
-  }();
-  return ctx;
+// Peer and host-name verification always on, TLS 1.2 or later, the system's trusted roots.
+std::unique_ptr<asio::ssl::context> NewTlsContext() {
+  auto c = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+  c->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                 asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+  c->set_default_verify_paths();
+  c->set_verify_mode(asio::ssl::verify_peer);
+  return c;
 }
 
 template <class WsStream>
 class Session final : public XWebSocketClient, public std::enable_shared_from_this<Session<WsStream>> {
+  static constexpr bool kTls = !std::is_same_v<typename WsStream::next_layer_type, beast::tcp_stream>;
+
  public:
-  template <class... Args>
-  Session(XWebSocketUrl url, Args&&... args)
-      : mUrl(std::move(url)), mResolver(XNetIo::Context()), mWs(std::forward<Args>(args)...) {}
+  explicit Session(XWebSocketUrl url) requires(!kTls)
+      : mUrl(std::move(url)), mResolver(XNetIo::Context()), mWs(XNetIo::Context()) {}
+  Session(XWebSocketUrl url, std::unique_ptr<asio::ssl::context> tls) requires(kTls)
+      : mUrl(std::move(url)), mTls(std::move(tls)), mResolver(XNetIo::Context()), mWs(XNetIo::Context(), *mTls) {}
 
   void ConnectAsync() override {
     asio::post(XNetIo::Context(), [self = this->shared_from_this()] { self->Resolve(); });
@@ -143,7 +144,7 @@ class Session final : public XWebSocketClient, public std::enable_shared_from_th
   }
 
   void SecureThenUpgrade() {
-    if constexpr (std::is_same_v<typename WsStream::next_layer_type, beast::tcp_stream>) {
+    if constexpr (!kTls) {
       Upgrade();
     } else {
       auto& tls = mWs.next_layer();
@@ -217,6 +218,7 @@ class Session final : public XWebSocketClient, public std::enable_shared_from_th
   }
 
   XWebSocketUrl mUrl;
+  std::unique_ptr<asio::ssl::context> mTls;  // outlives the stream that uses it
   tcp::resolver mResolver;
   WsStream mWs;
   beast::flat_buffer mReadBuffer;
@@ -233,6 +235,6 @@ using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 std::shared_ptr<XWebSocketClient> XWebSocketClient::Create(const std::string& url) {
   XWebSocketUrl parsed = XWebSocketUrl::Parse(url);
-  if (parsed.secure) return std::make_shared<Session<TlsWs>>(std::move(parsed), XNetIo::Context(), TlsContext());
-  return std::make_shared<Session<PlainWs>>(std::move(parsed), XNetIo::Context());
+  if (parsed.secure) return std::make_shared<Session<TlsWs>>(std::move(parsed), NewTlsContext());
+  return std::make_shared<Session<PlainWs>>(std::move(parsed));
 }

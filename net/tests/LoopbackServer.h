@@ -63,11 +63,21 @@ class LoopbackTcpServer {
   FrameInbox mInbox;
 };
 
+// A certificate and its private key, PEM.
+struct TlsIdentity {
+  std::string certPem;
+  std::string keyPem;
+};
+// A fresh self-signed certificate for the DNS name (P-256 key, valid for a day).
+TlsIdentity MakeSelfSigned(const std::string& dnsName);
+
 // A WebSocket server (Beast) on its own thread; one peer at a time.
 class LoopbackWsServer {
  public:
   // silent: accept TCP connections and never answer the upgrade.
   explicit LoopbackWsServer(bool silent = false);
+  // wss: TLS with the given identity in front of the upgrade.
+  explicit LoopbackWsServer(const TlsIdentity& tls);
   ~LoopbackWsServer();
   uint16_t Port() const { return mPort; }
   bool WaitForPeer(std::chrono::milliseconds wait = 3s);
@@ -76,8 +86,9 @@ class LoopbackWsServer {
   void ClosePeer();  // WebSocket close handshake from the server side
   FrameInbox& Inbox() { return mInbox; }
 
- private:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> mImpl;
   uint16_t mPort = 0;
   FrameInbox mInbox;

@@ -1,6 +1,10 @@
 // The WebSocket transport against real loopback servers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "LoopbackServer.h"
@@ -156,6 +160,66 @@ TEST_F(WsFixture, UnparsableAddressIsAStartFailure) {
   client->ConnectTo("ws://", 0, false, 2000);
   ASSERT_TRUE(WaitCodes(1));
   EXPECT_EQ(script->Codes(), std::vector<int32_t>{-102});
+}
+
+}  // namespace
+
+namespace {
+
+// wss:// with the system's verification rules; the tests trust their own certificate through
+// SSL_CERT_FILE, which the client's default verify paths honour.
+struct WssFixture : WsFixture {
+  TlsIdentity identity = MakeSelfSigned("localhost");
+  std::string trustFile = std::string(ZELMORA_BINARY_DIR) + "/net-test-trust-" + std::to_string(::getpid()) + ".pem";
+  void Trust() {
+    FILE* f = std::fopen(trustFile.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(identity.certPem.data(), 1, identity.certPem.size(), f);
+    std::fclose(f);
+    ::setenv("SSL_CERT_FILE", trustFile.c_str(), 1);
+  }
+  void TearDown() override {
+    WsFixture::TearDown();
+    ::unsetenv("SSL_CERT_FILE");
+    std::remove(trustFile.c_str());
+  }
+};
+
+TEST_F(WssFixture, UntrustedCertificateIsAFailedConnect) {
+  ::setenv("SSL_CERT_FILE", "/nonexistent-trust-store.pem", 1);
+  LoopbackWsServer server(identity);
+  engine::LogCapture log;
+  client->ConnectTo("wss://localhost:" + std::to_string(server.Port()), 0, false, 3000);
+  ASSERT_TRUE(WaitCodes(1));
+  EXPECT_EQ(script->Codes(), std::vector<int32_t>{-104});
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Error: "));
+}
+
+TEST_F(WssFixture, TrustedCertificateCarriesFrames) {
+  Trust();
+  LoopbackWsServer server(identity);
+  client->ConnectTo("localhost", server.Port(), true, 3000);  // becomes wss://localhost:port
+  ASSERT_TRUE(WaitCodes(1));
+  EXPECT_EQ(script->Codes(), std::vector<int32_t>{1});
+  ASSERT_TRUE(server.WaitForPeer());
+  server.SendBinary(Cat({AcceptFrame(5), Frame(0, {42})}));
+  ASSERT_TRUE(WaitCodes(3));
+  EXPECT_EQ(script->Codes(), (std::vector<int32_t>{1, 11, 501}));
+  EXPECT_EQ(script->calls[2].payload, Bytes{42});
+  XNetStreamWriter w;
+  w.WriteLuaBuffer("abc");  // under four bytes: stays plain even under a key
+  client->SendTo(w);
+  auto frame = server.Inbox().Next();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->payload, (Bytes{'a', 'b', 'c'}));
+}
+
+TEST_F(WssFixture, CertificateForAnotherNameIsAFailedConnect) {
+  Trust();
+  LoopbackWsServer server(identity);
+  client->ConnectTo("wss://127.0.0.1:" + std::to_string(server.Port()), 0, false, 3000);
+  ASSERT_TRUE(WaitCodes(1));
+  EXPECT_EQ(script->Codes(), std::vector<int32_t>{-104});
 }
 
 }  // namespace
