@@ -222,6 +222,10 @@ namespace detail {
   throw std::runtime_error(std::string(prefix) + (full ? full : "?"));
 }
 
+[[noreturn]] void ThrowNilMember(lua_State* L) {
+  throw std::runtime_error(std::string("attempt to index ") + ShortName(L) + " on a nil value");
+}
+
 [[noreturn]] void ThrowNilIndex(lua_State* L) {
   const char* key = lua_tostring(L, 2);
   throw std::runtime_error(std::string("attempt to index ") + (key ? key : "?") + " on a nil value");
@@ -330,7 +334,7 @@ void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base
   lua_setfield(L, t.table, "__gc");
 }
 
-void EndClassTables(Registrar& r, TypeIdT, bool engineObject, ClassTables& t) {
+void EndClassTables(Registrar& r, TypeIdT type, bool engineObject, ClassTables& t) {
   lua_State* L = r.L();
   if (engineObject) {
     PushShared(L, "zelmora.handle_eq", HandleEq);
@@ -338,6 +342,15 @@ void EndClassTables(Registrar& r, TypeIdT, bool engineObject, ClassTables& t) {
   }
   PushShared(L, "zelmora.handle_tostring", HandleToString);
   lua_setfield(L, t.table, "__tostring");
+  // the metatable of by-value instances: the same operations without the finaliser
+  lua_newtable(L);
+  for (const char* key : {"__index", "__newindex", "__eq", "__tostring"}) {
+    lua_getfield(L, t.table, key);
+    lua_setfield(L, -2, key);
+  }
+  ClassSlot& slot = r.GetState().Slot(type);
+  if (slot.values > 0) luaL_unref(L, LUA_REGISTRYINDEX, slot.values);
+  slot.values = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_settop(L, t.table - 1);
 }
 

@@ -103,21 +103,23 @@ struct Param {
 
 namespace detail {
 
-// The object at position 1 for an instance member; `what` names the member in the nil text.
-template <class C>
-C* SelfAt(lua_State* L, const char* what) {
-  bool fits;
-  C* self = ObjectAt<C>(L, 1, fits);
-  if (!fits) ThrowType(L, 1, TypeName(TypeId<C>()));
-  if (!self) throw std::runtime_error(std::string("attempt to index ") + what + " on a nil value");
-  return self;
-}
-
 inline const char* ShortName(lua_State* L) {
   const char* full = lua_tostring(L, lua_upvalueindex(1));
   if (!full) return "?";
   const char* dot = std::strrchr(full, '.');
   return dot ? dot + 1 : full;
+}
+
+[[noreturn]] void ThrowNilMember(lua_State* L);
+
+// The object at position 1 for an instance member.
+template <class C>
+C* SelfAt(lua_State* L) {
+  bool fits;
+  C* self = ObjectAt<C>(L, 1, fits);
+  if (!fits) ThrowType(L, 1, TypeName(TypeId<C>()));
+  if (!self) ThrowNilMember(L);
+  return self;
 }
 
 template <class Tuple>
@@ -163,7 +165,7 @@ int InvokeWith(lua_State* L, std::tuple<A...>*, std::index_sequence<I...>) {
   using R = typename S::Ret;
   constexpr int base = S::kInstance ? 2 : 1;
   [[maybe_unused]] typename S::Class* self = nullptr;
-  if constexpr (S::kInstance) self = SelfAt<typename S::Class>(L, ShortName(L));
+  if constexpr (S::kInstance) self = SelfAt<typename S::Class>(L);
   // braced initialisation converts the arguments strictly left to right
   std::tuple<typename Param<A>::Stored...> args{Param<A>::Get(L, base + static_cast<int>(I))...};
   int n = 0;
@@ -260,8 +262,7 @@ C* VarSelf(lua_State* L) {
   Handle* h = ToHandle(L, 1);
   if (!h || !IsA(h->head.type, TypeId<C>())) ThrowType(L, 1, TypeName(TypeId<C>()));
   if (!h->Alive()) return nullptr;
-  bool fits;
-  return ObjectAt<C>(L, 1, fits);
+  return HandleObject<C>(L, h);
 }
 
 [[noreturn]] void ThrowNilIndex(lua_State* L);

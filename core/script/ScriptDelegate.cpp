@@ -302,12 +302,7 @@ void PushEventObject(lua_State* L, TypeIdT delegateType) {
 }
 
 EventBox* EventAt(lua_State* L, int idx) {
-  auto* e = ToUd<EventBox>(L, idx, UdKind::Event);
-  if (!e || !lua_getmetatable(L, idx)) return nullptr;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, State::Main()->MetaRef(State::Meta::Event));
-  bool ours = lua_rawequal(L, -1, -2);
-  lua_pop(L, 2);
-  return ours ? e : nullptr;
+  return ToUd<EventBox>(L, idx, UdKind::Event);
 }
 
 int HandleGcFunction(lua_State* L) { return HandleGc(L); }

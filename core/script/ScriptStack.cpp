@@ -3,27 +3,16 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <random>
 
 namespace script {
 
-Handle* ToHandle(lua_State* L, int idx) {
-  auto* h = ToUd<Handle>(L, idx, UdKind::Handle);
-  if (!h || !lua_getmetatable(L, idx)) return nullptr;
-  State* state = State::Main();
-  int expected;
-  if (Info(h->head.type).kind == TypeKind::Delegate) {
-    expected = state->MetaRef(State::Meta::Callback);
-  } else {
-    const ClassSlot* slot = state->FindSlot(h->head.type);
-    expected = slot ? slot->table : LUA_NOREF;
-  }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, expected);
-  bool ours = expected > 0 && lua_rawequal(L, -1, -2);
-  lua_pop(L, 2);
-  return ours ? h : nullptr;
-}
-
 namespace detail {
+
+const uint64_t gSeal = [] {
+  std::random_device rd;
+  return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ 0x9e3779b97f4a7c15ull;
+}();
 
 void OpenPreloadedType(lua_State* L, TypeIdT type);  // ScriptClass.cpp
 
@@ -46,13 +35,9 @@ void PushHostHandle(lua_State* L, TypeIdT type, void* ptr, std::shared_ptr<void>
   State& state = *State::Main();
   void* mem = lua_newuserdata(L, sizeof(Handle));
   auto* h = new (mem) Handle{{UdKind::Handle, type}, ptr, std::move(owner), {}, false};
-  int ref;
-  if (Info(type).kind == TypeKind::Delegate) {
-    ref = state.MetaRef(State::Meta::Callback);
-  } else {
-    const ClassSlot* slot = state.FindSlot(type);
-    ref = slot ? slot->table : LUA_NOREF;
-  }
+  const ClassSlot* slot = state.FindSlot(type);
+  int ref = slot ? slot->table : LUA_NOREF;
+  if (ref <= 0 && Info(type).kind == TypeKind::Delegate) ref = state.MetaRef(State::Meta::Callback);
   if (ref <= 0) {
     // an unregistered class: usable through its nearest registered base, if any
     TypeIdT base = RegisteredClass(state, type);
@@ -70,6 +55,21 @@ void PushHostHandle(lua_State* L, TypeIdT type, void* ptr, std::shared_ptr<void>
     h->~Handle();
     new (mem) Handle{{UdKind::Handle, kNoType}, nullptr, {}, {}, false};
   }
+}
+
+void* PushInlineHandle(lua_State* L, TypeIdT type, size_t size) {
+  const ClassSlot* slot = State::Main()->FindSlot(type);
+  if (!slot || slot->values <= 0) {
+    lua_pushnil(L);
+    return nullptr;
+  }
+  constexpr size_t kOffset = (sizeof(Handle) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                             alignof(std::max_align_t);
+  auto* mem = static_cast<char*>(lua_newuserdata(L, kOffset + size));
+  new (mem) Handle{{UdKind::Handle, type}, mem + kOffset, {}, {}, false};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot->values);
+  lua_setmetatable(L, -2);
+  return mem + kOffset;
 }
 
 void PushEngineHandle(lua_State* L, TypeIdT type, engine::Object* obj) {
@@ -99,7 +99,6 @@ void PushEngineHandle(lua_State* L, TypeIdT type, engine::Object* obj) {
   lua_remove(L, -2);
 }
 
-void* HandleAs(lua_State*, const Handle& h, TypeIdT want) { return UpcastTo(h.ptr, h.head.type, want); }
 
 void PushEnum(lua_State* L, TypeIdT type, int64_t value) {
   State& state = *State::Main();

@@ -45,13 +45,21 @@
 namespace script {
 
 // ---- userdata layouts ---------------------------------------------------------------------
-// Every userdata of the runtime starts with this header; a userdata counts as ours only when
-// its size and its metatable match too, so foreign userdata (LPeg patterns) are never misread.
+// Every userdata of the runtime starts with this header; a userdata counts as ours only when its
+// size, kind and seal match, so foreign userdata (LPeg patterns) are never misread.
 enum class UdKind : uint32_t { Handle = 0x5a480001, Enum, Int64, UInt64, Array, Event };
 
+namespace detail {
+// A random value of this process in every userdata header: scripts cannot read native memory,
+// so no userdata they can shape (an LPeg pattern) passes for one of ours.
+extern const uint64_t gSeal;
+}  // namespace detail
+
 struct UdHeader {
+  UdHeader(UdKind k, TypeIdT t) : kind(k), type(t), seal(detail::gSeal) {}
   UdKind kind;
   TypeIdT type;
+  uint64_t seal;
 };
 
 // An object handle. Engine objects are held weakly and test dead once destroyed; host objects
@@ -95,27 +103,34 @@ struct ArrayBox {
 // The userdata at idx as one of ours of that kind and exact size, or null.
 template <class U>
 U* ToUd(lua_State* L, int idx, UdKind kind) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(U)) return nullptr;
+  if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
+  size_t size = lua_objlen(L, idx);
+  // handles may carry their object after them
+  if (std::is_same_v<U, Handle> ? size < sizeof(U) : size != sizeof(U)) return nullptr;
   auto* u = static_cast<U*>(lua_touserdata(L, idx));
-  return u->head.kind == kind ? u : nullptr;
+  return u->head.kind == kind && u->head.seal == detail::gSeal ? u : nullptr;
 }
 
-// The handle at idx when its metatable is the class table of its type (or the shared
-// callback metatable for callbacks).
-Handle* ToHandle(lua_State* L, int idx);
+// The object handle at idx, or null.
+inline Handle* ToHandle(lua_State* L, int idx) { return ToUd<Handle>(L, idx, UdKind::Handle); }
 
 // Raw access for the class wrappers.
 namespace detail {
 [[noreturn]] void ThrowType(lua_State* L, int idx, const std::string& expected);
 void PushHostHandle(lua_State* L, TypeIdT type, void* ptr, std::shared_ptr<void> owner);
 void PushEngineHandle(lua_State* L, TypeIdT type, engine::Object* obj);
+// A handle whose object of `size` bytes is stored in the handle itself; returns that storage
+// (null, with nil pushed, when the class is not registered).
+void* PushInlineHandle(lua_State* L, TypeIdT type, size_t size);
 void PushEnum(lua_State* L, TypeIdT type, int64_t value);
 void PushInt64(lua_State* L, int64_t value, bool isUnsigned);
 bool Int64At(lua_State* L, int idx, int64_t& out, bool& isBoxed);
 void PushArray(lua_State* L, std::shared_ptr<void> vec, const ArrayOps* ops);
 void PushValue(lua_State* L, State::Meta kind, const float* comps, int n);
 bool ValueAt(lua_State* L, int idx, State::Meta kind, float* comps, int n);
-void* HandleAs(lua_State* L, const Handle& h, TypeIdT want);
+inline void* HandleAs(lua_State*, const Handle& h, TypeIdT want) {
+  return h.head.type == want ? h.ptr : UpcastTo(h.ptr, h.head.type, want);
+}
 }  // namespace detail
 
 template <class T>
@@ -519,6 +534,19 @@ constexpr bool kIsHandleClass = std::is_class_v<T> && !kIsDelegate<T> && !IsLibr
 // The object at idx as T*: nil, a dead engine object and a handle of an unrelated class give
 // null for Get; Check throws for anything but nil or an object of T (or a class derived from T).
 template <class T>
+T* HandleObject(lua_State* L, Handle* h) {
+  if constexpr (kIsEngineClass<T>) {
+    (void)L;
+    // the caller's type check makes the downcast exact
+    auto* obj = static_cast<engine::Object*>(h->ptr);
+    if constexpr (requires { static_cast<T*>(obj); }) return static_cast<T*>(obj);
+    else return dynamic_cast<T*>(obj);
+  } else {
+    return static_cast<T*>(detail::HandleAs(L, *h, TypeId<T>()));
+  }
+}
+
+template <class T>
 T* ObjectAt(lua_State* L, int idx, bool& fits) {
   fits = true;
   if (lua_isnoneornil(L, idx)) return nullptr;
@@ -528,14 +556,7 @@ T* ObjectAt(lua_State* L, int idx, bool& fits) {
     return nullptr;
   }
   if (!h->Alive()) return nullptr;
-  if constexpr (kIsEngineClass<T>) {
-    // the type check above makes the downcast exact
-    auto* obj = static_cast<engine::Object*>(h->ptr);
-    if constexpr (requires { static_cast<T*>(obj); }) return static_cast<T*>(obj);
-    else return dynamic_cast<T*>(obj);
-  } else {
-    return static_cast<T*>(detail::HandleAs(L, *h, TypeId<T>()));
-  }
+  return HandleObject<T>(L, h);
 }
 
 template <class T>
@@ -614,8 +635,14 @@ struct Traits<T, std::enable_if_t<kIsHandleClass<T> && !kIsEngineClass<T> && std
     return *p;
   }
   static void Push(lua_State* L, const T& v) {
-    auto p = std::make_shared<T>(v);
-    detail::PushHostHandle(L, TypeId<T>(), p.get(), p);
+    if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
+                  alignof(T) <= alignof(std::max_align_t)) {
+      // small plain values live inside the handle: no allocation and no finaliser
+      if (void* storage = detail::PushInlineHandle(L, TypeId<T>(), sizeof(T))) std::memcpy(storage, &v, sizeof(T));
+    } else {
+      auto p = std::make_shared<T>(v);
+      detail::PushHostHandle(L, TypeId<T>(), p.get(), p);
+    }
   }
 };
 

@@ -78,6 +78,7 @@ struct ClassSlot {
   int table = LUA_NOREF;   // class table, also the metatable of its instances
   int getters = LUA_NOREF; // instance variable getters by name
   int setters = LUA_NOREF; // instance variable setters by name
+  int values = LUA_NOREF;  // metatable of by-value instances stored in the handle (no __gc)
 };
 
 class State {
