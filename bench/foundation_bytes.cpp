@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -63,6 +64,27 @@ void CipherDecrypt(benchmark::State& state) {
   auto data = RandomBytes(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     XCrypt::XDecrypt(0x12345678u, data);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+// Reference: the published cipher over native little-endian words, the same arithmetic without
+// our big-endian word handling.
+void CipherClassic(benchmark::State& state) {
+  auto data = RandomBytes(static_cast<size_t>(state.range(0)));
+  const uint32_t* table = XCrypt::CryptKeyList().data() + 0x400;
+  for (auto _ : state) {
+    uint32_t key = 0x12345678u, seed = 0xEEEEEEEE;
+    for (size_t k = 0; k + 4 <= data.size(); k += 4) {
+      uint32_t w;
+      std::memcpy(&w, &data[k], 4);
+      seed += table[key & 0xFF];
+      uint32_t out = w ^ (key + seed);
+      key = ((~key << 21) + 0x11111111) | (key >> 11);
+      seed = w + seed + (seed << 5) + 3;
+      std::memcpy(&data[k], &out, 4);
+    }
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
@@ -208,6 +230,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("Cipher/Encrypt", CipherEncrypt)->Arg(1 << 20);
   benchmark::RegisterBenchmark("Cipher/Decrypt", CipherDecrypt)->Arg(1 << 20);
+  benchmark::RegisterBenchmark("Cipher/ClassicLittleEndian", CipherClassic)->Arg(1 << 20);
   benchmark::RegisterBenchmark("NameLookup/XHashNameTable_bulk", NameTableBulk);
   benchmark::RegisterBenchmark("NameLookup/XHashNameTable_inplace", NameTableInPlace);
   benchmark::RegisterBenchmark("NameLookup/XHashNameTable_triple", NameTableByTriple);
@@ -224,6 +247,8 @@ int main(int argc, char** argv) {
     reporter.Ratio((std::string("MD5 ours vs OpenSSL, ") + size + " B").c_str(), std::string("Md5/Ours/") + size,
                    std::string("Md5/OpenSSL/") + size);
   }
+  reporter.Ratio("cipher (big-endian words) vs classic LE words", "Cipher/Encrypt/1048576",
+                 "Cipher/ClassicLittleEndian/1048576");
   reporter.Ratio("name lookup (bulk table) vs unordered_map", "NameLookup/XHashNameTable_bulk",
                  "NameLookup/std_unordered_map");
   reporter.Ratio("name lookup (in-place table) vs unordered_map", "NameLookup/XHashNameTable_inplace",
