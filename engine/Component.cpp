@@ -11,6 +11,16 @@ Component::~Component() = default;
 
 Transform* Component::transform() const { return mGameObject ? mGameObject->transform() : nullptr; }
 
+const std::string& Component::name() const { return mGameObject ? mGameObject->name() : Object::name(); }
+
+void Component::set_name(std::string name) {
+  if (mGameObject) {
+    mGameObject->set_name(std::move(name));
+  } else {
+    Object::set_name(std::move(name));
+  }
+}
+
 const std::string& Component::tag() const {
   static const std::string kNone;
   return mGameObject ? mGameObject->tag() : kNone;

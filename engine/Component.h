@@ -21,6 +21,9 @@ class Component : public Object {
   // The owning object; null once the component is destroyed.
   GameObject* gameObject() const { return mGameObject; }
   Transform* transform() const;
+  // The owning object's name (the component's own while it has none).
+  const std::string& name() const override;
+  void set_name(std::string name) override;
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
 

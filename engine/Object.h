@@ -30,8 +30,9 @@ class Object : public std::enable_shared_from_this<Object> {
   Object& operator=(const Object&) = delete;
 
   int GetInstanceID() const { return mInstanceId; }
-  const std::string& name() const { return mName; }
-  void set_name(std::string name) { mName = std::move(name); }
+  // A component's name is its object's name, as in the engine.
+  virtual const std::string& name() const { return mName; }
+  virtual void set_name(std::string name) { mName = std::move(name); }
   bool IsDestroyed() const { return mDestroyed; }
 
  protected:

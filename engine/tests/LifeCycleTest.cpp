@@ -130,6 +130,7 @@ TEST_F(LifeCycle, DestroyingParentDestroysChildrenAndComponents) {
 TEST_F(LifeCycle, DestroyImmediateTakesEffectAtOnce) {
   GameObject* go = GameObject::Create("a");
   engine::Ref<Recorder> r(go->AddComponent<Recorder>());
+  EXPECT_EQ(r->name(), "a");  // a component is named after its object
   engine::DestroyImmediate(r.Get());
   EXPECT_FALSE(r);
   EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);

@@ -1,0 +1,54 @@
+#pragma once
+// Textures as CPU pixel arrays: the base of 2D textures and render targets, and the formats.
+// Pixels are kept as 8-bit RGBA whatever the format; the format decides which channels carry
+// information (an RGB texture reads alpha 1, an alpha-only texture reads white) and whether the
+// pixels may be read and written at all (compressed formats may not).
+//
+// Rows run from the bottom: pixel (0, 0) is the bottom-left one, as the engine has it.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+enum class TextureFormat {
+  Alpha8 = 1,
+  ARGB4444 = 2,
+  RGB24 = 3,
+  RGBA32 = 4,
+  ARGB32 = 5,
+  RGB565 = 7,
+  RGBA4444 = 13,
+  BGRA32 = 14,
+  DXT1 = 10,
+  DXT5 = 12,
+  ETC_RGB4 = 34,
+  ETC2_RGBA8 = 47,
+  ASTC_4x4 = 48,
+};
+
+// Whether the format is block-compressed (no pixel access).
+bool IsCompressedFormat(TextureFormat format);
+// Whether the format stores an alpha channel.
+bool FormatHasAlpha(TextureFormat format);
+// Whether the format stores colour channels.
+bool FormatHasColor(TextureFormat format);
+
+class Texture : public Object {
+ public:
+  // Largest width or height accepted; anything bigger is refused.
+  static constexpr int kMaxDimension = 8192;
+
+  int width() const { return mWidth; }
+  int height() const { return mHeight; }
+
+ protected:
+  Texture() = default;
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
+}  // namespace engine

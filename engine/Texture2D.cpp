@@ -1,0 +1,182 @@
+#include "engine/Texture2D.h"
+
+#include <algorithm>
+#include <string>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/RenderTexture.h"
+
+namespace engine {
+namespace {
+
+bool ValidSize(int width, int height) {
+  return width >= 1 && height >= 1 && width <= Texture::kMaxDimension && height <= Texture::kMaxDimension;
+}
+
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : mFormat(format) {
+  if (!ValidSize(width, height)) {
+    Debug::LogError("Texture2D: invalid size " + std::to_string(width) + "x" + std::to_string(height));
+    width = height = 1;
+  }
+  mWidth = width;
+  mHeight = height;
+  mMipmapCount = 1;
+  if (mipChain) {
+    for (int s = std::max(width, height); s > 1; s /= 2) ++mMipmapCount;
+  }
+  mPixels.assign(static_cast<std::size_t>(width) * height, Normalise(Color32(0, 0, 0, 0)));
+}
+
+std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, TextureFormat format, bool mipChain) {
+  return std::make_shared<Texture2D>(width, height, format, mipChain);
+}
+
+bool Texture2D::Reinitialize(int width, int height) {
+  return Reinitialize(width, height, mFormat, mMipmapCount > 1);
+}
+
+bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool mipChain) {
+  if (!ValidSize(width, height)) return false;
+  mFormat = format;
+  mWidth = width;
+  mHeight = height;
+  mMipmapCount = 1;
+  if (mipChain) {
+    for (int s = std::max(width, height); s > 1; s /= 2) ++mMipmapCount;
+  }
+  mPixels.assign(static_cast<std::size_t>(width) * height, Normalise(Color32(0, 0, 0, 0)));
+  return true;
+}
+
+Color32 Texture2D::Normalise(Color32 c) const {
+  if (!FormatHasAlpha(mFormat)) c.a = 255;
+  if (!FormatHasColor(mFormat)) c.r = c.g = c.b = 255;
+  return c;
+}
+
+Color32 Texture2D::GetPixel32(int x, int y) const {
+  if (!isReadable()) {
+    Debug::LogError("Texture '" + name() + "' is not readable: its format is compressed");
+    return Color32(0, 0, 0, 0);
+  }
+  return At(std::clamp(x, 0, mWidth - 1), std::clamp(y, 0, mHeight - 1));
+}
+
+Color Texture2D::GetPixel(int x, int y) const { return GetPixel32(x, y); }
+
+void Texture2D::SetPixel(int x, int y, Color color) {
+  if (!isReadable()) {
+    Debug::LogError("Texture '" + name() + "' is not readable: its format is compressed");
+    return;
+  }
+  At(std::clamp(x, 0, mWidth - 1), std::clamp(y, 0, mHeight - 1)) = Normalise(Color32(color));
+}
+
+std::vector<Color32> Texture2D::GetPixels32() const {
+  if (!isReadable()) return {};
+  return mPixels;
+}
+
+bool Texture2D::SetPixels32(std::span<const Color32> colors) {
+  if (!isReadable() || colors.size() != mPixels.size()) {
+    Debug::LogError("SetPixels32: texture '" + name() + "' needs " + std::to_string(mPixels.size()) +
+                    " readable pixels, got " + std::to_string(colors.size()));
+    return false;
+  }
+  for (std::size_t i = 0; i < colors.size(); ++i) mPixels[i] = Normalise(colors[i]);
+  return true;
+}
+
+void Texture2D::Apply(bool, bool) {}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  RenderTexture* rt = RenderTexture::active();
+  if (!rt) {
+    Debug::LogError("ReadPixels called without an active render target");
+    return;
+  }
+  if (!isReadable()) {
+    Debug::LogError("Texture '" + name() + "' is not readable: its format is compressed");
+    return;
+  }
+  const int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
+  const int w = static_cast<int>(source.width), h = static_cast<int>(source.height);
+  bool clipped = false;
+  for (int j = 0; j < h; ++j) {
+    for (int i = 0; i < w; ++i) {
+      const int fx = sx + i, fy = sy + j, tx = destX + i, ty = destY + j;
+      if (fx < 0 || fy < 0 || fx >= rt->width() || fy >= rt->height() || tx < 0 || ty < 0 || tx >= mWidth ||
+          ty >= mHeight) {
+        clipped = true;
+        continue;
+      }
+      At(tx, ty) = Normalise(rt->GetPixel(fx, fy));
+    }
+  }
+  if (clipped || w < 0 || h < 0) Debug::LogError("Trying to read pixel out of bounds");
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> data, bool) {
+  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
+  const int len = static_cast<int>(data.size());
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || !ValidSize(w, h)) return false;
+  const bool isPng = data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
+  stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
+  if (!decoded) return false;
+  if (!ValidSize(w, h)) {
+    stbi_image_free(decoded);
+    return false;
+  }
+  TextureFormat format = mFormat == TextureFormat::ARGB32 ? TextureFormat::ARGB32
+                         : isPng                          ? TextureFormat::RGBA32
+                                                          : TextureFormat::RGB24;
+  Reinitialize(w, h, format, mMipmapCount > 1);
+  // The image's first row is its top one.
+  for (int y = 0; y < h; ++y) {
+    const stbi_uc* row = decoded + static_cast<std::size_t>(h - 1 - y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      const stbi_uc* p = row + static_cast<std::size_t>(x) * 4;
+      At(x, y) = Normalise(Color32(p[0], p[1], p[2], p[3]));
+    }
+  }
+  stbi_image_free(decoded);
+  return true;
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
+  if (!isReadable()) {
+    Debug::LogError("EncodeToPNG: texture '" + name() + "' has a compressed format");
+    return {};
+  }
+  const int comp = FormatHasAlpha(mFormat) ? 4 : 3;
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(mWidth) * mHeight * comp);
+  std::size_t k = 0;
+  for (int y = mHeight - 1; y >= 0; --y) {
+    for (int x = 0; x < mWidth; ++x) {
+      const Color32 c = At(x, y);
+      raw[k++] = c.r;
+      raw[k++] = c.g;
+      raw[k++] = c.b;
+      if (comp == 4) raw[k++] = c.a;
+    }
+  }
+  std::vector<std::uint8_t> png;
+  auto sink = [](void* context, void* chunk, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* p = static_cast<const std::uint8_t*>(chunk);
+    out->insert(out->end(), p, p + size);
+  };
+  if (!stbi_write_png_to_func(sink, &png, mWidth, mHeight, comp, raw.data(), mWidth * comp)) return {};
+  return png;
+}
+
+}  // namespace engine
