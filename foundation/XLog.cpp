@@ -8,14 +8,14 @@
 
 #include "engine/Log.h"
 
-XLogText XLog::XLOG_TAG_NORMAL{"[_QV_I] "};
-XLogText XLog::XLOG_TAG_WARNING{"[_QV_W] "};
-XLogText XLog::XLOG_TAG_ERROR{"[_QV_E] "};
-XLogText XLog::XLOG_SPLIT{" | "};
+constinit XLogText XLog::XLOG_TAG_NORMAL{"[_QV_I] "};
+constinit XLogText XLog::XLOG_TAG_WARNING{"[_QV_W] "};
+constinit XLogText XLog::XLOG_TAG_ERROR{"[_QV_E] "};
+constinit XLogText XLog::XLOG_SPLIT{" | "};
 
-std::atomic<XLog::FlagTest> XLog::gEditorTest{nullptr};
-std::atomic<XLog::FlagTest> XLog::gDevelopModeTest{nullptr};
-std::atomic<XLog::TextSource> XLog::gBundleLogMatchName{nullptr};
+constinit std::atomic<XLog::FlagTest> XLog::gEditorTest{nullptr};
+constinit std::atomic<XLog::FlagTest> XLog::gDevelopModeTest{nullptr};
+constinit std::atomic<XLog::TextSource> XLog::gBundleLogMatchName{nullptr};
 
 namespace {
 

@@ -19,15 +19,17 @@
 
 // A script-writable text shared with logging threads: replaced as a whole, so a reader sees the
 // old or the new text, never a mixture. A reader keeps its snapshot alive while it uses it; the
-// lock is held only to copy or swap the pointer.
+// lock is held only to copy or swap the pointer. Constant-initialised, so it is usable from any
+// other static initialiser.
 class XLogText {
  public:
-  explicit XLogText(std::string initial) : mValue(std::make_shared<const std::string>(std::move(initial))) {}
+  constexpr explicit XLogText(const char* initial) : mInitial(initial) {}
   XLogText(const XLogText&) = delete;
   XLogText& operator=(const XLogText&) = delete;
 
   std::shared_ptr<const std::string> Snapshot() const {
     std::lock_guard lock(mMutex);
+    if (!mValue) mValue = std::make_shared<const std::string>(mInitial);
     return mValue;
   }
   std::string Get() const { return *Snapshot(); }
@@ -38,8 +40,9 @@ class XLogText {
   }
 
  private:
+  const char* mInitial;
   mutable std::mutex mMutex;
-  std::shared_ptr<const std::string> mValue;
+  mutable std::shared_ptr<const std::string> mValue;
 };
 
 namespace xlog_detail {
