@@ -24,6 +24,7 @@ struct AppState {
   Event<bool> pauseChanged;
   Event<> lowMemory;
   Event<> quitting;
+  Event<const std::string&, const std::string&, LogType> logMessageReceived;
 };
 
 AppState& S() {
@@ -204,5 +205,8 @@ Event<bool>& Application::focusChanged() { return S().focusChanged; }
 Event<bool>& Application::pauseChanged() { return S().pauseChanged; }
 Event<>& Application::lowMemory() { return S().lowMemory; }
 Event<>& Application::quitting() { return S().quitting; }
+Event<const std::string&, const std::string&, LogType>& Application::logMessageReceived() {
+  return S().logMessageReceived;
+}
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -92,6 +93,10 @@ class Application {
   static Event<bool>& pauseChanged();
   static Event<>& lowMemory();
   static Event<>& quitting();
+  // Every console line (message, stack trace, type), on the main thread: lines logged there are
+  // delivered at once, lines from other threads (and from inside a delivery) at the start of the
+  // next frame, in order.
+  static Event<const std::string&, const std::string&, LogType>& logMessageReceived();
 
   // Sets up the folders from the options (the World calls this).
   static void Configure(const ApplicationOptions& options);

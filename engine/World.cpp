@@ -34,6 +34,8 @@ std::atomic<int> gTempCounter{0};
 
 // Comparisons of accumulated float times get this much slack.
 constexpr double kTimeSlack = 1e-6;
+// Console lines from other threads wait for the next frame; a flood beyond this is counted, not kept.
+constexpr std::size_t kMaxQueuedLogLines = 10000;
 
 }  // namespace
 
@@ -61,12 +63,29 @@ World::World(WorldOptions options) : mOptions(std::move(options)) {
 
   gCurrent = this;
   mStartTime = Now();
+  mLogRelay = std::make_shared<LogRelay>();
+  mLogHandler = Debug::AddLogHandler(
+      [relay = mLogRelay](std::string_view message, std::string_view stack, LogType type) {
+        if (IsMainThread() && !relay->delivering) {
+          relay->delivering = true;
+          Application::logMessageReceived().InvokeAll(std::string(message), std::string(stack), type);
+          relay->delivering = false;
+          return;
+        }
+        std::lock_guard lock(relay->mutex);
+        if (relay->queue.size() < kMaxQueuedLogLines) {
+          relay->queue.push_back({std::string(message), std::string(stack), type});
+        } else {
+          ++relay->dropped;
+        }
+      });
   mActiveScene = CreateSceneData(mOptions.sceneName, 0).handle;
   mDontDestroyScene = CreateSceneData("DontDestroyOnLoad", -1).handle;
 }
 
 World::~World() {
   mTearingDown = true;
+  Debug::RemoveLogHandler(mLogHandler);
   // Every object goes, with its OnDisable and OnDestroy, the kept ones last.
   for (SceneData* scene : Scenes()) {
     if (scene->handle == mDontDestroyScene) continue;
@@ -472,7 +491,28 @@ void World::ResetEngineStatics() {
   GUIUtility::Reset();
 }
 
-void World::OnInputPhase() { Input::BeginFrame(); }
+void World::OnInputPhase() {
+  DeliverQueuedLogs();
+  Input::BeginFrame();
+}
+
+void World::DeliverQueuedLogs() {
+  std::vector<LogRelay::Line> lines;
+  std::size_t dropped = 0;
+  {
+    std::lock_guard lock(mLogRelay->mutex);
+    lines.swap(mLogRelay->queue);
+    std::swap(dropped, mLogRelay->dropped);
+  }
+  if (dropped > 0) {
+    lines.push_back(
+        {std::to_string(dropped) + " console lines from other threads were dropped", {}, LogType::Warning});
+  }
+  mLogRelay->delivering = true;
+  for (const auto& line : lines)
+    Application::logMessageReceived().InvokeAll(line.message, line.stackTrace, line.type);
+  mLogRelay->delivering = false;
+}
 
 void World::OnAfterUpdate() {
   const Time::State& t = Time::state();

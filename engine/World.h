@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,21 @@ class World {
   std::vector<PendingDestroy> mDestroys;
   Event<> mCameraPhase;
   std::string mTempRoot;  // removed at the end when the folders were defaulted
+  // Console lines on their way to Application::logMessageReceived. Shared with the console
+  // handler, which other threads may still be running while the World goes.
+  struct LogRelay {
+    struct Line {
+      std::string message, stackTrace;
+      LogType type;
+    };
+    std::mutex mutex;
+    std::vector<Line> queue;
+    std::size_t dropped = 0;
+    bool delivering = false;  // main thread only
+  };
+  std::shared_ptr<LogRelay> mLogRelay;
+  int mLogHandler = 0;
+  void DeliverQueuedLogs();
   bool mTearingDown = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Application.h"
@@ -199,6 +200,28 @@ TEST(InputAndScreen, InjectedKeysAndTouchesBelongToTheNextFrame) {
   EXPECT_EQ(engine::Screen::width(), 1280);
   engine::Screen::SetResolution(0, 100, false);  // refused
   EXPECT_EQ(engine::Screen::height(), 720);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplicationLog, LinesReachTheMainThreadInOrder) {
+  engine::World world;
+  std::vector<std::string> seen;
+  engine::Application::logMessageReceived() +=
+      engine::Callback<void(const std::string&, const std::string&, engine::LogType)>(
+          engine::CallbackKey::Token(&seen, 1),
+          [&](const std::string& message, const std::string&, engine::LogType) {
+            seen.push_back(message);
+            if (message == "main") engine::Debug::Log("from the handler");  // queued, not recursive
+          });
+  std::thread worker([] { engine::Debug::LogWarning("worker"); });
+  worker.join();
+  engine::Debug::Log("main");
+  EXPECT_EQ(seen, (std::vector<std::string>{"main"}));
+  world.Step(0.1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"main", "worker", "from the handler"}));
 }
 
 }  // namespace

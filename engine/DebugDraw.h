@@ -1,0 +1,53 @@
+#pragma once
+// Debug lines and editor gizmos. Nothing is shown headless; every call is recorded so that
+// tests (and a future viewer) can read what was drawn. The records keep the latest kMaxRecords
+// of each kind, so a long run cannot grow them without bound.
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Vector.h"
+
+namespace engine {
+
+constexpr std::size_t kMaxDrawRecords = 4096;
+
+struct DebugLineRecord {
+  Vector3 start;
+  Vector3 end;
+  Color color;
+  float duration = 0;
+  bool depthTest = true;
+};
+
+namespace Debug {
+void DrawLine(Vector3 start, Vector3 end, Color color = Color::white(), float duration = 0, bool depthTest = true);
+// A line from start to start + dir.
+void DrawRay(Vector3 start, Vector3 dir, Color color = Color::white(), float duration = 0, bool depthTest = true);
+std::vector<DebugLineRecord> DrawnLines();
+void ClearDrawnLines();
+}  // namespace Debug
+
+enum class GizmoKind { Line, Sphere, WireSphere, WireCube };
+
+struct GizmoRecord {
+  GizmoKind kind;
+  Vector3 a;  // line start, or centre
+  Vector3 b;  // line end, or size (cube) / (radius, 0, 0) (sphere)
+  Color color;
+};
+
+class Gizmos {
+ public:
+  static Color color();
+  static void set_color(Color c);
+  static void DrawLine(Vector3 from, Vector3 to);
+  static void DrawSphere(Vector3 center, float radius);
+  static void DrawWireSphere(Vector3 center, float radius);
+  static void DrawWireCube(Vector3 center, Vector3 size);
+  static std::vector<GizmoRecord> Drawn();
+  static void Clear();
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/Physics.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/MainThread.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+Transform* RaycastHit::transform() const {
+  Collider* c = collider.Get();
+  return c ? c->transform() : nullptr;
+}
+
+int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, int layerMask) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  if (results.empty() || ray.direction == Vector3::zero()) return 0;
+  std::size_t count = 0;
+  for (Collider* c : Collider::Running()) {
+    if (count == results.size()) break;
+    const GameObject* go = c->gameObject();
+    if (!go || (layerMask & (1 << (go->layer() & 31))) == 0) continue;
+    if (auto hit = c->Intersect(ray, maxDistance)) {
+      RaycastHit& r = results[count++];
+      r.collider = Ref<Collider>(c);
+      r.point = hit->point;
+      r.normal = hit->normal;
+      r.distance = hit->distance;
+    }
+  }
+  return static_cast<int>(count);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  bool found = false;
+  for (Collider* c : Collider::Running()) {
+    const GameObject* go = c->gameObject();
+    if (!go || (layerMask & (1 << (go->layer() & 31))) == 0) continue;
+    if (auto h = c->Intersect(ray, maxDistance); h && (!found || h->distance < hit.distance)) {
+      hit.collider = Ref<Collider>(c);
+      hit.point = h->point;
+      hit.normal = h->normal;
+      hit.distance = h->distance;
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/Sprite.h"
+
+#include "engine/Log.h"
+
+namespace engine {
+
+std::shared_ptr<Sprite> Sprite::Create(const std::shared_ptr<Texture2D>& texture, const Rect& rect, Vector2 pivot,
+                                       float pixelsPerUnit) {
+  if (!texture || texture->IsDestroyed()) {
+    Debug::LogError("Sprite.Create: the texture is missing");
+    return nullptr;
+  }
+  if (!(rect.width > 0 && rect.height > 0) || rect.x < 0 || rect.y < 0 ||
+      rect.x + rect.width > static_cast<float>(texture->width()) ||
+      rect.y + rect.height > static_cast<float>(texture->height())) {
+    Debug::LogError("Could not create sprite: the rectangle lies outside the texture '" + texture->name() + "'");
+    return nullptr;
+  }
+  if (!(pixelsPerUnit > 0)) {
+    Debug::LogError("Could not create sprite: pixelsPerUnit must be above 0");
+    return nullptr;
+  }
+  auto sprite = std::make_shared<Sprite>(Key{}, texture, rect, pivot, pixelsPerUnit);
+  sprite->set_name(texture->name());
+  return sprite;
+}
+
+Sprite::Sprite(Key, std::shared_ptr<Texture2D> texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit)
+    : mTexture(std::move(texture)), mRect(rect), mPivot(pivot), mPixelsPerUnit(pixelsPerUnit) {}
+
+Bounds Sprite::bounds() const {
+  const Vector2 size = mRect.size() / mPixelsPerUnit;
+  const Vector2 centre = (Vector2(0.5f, 0.5f) - mPivot);
+  return Bounds(Vector3(centre.x * size.x, centre.y * size.y, 0), Vector3(size.x, size.y, 0));
+}
+
+}  // namespace engine

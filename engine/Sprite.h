@@ -1,0 +1,38 @@
+#pragma once
+// A sprite: a rectangle of a texture with a pivot and a size in world units.
+
+#include <memory>
+
+#include "engine/Geometry.h"
+#include "engine/Object.h"
+#include "engine/Texture2D.h"
+#include "engine/Vector.h"
+
+namespace engine {
+
+class Sprite : public Object {
+  struct Key {};
+
+ public:
+  // rect in pixels of the texture, pivot normalised (0..1 across the rectangle). Null with an
+  // error when the texture is absent, the rectangle leaves it or pixelsPerUnit is not above 0.
+  static std::shared_ptr<Sprite> Create(const std::shared_ptr<Texture2D>& texture, const Rect& rect,
+                                        Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+  Sprite(Key, std::shared_ptr<Texture2D> texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit);
+
+  Rect rect() const { return mRect; }
+  // The pivot in pixels from the rectangle's bottom-left corner.
+  Vector2 pivot() const { return Vector2::Scale(mPivot, mRect.size()); }
+  float pixelsPerUnit() const { return mPixelsPerUnit; }
+  Texture2D* texture() const { return mTexture && !mTexture->IsDestroyed() ? mTexture.get() : nullptr; }
+  // Size in world units.
+  Bounds bounds() const;
+
+ private:
+  std::shared_ptr<Texture2D> mTexture;
+  Rect mRect;
+  Vector2 mPivot;
+  float mPixelsPerUnit;
+};
+
+}  // namespace engine
