@@ -1,6 +1,7 @@
 #include "engine/Input.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "engine/MainThread.h"
@@ -13,6 +14,7 @@ struct InputState {
   std::vector<std::pair<KeyCode, bool>> pendingKeys;  // key, pressed
   std::vector<Touch> touches, pendingTouches;
   Vector3 mouse, pendingMouse;
+  std::map<std::string, float, std::less<>> axes, pendingAxes;
   bool multiTouch = true;
 };
 
@@ -35,6 +37,16 @@ bool Input::GetMouseButtonDown(int button) {
 bool Input::GetMouseButtonUp(int button) { return button >= 0 && button < 3 && GetKeyUp(MouseKey(button)); }
 bool Input::GetMouseButton(int button) { return button >= 0 && button < 3 && GetKey(MouseKey(button)); }
 Vector3 Input::mousePosition() { return S().mouse; }
+
+float Input::GetAxis(std::string_view name) {
+  auto it = S().axes.find(name);
+  return it != S().axes.end() ? it->second : 0.0f;
+}
+
+void Input::InjectAxis(std::string name, float value) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  S().pendingAxes[std::move(name)] = value;
+}
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int index) {
@@ -80,6 +92,8 @@ void Input::BeginFrame() {
   s.pendingTouches.clear();
   if (!s.multiTouch && s.touches.size() > 1) s.touches.resize(1);
   s.mouse = s.pendingMouse;
+  s.axes = std::move(s.pendingAxes);
+  s.pendingAxes.clear();
 }
 
 void Input::Reset() { S() = InputState{}; }

@@ -2,6 +2,8 @@
 // Keys and touches of the current frame. Tests and the player inject events; the World's input
 // phase makes those injected since the last frame this frame's input.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Vector.h"
@@ -96,6 +98,9 @@ class Input {
   static bool GetMouseButton(int button);
   static Vector3 mousePosition();
 
+  // A named axis of this frame ("Mouse ScrollWheel", "Horizontal", ...); 0 unless injected.
+  static float GetAxis(std::string_view name);
+
   static int touchCount();
   // Index out of range gives a default touch.
   static Touch GetTouch(int index);
@@ -109,6 +114,8 @@ class Input {
   // A touch seen during exactly one frame (inject one per frame for a gesture).
   static void InjectTouch(const Touch& touch);
   static void InjectMousePosition(Vector3 position);
+  // An axis value seen during exactly one frame.
+  static void InjectAxis(std::string name, float value);
 
  private:
   friend class World;

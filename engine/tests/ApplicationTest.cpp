@@ -188,13 +188,16 @@ TEST(InputAndScreen, InjectedKeysAndTouchesBelongToTheNextFrame) {
   engine::Touch touch;
   touch.position = {10, 20};
   engine::Input::InjectTouch(touch);
+  engine::Input::InjectAxis("Mouse ScrollWheel", 0.5f);
   world.Step(0.1);
+  EXPECT_EQ(engine::Input::GetAxis("Mouse ScrollWheel"), 0.5f);
   EXPECT_FALSE(engine::Input::GetKeyDown(engine::KeyCode::Escape));
   EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::Escape));
   ASSERT_EQ(engine::Input::touchCount(), 1);
   EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(10, 20));
   world.Step(0.1);
   EXPECT_EQ(engine::Input::touchCount(), 0);
+  EXPECT_EQ(engine::Input::GetAxis("Mouse ScrollWheel"), 0.0f);
 
   engine::Screen::SetSize(1280, 720);
   EXPECT_EQ(engine::Screen::width(), 1280);
