@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "core/thread/XThreadEvent.h"
 #include "core/thread/XThreadEventQueue.h"
+#include "core/thread/XThreadManager.h"
 #include "foundation/XPriorityQueueFast.h"
 
 namespace {
@@ -26,7 +29,7 @@ constexpr int kWorkers = 8;
 constexpr int kEventsPerWorker = 2000;
 
 void BM_EventsFrom8WorkersDrainedPerFrame(benchmark::State& state) {
-  XThreadEventQueue::Open();
+  XThreadEventQueue::Open();  // as a live thread manager does
   std::atomic<int64_t> ran{0};
   XOpRet::OpCallback callback = [&ran](int32_t, const std::string&, float, const std::string&) {
     ran.fetch_add(1, std::memory_order_relaxed);
@@ -40,7 +43,7 @@ void BM_EventsFrom8WorkersDrainedPerFrame(benchmark::State& state) {
         round.arrive_and_wait();
         if (quit.load()) return;
         for (int i = 0; i < kEventsPerWorker; ++i) {
-          XThreadEventQueue::Post(std::make_shared<XThreadEvent>(i, "", 0.0f, "", callback, nullptr, false, nullptr));
+          XThreadManager::AddThreadEvent(i, "", 0.0f, "", callback, nullptr, false, nullptr);
         }
       }
     });
@@ -50,7 +53,7 @@ void BM_EventsFrom8WorkersDrainedPerFrame(benchmark::State& state) {
     const int64_t target = ran.load() + kWorkers * kEventsPerWorker;
     round.arrive_and_wait();  // the workers start posting
     while (ran.load() < target) {
-      XThreadEventQueue::RunAll();  // one frame's run
+      XThreadEventQueue::RunAll();  // the thread manager's run in one frame
       ++frames;
     }
   }
@@ -76,14 +79,30 @@ std::vector<float> Priorities() {
   return priorities;
 }
 
+using StdQueue = std::priority_queue<std::pair<float, Node*>, std::vector<std::pair<float, Node*>>,
+                                     std::greater<std::pair<float, Node*>>>;
+
+// One round: every node added, then every node taken from the head. Kept out of line so that both
+// queues are compiled the same way wherever they are timed.
+[[gnu::noinline]] void FastRound(XPriorityQueueFast<Node>& queue, std::vector<Node>& nodes,
+                                 const std::vector<float>& priorities) {
+  for (int i = 0; i < kNodes; ++i) queue.Add(&nodes[i], priorities[i]);
+  while (Node* node = queue.RemoveHead()) benchmark::DoNotOptimize(node);
+}
+
+[[gnu::noinline]] void StdRound(StdQueue& queue, std::vector<Node>& nodes, const std::vector<float>& priorities) {
+  for (int i = 0; i < kNodes; ++i) queue.emplace(priorities[i], &nodes[i]);
+  while (!queue.empty()) {
+    benchmark::DoNotOptimize(queue.top().second);
+    queue.pop();
+  }
+}
+
 void BM_Queue_XPriorityQueueFast(benchmark::State& state) {
   const std::vector<float> priorities = Priorities();
   std::vector<Node> nodes(kNodes);
   XPriorityQueueFast<Node> queue(kNodes);
-  for (auto _ : state) {
-    for (int i = 0; i < kNodes; ++i) queue.Add(&nodes[i], priorities[i]);
-    while (Node* node = queue.RemoveHead()) benchmark::DoNotOptimize(node);
-  }
+  for (auto _ : state) FastRound(queue, nodes, priorities);
   state.SetItemsProcessed(state.iterations() * kNodes);
 }
 BENCHMARK(BM_Queue_XPriorityQueueFast);
@@ -91,20 +110,32 @@ BENCHMARK(BM_Queue_XPriorityQueueFast);
 void BM_Queue_StdPriorityQueue(benchmark::State& state) {
   const std::vector<float> priorities = Priorities();
   std::vector<Node> nodes(kNodes);
-  using Entry = std::pair<float, Node*>;
-  std::vector<Entry> storage;
-  storage.reserve(kNodes);
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue(std::greater<Entry>(), std::move(storage));
-  for (auto _ : state) {
-    for (int i = 0; i < kNodes; ++i) queue.emplace(priorities[i], &nodes[i]);
-    while (!queue.empty()) {
-      benchmark::DoNotOptimize(queue.top().second);
-      queue.pop();
-    }
-  }
+  StdQueue queue;
+  for (auto _ : state) StdRound(queue, nodes, priorities);
   state.SetItemsProcessed(state.iterations() * kNodes);
 }
 BENCHMARK(BM_Queue_StdPriorityQueue);
+
+// Both rounds timed alternately; the fastest of many rounds stands for each, so load from other
+// processes on the machine skews the ratio little.
+double FastestRoundRatio(int rounds) {
+  const std::vector<float> priorities = Priorities();
+  std::vector<Node> nodes(kNodes);
+  XPriorityQueueFast<Node> fast(kNodes);
+  StdQueue reference;
+  auto timed = [](auto&& round) {
+    const auto start = std::chrono::steady_clock::now();
+    round();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double fastBest = 1e9;
+  double referenceBest = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    fastBest = std::min(fastBest, timed([&] { FastRound(fast, nodes, priorities); }));
+    referenceBest = std::min(referenceBest, timed([&] { StdRound(reference, nodes, priorities); }));
+  }
+  return fastBest / referenceBest;
+}
 
 // Keeps each run's time per iteration so the two queues can be compared at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -139,6 +170,7 @@ int main(int argc, char** argv) {
   if (fast != reporter.times.end() && reference != reporter.times.end() && reference->second > 0) {
     std::printf("XPriorityQueueFast / std::priority_queue time ratio (add + remove-head, %d nodes): %.2f\n", kNodes,
                 fast->second / reference->second);
+    std::printf("  same ratio, fastest of 2000 alternating rounds: %.2f\n", FastestRoundRatio(2000));
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <locale.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/thread/XThreadEventQueue.h"
 #include "core/thread/XThreadManager.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "foundation/XString.h"
 
@@ -63,6 +65,19 @@ TEST_F(ThreadManager, WorkerEventsRunInTheNextFrameInOrder) {
   EXPECT_TRUE(journal.empty());
   world.Step(0.02);
   EXPECT_EQ(journal, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(ThreadManager, ACallbackErrorEndsTheFramesRunAndTheRestRunsNextFrame) {
+  engine::LogCapture log;
+  XThreadManager::AddThreadEvent(0, "", 0.0f, "", [](int32_t, const std::string&, float, const std::string&) {
+    throw std::runtime_error("callback failed");
+  }, nullptr, false, nullptr);
+  XThreadManager::AddThreadEvent(0, "", 0.0f, "", Record("after"), nullptr, false, nullptr);
+  world.Step(0.02);
+  EXPECT_TRUE(log.Contains("callback failed"));  // logged at the engine's boundary
+  EXPECT_TRUE(journal.empty());
+  world.Step(0.02);
+  EXPECT_EQ(journal, (std::vector<std::string>{"after"}));
 }
 
 TEST_F(ThreadManager, DestructionDropsQueuedEventsAndStopsEveryWorkerOwningSystem) {
