@@ -183,9 +183,7 @@ bool ZelmoraLauncher::FindRootChildren() {
 
 bool ZelmoraLauncher::OnZelmoraStartUp() {
   XLog::Log(kBannerLine + " OnZelmoraStartUp\n");
-  auto& lowMemory = engine::Application::lowMemory();
-  lowMemory.Remove(LowMemoryKey(this));
-  lowMemory.Add(engine::Callback<void()>(LowMemoryKey(this), [this] { OnAppLowMemory(); }));
+  engine::Application::lowMemory().Add(engine::Callback<void()>(LowMemoryKey(this), [this] { OnAppLowMemory(); }));
 
   auto platform = engine::Application::platform();
   if (platform == engine::RuntimePlatform::WindowsPlayer || engine::Application::isEditor()) {

@@ -7,6 +7,7 @@
 
 #include "app/ZelmoraBoot.h"
 #include "core/XEngine.h"
+#include "core/XLuaManager.h"
 #include "core/XUManager.h"
 #include "core/ZelmoraLauncher.h"
 #include "engine/Application.h"
@@ -46,7 +47,11 @@ TEST(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
   EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCamera);
   EXPECT_TRUE(ZelmoraWrap::Boxes().empty());
 
+  std::vector<std::string> gameCalls;
+  XLuaManager::SetGameTableCaller(
+      [&](std::string_view method, std::span<const XLuaArg>) { gameCalls.emplace_back(method); });
   ZelmoraBoot::ShutDown(world);
+  EXPECT_EQ(gameCalls, std::vector<std::string>{"ShutDown"});  // the Lua manager's teardown, once
   EXPECT_TRUE(engine::Application::isQuitRequested());
   EXPECT_EQ(engine::Application::exitCode(), 0);
   EXPECT_EQ(ZelmoraLauncher::FinalStepCount(), 1);

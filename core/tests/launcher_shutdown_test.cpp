@@ -59,7 +59,7 @@ TEST_F(LauncherShutdown, DestroyingTheLauncherRemovesTheManagersInOrderThenRunsT
   EXPECT_FALSE(tweenCompleted);
   EXPECT_EQ(engine::Tweens::PlayingCount(), 0);
   EXPECT_EQ(engine::Tweens::PooledCount(), 0);
-  // The Lua manager's teardown called the game table's "ShutDown"; the low-memory event is gone.
+  // The low-memory event was dropped with the launcher.
   gameCalls.clear();
   engine::Application::RaiseLowMemory();
   EXPECT_TRUE(gameCalls.empty());
