@@ -129,7 +129,8 @@ bool XPakFile::LoadPakFileHeadIndex(bool bReadWrite) {
     }
     const int64_t fileLength = GetPakFileLength();
     const int64_t indexBytes = static_cast<int64_t>(indexCount) * XPakIndex::XPAK_INDEX_LENGTH;
-    if (indexCount < 0 || indexOffset < 0 || indexOffset > fileLength || indexBytes > fileLength - indexOffset) {
+    if (indexCount < 0 || indexOffset < 0 || indexOffset > fileLength || indexBytes > fileLength - indexOffset ||
+        indexBytes > INT32_MAX) {
       throw XStreamError("pak index area outside the file | offset=" + std::to_string(indexOffset) +
                          " count=" + std::to_string(indexCount) + " length=" + std::to_string(fileLength));
     }

@@ -95,7 +95,7 @@ XPakFile::IndexPtr XPakFile::LocalAppendPakBlock(int32_t fileId, const std::stri
     XLog::LogError("pak block append refused | ", bundleName, " | name already in the pak");
     return nullptr;
   }
-  if (indexCount >= GetIndexCapacity() || dataLength < 0) {
+  if (indexCount >= GetIndexCapacity() || dataLength < 0 || dataLength > INT64_MAX - dataOffset) {
     XLog::LogError("pak block append refused | ", bundleName, " | index full at ", indexCount);
     return nullptr;
   }

@@ -314,6 +314,10 @@ TEST_F(PakBuild, ArchiveInsideTheApplicationPackage) {
   ASSERT_TRUE(pak.LoadPakMainHeadIndex());
   ExpectReadsBack(pak, bundles);
   EXPECT_FALSE(pak.BuildPakFile(true));  // package files are read-only
+  // A disk file forced through the native library reads the same.
+  XPakFile forced(mDir / "apk/assets/pak/pak.xmf", true);
+  ASSERT_TRUE(forced.LoadPakMainHeadIndex());
+  ExpectReadsBack(forced, bundles);
 }
 
 }  // namespace

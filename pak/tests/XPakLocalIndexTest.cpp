@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/XEngineVarient.h"
 #include "foundation/XStream.h"
 #include "pak/XPakLocalIndex.h"
@@ -193,6 +195,34 @@ TEST_F(LocalIndex, AnotherIndexOffsetIsHonoured) {
   ASSERT_TRUE(index.ReadPakLocalIndexFile());
   EXPECT_TRUE(index.IsLocalPakIndexExist("x.jet"));
   EXPECT_EQ(index.GetLocalIndexOffset(2), 40 + 360);
+}
+
+TEST_F(LocalIndex, DownloadThreadsAppendWhileTheMainThreadLooksUp) {
+  XPakLocalIndexFile index(Index());
+  index.CreatePakLocalIndexFile();
+  constexpr int kThreads = 4, kEach = 5;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&index, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string name = "t" + std::to_string(t) + "_" + std::to_string(i) + ".jet";
+        std::lock_guard lock(index.GetLock());  // as the download threads hold it
+        index.AppendLocalPakIndexFile(Remote(name, static_cast<uint8_t>(i)), name);
+      }
+    });
+  }
+  int seen = 0;
+  for (int round = 0; round < 200; ++round) seen += index.IsLocalPakIndexExist("t0_0.jet") ? 1 : 0;
+  for (auto& w : workers) w.join();
+  (void)seen;  // lookups only have to run beside the appends
+  XPakLocalIndexFile reread(Index());
+  ASSERT_TRUE(reread.ReadPakLocalIndexFile());
+  EXPECT_EQ(reread.indexCount, kThreads * kEach);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kEach; ++i) {
+      EXPECT_TRUE(reread.IsLocalPakIndexExist("t" + std::to_string(t) + "_" + std::to_string(i) + ".jet"));
+    }
+  }
 }
 
 }  // namespace
