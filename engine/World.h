@@ -4,7 +4,8 @@
 // One frame, World::Step(dt), runs these phases in this order:
 //   1. time      frameCount + 1; unscaled delta dt, game delta dt * timeScale; a manual clock
 //                advances by dt
-//   2. input     injected keys and touches become this frame's input
+//   2. input     console lines queued by other threads reach Application::logMessageReceived;
+//                injected keys, axes and touches become this frame's input
 //   3. update    Start of every behaviour that runs and has not started, then Update of every
 //                started running behaviour (in the order they were added), then the tweens
 //                and the playing audio sources
@@ -19,8 +20,10 @@
 //  10. quit      after a quit request: OnApplicationQuit, Application::quitting, settings saved
 // A behaviour added during a phase joins from the next phase that starts after it.
 //
-// Exactly one World exists at a time; the engine's static facades (Time, Application, Screen,
-// Input, SceneManager) read and write its state, and World::Current() reaches it.
+// Exactly one World exists at a time, on the main thread (the thread that built it). Building
+// one resets the engine's class-wide state (Time, Application, Screen, Input, stored settings,
+// tweens, audio); World::Current() reaches it. Destroying it destroys every object (OnDisable,
+// OnDestroy) and removes the folders it defaulted.
 
 #include <atomic>
 #include <memory>
