@@ -33,6 +33,8 @@ class XThreadEvent {
   // runs is seen as gone rather than as freed memory.
   std::weak_ptr<XThreadObj> threadObj;
   XOpRet::OpCallback csFunc;
+  // Copied on workers (the shared count is atomic) but called, released and freed on the main
+  // thread only: an event refused on a worker is handed to XThreadEventQueue::FreeOnMainThread.
   script::LuaFunctionPtr luaFunc;
   bool bDispose = false;
   int32_t ret = 0;
