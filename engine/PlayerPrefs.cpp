@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <variant>
@@ -14,20 +13,20 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/PlayerPrefsFormat.h"
 
 namespace engine {
 namespace {
 
-// The file: one JSON object per value type, key to value.
-//   {"int": {"k": 1}, "float": {"k": 0.5}, "string": {"k": "v"}}
+// The file's layout is in PlayerPrefsFormat.h.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;  // settings files are small; refuse a huge one
 
-using Value = std::variant<int, float, std::string>;
+using prefs::Value;
 
 struct PrefsState {
   bool loaded = false;
   bool dirty = false;
-  std::map<std::string, Value> values;
+  prefs::Values values;
 };
 
 PrefsState& S() {
@@ -52,24 +51,12 @@ void Load() {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
-  auto doc = nlohmann::json::parse(buffer.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  auto values = prefs::Parse(buffer.str());
+  if (!values) {
     Debug::LogError("PlayerPrefs: can't read " + path + ": not a settings file");
     return;
   }
-  auto section = [&doc](const char* name) -> const nlohmann::json* {
-    auto it = doc.find(name);
-    return it != doc.end() && it->is_object() ? &*it : nullptr;
-  };
-  if (auto* ints = section("int"))
-    for (auto& [k, v] : ints->items())
-      if (v.is_number_integer()) s.values[k] = v.get<int>();
-  if (auto* floats = section("float"))
-    for (auto& [k, v] : floats->items())
-      if (v.is_number()) s.values[k] = v.get<float>();
-  if (auto* strings = section("string"))
-    for (auto& [k, v] : strings->items())
-      if (v.is_string()) s.values[k] = v.get<std::string>();
+  s.values = std::move(*values);
 }
 
 void Set(const std::string& key, Value value) {
@@ -151,16 +138,7 @@ bool PlayerPrefs::Save() {
     Debug::LogError("PlayerPrefs: no persistent data folder to save in");
     return false;
   }
-  nlohmann::json doc = {{"int", nlohmann::json::object()},
-                        {"float", nlohmann::json::object()},
-                        {"string", nlohmann::json::object()}};
-  for (const auto& [key, value] : s.values) {
-    if (auto* i = std::get_if<int>(&value)) doc["int"][key] = *i;
-    if (auto* f = std::get_if<float>(&value)) doc["float"][key] = *f;
-    if (auto* t = std::get_if<std::string>(&value)) doc["string"][key] = *t;
-  }
-  // Invalid UTF-8 in a key or value is replaced rather than failing the whole save.
-  std::string text = doc.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+  std::string text = prefs::Serialize(s.values);
   if (!WriteAtomically(FilePath(), text)) return false;
   s.dirty = false;
   return true;

@@ -87,7 +87,10 @@ TEST_F(Settings, FailedSaveKeepsTheOldFile) {
 
 TEST_F(Settings, UnreadableFileGivesEmptySettingsAndAnError) {
   fs::create_directories(dir / "persistent");
-  for (const char* content : {"{not json", "[1,2]", "{\"int\": {\"a\": \"text\"}}"}) {
+  // Broken documents, values of the wrong type and numbers out of their type's range.
+  for (const char* content :
+       {"{not json", "[1,2]", "{\"int\": {\"a\": \"text\"}}", "{\"int\": {\"a\": 3000000000}}",
+        "{\"float\": {\"a\": 1e39}}", "{\"string\": {\"a\": 5}}"}) {
     std::ofstream(dir / "persistent" / "PlayerPrefs.json") << content;
     engine::LogCapture log;
     engine::World world(options);

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <stb/stb_image_write.h>
+
+#include "engine/Log.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/World.h"
+
+namespace {
+
+using engine::Color32;
+using engine::Texture2D;
+using engine::TextureFormat;
+
+
+void Sink(void* ctx, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
+  out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+}
+
+TEST(Textures, FormatDecidesTheChannelsThatCount) {
+  engine::World world;
+  Texture2D rgb(2, 2, TextureFormat::RGB24, false);
+  rgb.SetPixel(0, 0, {1, 0, 0, 0.25f});
+  EXPECT_EQ(rgb.GetPixel32(0, 0), Color32(255, 0, 0, 255));  // no alpha channel
+  Texture2D alpha(2, 2, TextureFormat::Alpha8, false);
+  alpha.SetPixel(1, 1, {0, 0, 0, 0.5f});
+  EXPECT_EQ(alpha.GetPixel32(1, 1), Color32(255, 255, 255, 128));
+  // Clamped addressing, as a clamped texture is sampled.
+  EXPECT_EQ(alpha.GetPixel32(9, 9), alpha.GetPixel32(1, 1));
+
+  engine::LogCapture log;
+  Texture2D etc(4, 4, TextureFormat::ETC_RGB4, false);
+  etc.SetPixel(0, 0, engine::Color::white());
+  EXPECT_FALSE(etc.isReadable());
+  EXPECT_TRUE(etc.EncodeToPNG().empty());
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "compressed"));
+
+  EXPECT_EQ(Texture2D(256, 16, TextureFormat::RGBA32, true).mipmapCount(), 9);
+  EXPECT_FALSE(rgb.SetPixels32(std::vector<Color32>(3)));
+}
+
+TEST(Textures, PngRoundTripKeepsPixelsAndRowOrder) {
+  engine::World world;
+  Texture2D tex(3, 2, TextureFormat::RGBA32, false);
+  tex.SetPixel(0, 0, {1, 0, 0, 1});        // bottom-left
+  tex.SetPixel(2, 1, {0, 0, 1, 0.5f});     // top-right
+  tex.SetPixel(1, 1, {0, 1, 0, 1});
+  const auto png = tex.EncodeToPNG();
+  ASSERT_FALSE(png.empty());
+
+  // The file's first row is the top one.
+  int w, h, comp;
+  unsigned char* raw = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &comp, 4);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(raw[2 * 4 + 2], 255);  // (2, top) is blue
+  EXPECT_EQ(raw[(1 * 3 + 0) * 4 + 0], 255);  // (0, bottom) is red
+  stbi_image_free(raw);
+
+  Texture2D back(1, 1, TextureFormat::ARGB32, false);
+  ASSERT_TRUE(back.LoadImage(png));
+  EXPECT_EQ(back.width(), 3);
+  EXPECT_EQ(back.height(), 2);
+  EXPECT_EQ(back.format(), TextureFormat::ARGB32);  // an ARGB32 texture stays ARGB32
+  EXPECT_EQ(back.GetPixels32(), tex.GetPixels32());
+}
+
+TEST(Textures, JpegDecodesAsRgbAndBadBytesLeaveTheTexture) {
+  engine::World world;
+  std::vector<std::uint8_t> jpg;
+  std::vector<std::uint8_t> rgb(8 * 8 * 3, 200);
+  ASSERT_TRUE(stbi_write_jpg_to_func(Sink, &jpg, 8, 8, 3, rgb.data(), 95));
+  Texture2D tex(2, 2);
+  ASSERT_TRUE(tex.LoadImage(jpg));
+  EXPECT_EQ(tex.format(), TextureFormat::RGB24);
+  EXPECT_EQ(tex.width(), 8);
+  EXPECT_NEAR(tex.GetPixel32(4, 4).r, 200, 3);
+
+  Texture2D keep(2, 2);
+  keep.SetPixel(0, 0, engine::Color::red());
+  std::vector<std::uint8_t> garbage = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  EXPECT_FALSE(keep.LoadImage(garbage));
+  EXPECT_FALSE(keep.LoadImage({}));
+  // A PNG head claiming 100000 x 100000 pixels is refused before anything is allocated.
+  std::vector<std::uint8_t> png = Texture2D(1, 1).EncodeToPNG();
+  png[16] = 0, png[17] = 1, png[18] = 0x86, png[19] = 0xA0;
+  png[20] = 0, png[21] = 1, png[22] = 0x86, png[23] = 0xA0;
+  EXPECT_FALSE(keep.LoadImage(png));
+  EXPECT_EQ(keep.width(), 2);
+  EXPECT_EQ(keep.GetPixel32(0, 0), Color32(255, 0, 0, 255));
+}
+
+TEST(Textures, ReadPixelsFromTheActiveTargetClipsOutsideParts) {
+  engine::World world;
+  auto rt = engine::RenderTexture::Create(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) rt->SetPixel(x, y, Color32(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 255));
+
+  engine::LogCapture log;
+  Texture2D tex(2, 2, TextureFormat::RGBA32, false);
+  tex.ReadPixels({1, 1, 2, 2}, 0, 0);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "without an active render target"));
+  EXPECT_EQ(tex.GetPixel32(0, 0), Color32(0, 0, 0, 0));
+
+  engine::RenderTexture::set_active(rt.get());
+  tex.ReadPixels({1, 2, 2, 2}, 0, 0);
+  EXPECT_EQ(tex.GetPixel32(0, 0), Color32(1, 2, 0, 255));
+  EXPECT_EQ(tex.GetPixel32(1, 1), Color32(2, 3, 0, 255));
+
+  log.Clear();
+  tex.ReadPixels({3, 3, 2, 2}, 0, 0);  // only (3, 3) lies inside
+  EXPECT_EQ(tex.GetPixel32(0, 0), Color32(3, 3, 0, 255));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Trying to read pixel out of bounds"));
+
+  engine::DestroyImmediate(rt.get());
+  EXPECT_EQ(engine::RenderTexture::active(), nullptr);
+}
+
+TEST(Sprites, RectPivotAndUnitsAndRefusedRectangles) {
+  engine::World world;
+  auto tex = Texture2D::Create(64, 32);
+  auto sprite = engine::Sprite::Create(tex, {0, 0, 64, 32}, {0.5f, 0}, 32);
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->pivot(), engine::Vector2(32, 0));
+  EXPECT_EQ(sprite->texture(), tex.get());
+  EXPECT_EQ(sprite->bounds().size(), engine::Vector3(2, 1, 0));
+  EXPECT_EQ(sprite->bounds().center, engine::Vector3(0, 0.5f, 0));
+
+  engine::LogCapture log;
+  EXPECT_FALSE(engine::Sprite::Create(tex, {32, 0, 64, 32}));
+  EXPECT_FALSE(engine::Sprite::Create(tex, {0, 0, 8, 8}, {0.5f, 0.5f}, 0));
+  EXPECT_FALSE(engine::Sprite::Create(nullptr, {0, 0, 8, 8}));
+}
+
+}  // namespace
