@@ -11,14 +11,16 @@
 #include "pak/XPakFile.h"
 
 namespace {
-std::string ScratchPath() {
-  const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/fuzz_pak_head_" + std::to_string(::getpid()) + ".xmf";
+// One scratch file per process, removed after each input.
+const std::string& ScratchPath() {
+  static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                  "/fuzz_pak_head_" + std::to_string(::getpid()) + ".xmf";
+  return path;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = ScratchPath();
+  const std::string& path = ScratchPath();
   volatile int64_t sink = 0;
   {
     XPakFile remote;
@@ -49,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XPakFile head(path, false);
     sink = sink + (head.LoadLocalPakFileHead() ? 1 : 0);
   }
+  std::remove(path.c_str());
   return 0;
 }

@@ -8,9 +8,17 @@
 
 #include "pak/XPakLocalIndex.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+// One scratch file per process, removed after each input.
+const std::string& ScratchPath() {
   static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
                                   "/fuzz_pakdex_" + std::to_string(::getpid()) + ".smf";
+  return path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& path = ScratchPath();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);
@@ -27,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     sink = sink + index.GetLocalIndexOffset(index.indexCount);
   }
+  std::remove(path.c_str());
   return 0;
 }
