@@ -149,3 +149,39 @@ TEST_F(LifeCycle, TransformCannotBeDestroyedAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+class FixedCounter : public engine::MonoBehaviour {
+ public:
+  int steps = 0;
+  float seenDelta = 0;
+  double seenTime = 0;
+
+ protected:
+  void FixedUpdate() override {
+    ++steps;
+    seenDelta = engine::Time::deltaTime();
+    seenTime = engine::Time::timeAsDouble();
+  }
+};
+
+TEST(FixedSteps, AccumulateAcrossFramesAndSeeTheFixedClock) {
+  World world;
+  auto* f = GameObject::Create("f")->AddComponent<FixedCounter>();
+  std::vector<int> perFrame;
+  for (int i = 0; i < 4; ++i) {
+    int before = f->steps;
+    world.Step(0.03);
+    perFrame.push_back(f->steps - before);
+  }
+  EXPECT_EQ(perFrame, (std::vector<int>{1, 2, 1, 2}));
+  EXPECT_FLOAT_EQ(f->seenDelta, 0.02f);
+  EXPECT_NEAR(f->seenTime, 0.12, 1e-9);
+  EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 0.03f);  // outside the fixed step again
+  engine::Time::set_timeScale(0);
+  world.Step(0.03);
+  EXPECT_EQ(f->steps, 6);  // no game time, no fixed steps
+}
+
+}  // namespace
