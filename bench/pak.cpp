@@ -63,9 +63,11 @@ struct LookupPak {
   }
 };
 
+LookupPak* gLookups = nullptr;  // made on first use, removed at the end of main
+
 LookupPak& Lookups() {
-  static LookupPak* p = new LookupPak();
-  return *p;
+  if (gLookups == nullptr) gLookups = new LookupPak();
+  return *gLookups;
 }
 
 void LookupPakByName(benchmark::State& state) {
@@ -198,5 +200,6 @@ int main(int argc, char** argv) {
     const std::string s = std::to_string(size);
     reporter.Ratio("block read vs plain liblzma, " + s + " B", "BlockRead/Ours/" + s, "BlockRead/liblzma/" + s);
   }
+  delete gLookups;
   return 0;
 }
