@@ -107,17 +107,27 @@ bool XTcpSocket::IsCurrent(const std::shared_ptr<Conn>& conn) {
 
 void XTcpSocket::XDestroy() { Disconnect("XDestroy", 0); }
 
-void XTcpSocket::Disconnect(const std::string& sTips, int32_t ret) {
+void XTcpSocket::Disconnect(const std::string& sTips, int32_t ret) { TearDown(nullptr, sTips, ret); }
+
+bool XTcpSocket::DisconnectIfCurrent(const std::shared_ptr<Conn>& conn, const std::string& sTips, int32_t ret) {
+  return TearDown(&conn, sTips, ret);
+}
+
+bool XTcpSocket::TearDown(const std::shared_ptr<Conn>* only, const std::string& sTips, int32_t ret) {
   (void)sTips;  // the reason stays inside the transport
-  if (ret < 0) OnNetNotify(ret, nullptr);
   std::shared_ptr<Conn> conn;
   {
+    // The code is queued under the lock, so nothing of this connection can be queued after it:
+    // a negative code is always the last one.
     std::lock_guard lock(mClientLock);
+    if (only && (!mTcpClient || mTcpClient != *only)) return false;
+    if (ret < 0) OnNetNotify(ret, nullptr);
     conn.swap(mTcpClient);
     mCutter.reset();
   }
   // The socket belongs to the network thread: it is closed there.
   if (conn) asio::post(XNetIo::Context(), [conn] { conn->Close(); });
+  return true;
 }
 
 void XTcpSocket::ConnectTo(const std::string& sAddress, int32_t port, bool useSSL, int32_t timeout) {
@@ -151,7 +161,7 @@ void XTcpSocket::ConnectTo(const std::string& sAddress, int32_t port, bool useSS
         if (ec || !conn->holdsGuard) return;
         conn->EndAttempt();
         auto self = weak.lock();
-        if (self && self->IsCurrent(conn)) self->Disconnect("ConnectTimeout", XNetRet::ConnectTimeout);
+        if (self) self->DisconnectIfCurrent(conn, "ConnectTimeout", XNetRet::ConnectTimeout);
       });
       conn->resolver.async_resolve(
           address, std::to_string(port),
@@ -164,12 +174,12 @@ void XTcpSocket::ConnectTo(const std::string& sAddress, int32_t port, bool useSS
             }
             if (IsUnresolvable(ec) || (!ec && results.empty())) {
               conn->EndAttempt();
-              self->Disconnect("host invalid", XNetRet::HostInvalid);
+              self->DisconnectIfCurrent(conn, "host invalid", XNetRet::HostInvalid);
               return;
             }
             if (ec) {
               conn->EndAttempt();
-              self->Disconnect(ec.message(), XNetRet::ConnectException);
+              self->DisconnectIfCurrent(conn, ec.message(), XNetRet::ConnectException);
               return;
             }
             // Connect to what was resolved, trying each address in turn.
@@ -179,16 +189,20 @@ void XTcpSocket::ConnectTo(const std::string& sAddress, int32_t port, bool useSS
               auto self = weak.lock();
               if (!self || !self->IsCurrent(conn)) return;
               if (ec) {
-                self->Disconnect(ec.message(), XNetRet::OnConnectException);
+                self->DisconnectIfCurrent(conn, ec.message(), XNetRet::OnConnectException);
                 return;
               }
               if (!conn->socket.is_open()) {
-                self->Disconnect("ConnectFailed", XNetRet::ConnectFailed);
+                self->DisconnectIfCurrent(conn, "ConnectFailed", XNetRet::ConnectFailed);
                 return;
               }
               error_code ignored;
               conn->socket.set_option(tcp::no_delay(true), ignored);
-              self->OnNetNotify(XNetRet::Connected, nullptr);
+              {
+                std::lock_guard lock(self->mClientLock);
+                if (self->mTcpClient != conn) return;
+                self->OnNetNotify(XNetRet::Connected, nullptr);
+              }
               self->StartRead(conn);
             });
           });
@@ -204,11 +218,11 @@ void XTcpSocket::StartRead(const std::shared_ptr<Conn>& conn) {
     auto self = weak.lock();
     if (!self || !self->IsCurrent(conn)) return;  // belongs to a connection already torn down
     if (!conn->socket.is_open()) {
-      self->Disconnect("read lost", XNetRet::ReadException);
+      self->DisconnectIfCurrent(conn, "read lost", XNetRet::ReadException);
     } else if (ec == asio::error::eof || (!ec && size == 0)) {
-      self->Disconnect("ReadWrongSize", XNetRet::ReadWrongSize);
+      self->DisconnectIfCurrent(conn, "ReadWrongSize", XNetRet::ReadWrongSize);
     } else if (ec) {
-      self->Disconnect(ec.message(), XNetRet::OnReadException);
+      self->DisconnectIfCurrent(conn, ec.message(), XNetRet::OnReadException);
     } else {
       self->OnRead(conn, size);
     }
@@ -222,10 +236,10 @@ void XTcpSocket::OnRead(const std::shared_ptr<Conn>& conn, size_t size) {
     std::lock_guard lock(mClientLock);
     if (mTcpClient != conn || !mCutter) return;
     failure = mCutter->Append(std::span<const uint8_t>(conn->readBuffer.data(), size), cut);
+    for (auto& [code, record] : cut.events) OnNetNotify(code, std::move(record));
   }
-  for (auto& [code, record] : cut.events) OnNetNotify(code, std::move(record));
   if (failure) {
-    Disconnect(*failure, XNetRet::OnReadException);
+    DisconnectIfCurrent(conn, *failure, XNetRet::OnReadException);
     return;
   }
   StartRead(conn);
@@ -264,7 +278,7 @@ void XTcpSocket::StartWrite(const std::shared_ptr<Conn>& conn) {
     auto self = weak.lock();
     if (!self || !self->IsCurrent(conn)) return;
     if (ec) {
-      self->Disconnect(ec.message(), XNetRet::OnWriteException);
+      self->DisconnectIfCurrent(conn, ec.message(), XNetRet::OnWriteException);
       return;
     }
     if (!conn->writes.empty()) self->StartWrite(conn);

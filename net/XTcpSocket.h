@@ -39,6 +39,9 @@ class XTcpSocket : public XNetSocket {
   void OnRead(const std::shared_ptr<Conn>& conn, size_t size);
   void StartWrite(const std::shared_ptr<Conn>& conn);
   bool IsCurrent(const std::shared_ptr<Conn>& conn);
+  // Network-thread failures tear down only the connection they belong to.
+  bool DisconnectIfCurrent(const std::shared_ptr<Conn>& conn, const std::string& sTips, int32_t ret);
+  bool TearDown(const std::shared_ptr<Conn>* only, const std::string& sTips, int32_t ret);
   std::weak_ptr<XTcpSocket> WeakSelf();
 
   // Guards the current connection and the receive buffer: a disconnect on one thread and a read,

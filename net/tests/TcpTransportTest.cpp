@@ -113,6 +113,7 @@ TEST_F(TcpFixture, MalformedFrameReportsCutFailureAfterTheGoodOnes) {
   LoopbackTcpServer server;
   client->ConnectTo("127.0.0.1", server.Port(), false, 2000);
   ASSERT_TRUE(WaitCodes(1));
+  ASSERT_TRUE(server.WaitForPeer());
   Bytes bad(8, 0);
   XNetFrame::WriteBE32(bad.data(), 0xFFFFFFF0u);  // a hostile length
   server.Send(Cat({Frame(0, {1}), bad}));
