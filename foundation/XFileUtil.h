@@ -22,7 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Texture.h"
 #include "foundation/XKeyValueList.h"
+
+namespace engine {
+class RenderTexture;
+class Texture2D;
+}  // namespace engine
 
 using XStringList = std::vector<std::string>;
 // A filter list that may be absent: an absent list imposes nothing, a given empty one may.
@@ -141,6 +147,16 @@ class XFileUtil {
   static std::string DecodeText(std::string_view bytes);
 
   static bool FileReadBundleManifest(std::optional<std::string>& assetFileHash, const std::string& filePath);
+
+  // ---- Pictures (main thread) ----
+  // Encodes the texture as PNG and writes it with FileWriteBytes; the result is the write's.
+  static bool SaveTexture2DToPNG(const engine::Texture2D* tex, const std::string& filePath);
+  // Reads a rectangle of the render target into a new texture of texFormat and saves it as PNG:
+  // cutCenterWidth x cutCenterHeight (each the full size when not above 0) centred across the
+  // width and starting bottomCanvasHeight from the bottom. The result is the write's.
+  static bool SaveRenderTextureToPNG(engine::RenderTexture* rt, const std::string& filePath,
+                                     engine::TextureFormat texFormat, int cutCenterWidth, int cutCenterHeight,
+                                     int topCanvasHeight, int bottomCanvasHeight);
 
   // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
   // `path`. On failure the old file is untouched, the temporary file removed and `error` set.

@@ -6,6 +6,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Sprite.h"
 #include "foundation/XLog.h"
 
 namespace {
@@ -153,4 +156,36 @@ int32_t XRandom::Random(int32_t min, int32_t max) {
 void XRandom::Seed(uint32_t seed) {
   std::lock_guard lock(gRandomMutex);
   Generator().seed(seed);
+}
+
+engine::Vector3 XMath::CalcScreenToPlaneYCrossPoint(const engine::Camera& csCamera, float screenX, float screenY,
+                                                    float planeY) {
+  const engine::Ray ray = csCamera.ScreenPointToRay({screenX, screenY, 0});
+  return CalcLineToPlaneYCrossPoint(ray.origin, ray.direction, planeY);
+}
+
+engine::Vector3 XMath::GetBoxColliderVertPos(const engine::BoxCollider& boxCollider, int index, bool upDownY) {
+  const engine::Vector3 c = boxCollider.center(), s = boxCollider.size();
+  const float y = upDownY ? c.y + s.y / 2 : c.y - s.y / 2;
+  engine::Vector3 local;
+  switch (index) {
+    case 0: local = {c.x + s.x / 2, y, c.z + s.z / 2}; break;
+    case 1: local = {c.x - s.x / 2, y, c.z + s.z / 2}; break;
+    case 2: local = {c.x - s.x / 2, y, c.z - s.z / 2}; break;
+    case 3: local = {c.x + s.x / 2, y, c.z - s.z / 2}; break;
+    default: return engine::Vector3::zero();
+  }
+  const engine::Transform* t = boxCollider.transform();
+  return t ? t->TransformPoint(local) : local;
+}
+
+std::array<engine::Vector3, 4> XMath::GetBoxColliderCornerOnY(const engine::BoxCollider& boxCollider,
+                                                              bool bClockWise) {
+  std::array<engine::Vector3, 4> corners;
+  for (int i = 0; i < 4; ++i) corners[bClockWise ? 3 - i : i] = GetBoxColliderVertPos(boxCollider, i, true);
+  return corners;
+}
+
+float XMath::CalcSpritePosYByAngle(const engine::Sprite& sprite, float angle) {
+  return std::sin(Angle2Radian(angle)) * (sprite.rect().height / sprite.pixelsPerUnit() * 0.5f);
 }

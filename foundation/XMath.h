@@ -2,6 +2,7 @@
 // Number helpers shared by the map, camera and movement code: rounding to decimals (halves away
 // from zero), angle conversion, chained arithmetic on a 64-bit integer, one random integer.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -10,6 +11,12 @@
 #include "engine/Matrix4x4.h"
 #include "engine/Transform.h"
 #include "engine/Vector.h"
+
+namespace engine {
+class BoxCollider;
+class Camera;
+class Sprite;
+}  // namespace engine
 
 class XMath {
  public:
@@ -40,6 +47,17 @@ class XMath {
   static engine::Vector3 CalcCameraToPlaneYCrossPoint(const engine::Transform& camTrans, float planeY = 0);
   static engine::Vector3 CalcLineToPlaneYCrossPoint(engine::Vector3 origin, engine::Vector3 direction,
                                                     float planeY = 0);
+  // Where the camera's ray through the screen point (x, y, depth 0) meets the plane y = planeY.
+  static engine::Vector3 CalcScreenToPlaneYCrossPoint(const engine::Camera& csCamera, float screenX, float screenY,
+                                                      float planeY = 0);
+  // One world-space corner of the box: 0 (+x, +z), 1 (-x, +z), 2 (-x, -z), 3 (+x, -z) of the top
+  // face (upDownY) or the bottom one; any other index gives (0, 0, 0).
+  static engine::Vector3 GetBoxColliderVertPos(const engine::BoxCollider& boxCollider, int index, bool upDownY);
+  // The top face's corners 0, 1, 2, 3, or 3, 2, 1, 0 when bClockWise.
+  static std::array<engine::Vector3, 4> GetBoxColliderCornerOnY(const engine::BoxCollider& boxCollider,
+                                                                bool bClockWise);
+  // sin(angle in degrees) times half the sprite's height in world units.
+  static float CalcSpritePosYByAngle(const engine::Sprite& sprite, float angle);
   // Inside the parallelogram spanned from the left-top corner, borders included.
   static bool IsPointInWorldRect(engine::Vector3 v3Point, engine::Vector3 v3LeftTop, engine::Vector3 v3RightTop,
                                  engine::Vector3 v3LeftBottom);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include "engine/Log.h"
