@@ -65,7 +65,18 @@ XWebSocketUrl XWebSocketUrl::Parse(const std::string& url) {
     out.host = authority.substr(0, colon);
     if (colon != std::string::npos) port = authority.substr(colon + 1);
   }
+  // Host and target go into the upgrade request: nothing that could end a header line or
+  // smuggle a second field may pass.
   if (out.host.empty()) throw fail();
+  for (char c : out.host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == '_' || c == ':' || c == '%';
+    if (!ok) throw fail();
+  }
+  if (out.host.find(':') != std::string::npos && authority[0] != '[') throw fail();
+  for (char c : out.target) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) throw fail();
+  }
   if (port.empty()) {
     out.port = out.secure ? "443" : "80";
   } else {

@@ -52,7 +52,8 @@ TEST(WebSocketUrl, ParsedOrRefused) {
   EXPECT_EQ(v.host, "::1");
   EXPECT_EQ(v.port, "80");
   EXPECT_EQ(v.target, "/");
-  for (const char* bad : {"http://h", "ws://", "ws://h:0", "ws://h:70000", "ws://h:1x", "ws//h", "ws://u@h"}) {
+  for (const char* bad : {"http://h", "ws://", "ws://h:0", "ws://h:70000", "ws://h:1x", "ws//h", "ws://u@h",
+                          "ws://h\r\nX-Evil: 1", "ws://h/a b", "ws://h/\r\nX: 1", "ws://a:b:80", "ws://h\x01"}) {
     EXPECT_THROW(XWebSocketUrl::Parse(bad), std::invalid_argument) << bad;
   }
 }
