@@ -40,7 +40,9 @@ class Animator : public Behaviour {
   RuntimeAnimatorController* runtimeAnimatorController() const {
     return mController && !mController->IsDestroyed() ? mController.get() : nullptr;
   }
-  void set_runtimeAnimatorController(std::shared_ptr<RuntimeAnimatorController> c) { mController = std::move(c); }
+  void set_runtimeAnimatorController(std::shared_ptr<RuntimeAnimatorController> c) {
+    mController = std::move(c);
+  }
 
   // Records the request: the state that plays from now on.
   void Play(const std::string& stateName, int layer = -1, float normalizedTime = 0);

@@ -22,9 +22,11 @@ struct DebugLineRecord {
 };
 
 namespace Debug {
-void DrawLine(Vector3 start, Vector3 end, Color color = Color::white(), float duration = 0, bool depthTest = true);
+void DrawLine(Vector3 start, Vector3 end, Color color = Color::white(), float duration = 0,
+              bool depthTest = true);
 // A line from start to start + dir.
-void DrawRay(Vector3 start, Vector3 dir, Color color = Color::white(), float duration = 0, bool depthTest = true);
+void DrawRay(Vector3 start, Vector3 dir, Color color = Color::white(), float duration = 0,
+             bool depthTest = true);
 std::vector<DebugLineRecord> DrawnLines();
 void ClearDrawnLines();
 }  // namespace Debug

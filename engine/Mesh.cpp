@@ -21,7 +21,8 @@ void Mesh::set_vertices(std::vector<Vector3> vertices) {
 
 bool Mesh::set_uv(std::vector<Vector2> uv) {
   if (!uv.empty() && uv.size() != mVertices.size()) {
-    Debug::LogError("Mesh.uv is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
+    Debug::LogError(
+        "Mesh.uv is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
     return false;
   }
   mUv = std::move(uv);
@@ -30,7 +31,9 @@ bool Mesh::set_uv(std::vector<Vector2> uv) {
 
 bool Mesh::set_colors(std::vector<Color> colors) {
   if (!colors.empty() && colors.size() != mVertices.size()) {
-    Debug::LogError("Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
+    Debug::LogError(
+        "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+        "array.");
     return false;
   }
   mColors = std::move(colors);
@@ -39,7 +42,9 @@ bool Mesh::set_colors(std::vector<Color> colors) {
 
 bool Mesh::set_normals(std::vector<Vector3> normals) {
   if (!normals.empty() && normals.size() != mVertices.size()) {
-    Debug::LogError("Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
+    Debug::LogError(
+        "Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+        "array.");
     return false;
   }
   mNormals = std::move(normals);
@@ -62,7 +67,9 @@ bool Mesh::CheckTriangles(const std::vector<int>& triangles) const {
 
 bool Mesh::set_triangles(std::vector<int> triangles) {
   if (!CheckTriangles(triangles)) {
-    Debug::LogError("Failed setting triangles. Some indices are referencing out of bounds vertices or the count is not a multiple of 3.");
+    Debug::LogError(
+        "Failed setting triangles. Some indices are referencing out of bounds vertices or the count is not a "
+        "multiple of 3.");
     return false;
   }
   mSubMeshes.assign(1, std::move(triangles));
@@ -77,11 +84,14 @@ std::vector<int> Mesh::GetTriangles(int submesh) const {
 
 bool Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
   if (submesh < 0 || submesh >= subMeshCount()) {
-    Debug::LogError("Failed setting triangles. Submesh index " + std::to_string(submesh) + " is out of bounds.");
+    Debug::LogError("Failed setting triangles. Submesh index " + std::to_string(submesh) +
+                    " is out of bounds.");
     return false;
   }
   if (!CheckTriangles(triangles)) {
-    Debug::LogError("Failed setting triangles. Some indices are referencing out of bounds vertices or the count is not a multiple of 3.");
+    Debug::LogError(
+        "Failed setting triangles. Some indices are referencing out of bounds vertices or the count is not a "
+        "multiple of 3.");
     return false;
   }
   mSubMeshes[static_cast<std::size_t>(submesh)] = std::move(triangles);

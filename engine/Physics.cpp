@@ -13,7 +13,8 @@ Transform* RaycastHit::transform() const {
   return c ? c->transform() : nullptr;
 }
 
-int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, int layerMask) {
+int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance,
+                             int layerMask) {
   ENGINE_ASSERT_MAIN_THREAD();
   if (results.empty() || ray.direction == Vector3::zero()) return 0;
   std::size_t count = 0;

@@ -29,8 +29,8 @@ class Physics {
   // Stores the hits of the colliders on the layers of layerMask that the ray enters within
   // maxDistance into results, as many as fit, in no particular order, and returns that number.
   // The records past the number are left as they were. Triggers are hit too.
-  static int RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance = Mathf::Infinity,
-                             int layerMask = DefaultRaycastLayers);
+  static int RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results,
+                             float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers);
   // The nearest hit.
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
                       int layerMask = DefaultRaycastLayers);

@@ -15,7 +15,8 @@ enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, RGB565 = 4
 class RenderTexture : public Texture {
  public:
   // A size outside 1..kMaxDimension is taken as 1 with an error in the log.
-  RenderTexture(int width, int height, int depth = 24, RenderTextureFormat format = RenderTextureFormat::ARGB32);
+  RenderTexture(int width, int height, int depth = 24,
+                RenderTextureFormat format = RenderTextureFormat::ARGB32);
   ~RenderTexture() override;
   static std::shared_ptr<RenderTexture> Create(int width, int height, int depth = 24,
                                                RenderTextureFormat format = RenderTextureFormat::ARGB32);

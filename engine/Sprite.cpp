@@ -4,8 +4,8 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::Create(const std::shared_ptr<Texture2D>& texture, const Rect& rect, Vector2 pivot,
-                                       float pixelsPerUnit) {
+std::shared_ptr<Sprite> Sprite::Create(const std::shared_ptr<Texture2D>& texture, const Rect& rect,
+                                       Vector2 pivot, float pixelsPerUnit) {
   if (!texture || texture->IsDestroyed()) {
     Debug::LogError("Sprite.Create: the texture is missing");
     return nullptr;
@@ -13,7 +13,8 @@ std::shared_ptr<Sprite> Sprite::Create(const std::shared_ptr<Texture2D>& texture
   if (!(rect.width > 0 && rect.height > 0) || rect.x < 0 || rect.y < 0 ||
       rect.x + rect.width > static_cast<float>(texture->width()) ||
       rect.y + rect.height > static_cast<float>(texture->height())) {
-    Debug::LogError("Could not create sprite: the rectangle lies outside the texture '" + texture->name() + "'");
+    Debug::LogError("Could not create sprite: the rectangle lies outside the texture '" + texture->name() +
+                    "'");
     return nullptr;
   }
   if (!(pixelsPerUnit > 0)) {

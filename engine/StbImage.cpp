@@ -1,6 +1,27 @@
 // The one translation unit that compiles the image decoder and the PNG writer: PNG and JPEG in,
-// PNG out, with a dimension cap so that a crafted header cannot ask for a huge allocation.
+// PNG out. Crafted bytes must not make the decoder allocate without bound: the dimensions are
+// capped, and so is every single allocation of the decoder (a deflate stream may inflate far
+// beyond what its image needs; the largest legitimate buffer is a 16-bit RGBA image's rows).
+#include <cstddef>
+#include <cstdlib>
+
 #include "engine/Texture.h"
+
+namespace {
+
+constexpr std::size_t kMaxDim = static_cast<std::size_t>(engine::Texture::kMaxDimension);
+constexpr std::size_t kMaxDecoderAllocation = kMaxDim * (kMaxDim * 8 + 1) + (1u << 20);
+
+void* CappedMalloc(std::size_t size) { return size > kMaxDecoderAllocation ? nullptr : std::malloc(size); }
+void* CappedRealloc(void* p, std::size_t size) {
+  return size > kMaxDecoderAllocation ? nullptr : std::realloc(p, size);
+}
+
+}  // namespace
+
+#define STBI_MALLOC(sz) CappedMalloc(sz)
+#define STBI_REALLOC(p, newsz) CappedRealloc(p, newsz)
+#define STBI_FREE(p) std::free(p)
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -19,7 +40,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
-#define STBI_MAX_DIMENSIONS 8192
+#define STBI_MAX_DIMENSIONS 4096
 #include <stb/stb_image.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

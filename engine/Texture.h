@@ -39,8 +39,8 @@ bool FormatHasColor(TextureFormat format);
 
 class Texture : public Object {
  public:
-  // Largest width or height accepted; anything bigger is refused.
-  static constexpr int kMaxDimension = 8192;
+  // Largest width or height accepted; anything bigger is refused (the decoder's cap too).
+  static constexpr int kMaxDimension = 4096;
 
   int width() const { return mWidth; }
   int height() const { return mHeight; }

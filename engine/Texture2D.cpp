@@ -123,13 +123,33 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
   if (clipped || w < 0 || h < 0) Debug::LogError("Trying to read pixel out of bounds");
 }
 
+namespace {
+
+// A PNG's chunks must lie inside the bytes given: the decoder trusts a chunk's length to size
+// its buffers, so a lying length would make it allocate for data that is not there.
+bool PngChunksFit(std::span<const std::uint8_t> data) {
+  std::size_t at = 8;
+  while (at + 12 <= data.size()) {
+    const std::uint32_t length = (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+                                 (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+    if (length > data.size() - at - 12) return false;
+    if (data[at + 4] == 'I' && data[at + 5] == 'E' && data[at + 6] == 'N' && data[at + 7] == 'D') return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Texture2D::LoadImage(std::span<const std::uint8_t> data, bool) {
   if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return false;
   const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
   const int len = static_cast<int>(data.size());
+  const bool isPng =
+      data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
+  if (isPng && !PngChunksFit(data)) return false;
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || !ValidSize(w, h)) return false;
-  const bool isPng = data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
   stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
   if (!decoded) return false;
   if (!ValidSize(w, h)) {

@@ -18,8 +18,8 @@ bool XFileUtil::SaveTexture2DToPNG(const engine::Texture2D* tex, const std::stri
 }
 
 bool XFileUtil::SaveRenderTextureToPNG(engine::RenderTexture* rt, const std::string& filePath,
-                                       engine::TextureFormat texFormat, int cutCenterWidth, int cutCenterHeight,
-                                       int topCanvasHeight, int bottomCanvasHeight) {
+                                       engine::TextureFormat texFormat, int cutCenterWidth,
+                                       int cutCenterHeight, int topCanvasHeight, int bottomCanvasHeight) {
   ENGINE_ASSERT_MAIN_THREAD();
   (void)topCanvasHeight;  // part of the call, not of the cut
   if (!engine::IsAlive(rt)) {

@@ -36,6 +36,8 @@ uint32_t XUtility::TransVisibleBehavAnimBaker = 16;
 uint32_t XUtility::TransVisibleBehavSpine = 32;
 uint32_t XUtility::TransVisibleBehavUIWnd = 64;
 
+// Every operation is reachable from the scripts, so an absent object where one is needed makes
+// the call do nothing (or give the empty answer) instead of crashing the client.
 namespace {
 
 GameObject* ObjectOf(Transform* t) { return engine::IsAlive(t) ? t->gameObject() : nullptr; }
@@ -96,6 +98,7 @@ void XUtility::SetTransForWnd(engine::RectTransform* wndTrans, Transform* parent
 
 void XUtility::SetTransForWnd(engine::RectTransform* wndTrans, Transform* parentTrans, Vector2 anchMin,
                               Vector2 anchMax, Vector3 newScale) {
+  if (!engine::IsAlive(wndTrans) || !wndTrans->transform()) return;
   Transform* t = wndTrans->transform();
   t->SetParent(parentTrans, false);
   t->set_localScale(newScale);
@@ -117,6 +120,7 @@ void XUtility::SetTransForCustom(engine::RectTransform* wndTrans, Transform* par
 // ---- Hierarchy and layers ----
 
 void XUtility::UpdateChildLayer(GameObject* go, int layer) {
+  if (!engine::IsAlive(go)) return;
   go->VisitSubtree(true, [layer](const GameObject* o) {
     const_cast<GameObject*>(o)->set_layer(layer);
     return true;
@@ -131,6 +135,7 @@ void XUtility::SetParentAllChildTrans(Transform* transRoot, Transform* transPare
 }
 
 std::string XUtility::GetChildPathByObject(GameObject* goChild, GameObject* goRoot) {
+  if (!engine::IsAlive(goChild)) return {};
   const bool haveRoot = engine::IsAlive(goRoot);
   std::string path = goChild->name();
   for (Transform* t = goChild->transform()->parent(); t; t = t->parent()) {
@@ -142,6 +147,7 @@ std::string XUtility::GetChildPathByObject(GameObject* goChild, GameObject* goRo
 }
 
 GameObject* XUtility::GetChildObjByParentRootName(GameObject* goChild, std::string_view rootName) {
+  if (!engine::IsAlive(goChild)) return nullptr;
   Transform* cur = goChild->transform();
   while (Transform* parent = cur->parent()) {
     if (parent->gameObject()->name() == rootName || parent->parent() == nullptr) return cur->gameObject();
@@ -171,6 +177,7 @@ void XUtility::Destroy(Transform* trans) { Destroy(static_cast<engine::Object*>(
 void XUtility::DestroyImmediate(GameObject* go) { engine::DestroyImmediate(go); }
 
 void XUtility::DestroyAllChild(GameObject* go, bool bWithRoot) {
+  if (!engine::IsAlive(go)) return;
   Transform* t = go->transform();
   const int count = t->childCount();
   for (int i = 0; i < count; ++i) {
@@ -179,9 +186,12 @@ void XUtility::DestroyAllChild(GameObject* go, bool bWithRoot) {
   if (bWithRoot) engine::Destroy(go);
 }
 
-void XUtility::DestroyAllChildTrans(Transform* trans, bool bWithRoot) { DestroyAllChild(trans->gameObject(), bWithRoot); }
+void XUtility::DestroyAllChildTrans(Transform* trans, bool bWithRoot) {
+  DestroyAllChild(ObjectOf(trans), bWithRoot);
+}
 
 void XUtility::DestroyAllChildImmediate(GameObject* go) {
+  if (!engine::IsAlive(go)) return;
   Transform* t = go->transform();
   const int count = t->childCount();
   for (int i = 0; i < count; ++i) {
@@ -224,10 +234,14 @@ int XUtility::RaycastAllNonAlloc(const engine::Ray& ray, float maxDistance) {
 }
 
 int XUtility::RaycastAllNonAlloc(const engine::Camera* cam, Vector3 pos, float maxDistance) {
-  return FillAndSort(cam->ScreenPointToRay(pos), maxDistance, engine::Physics::DefaultRaycastLayers);
+  return RaycastNonAlloc(cam, pos, maxDistance, engine::Physics::DefaultRaycastLayers);
 }
 
 int XUtility::RaycastNonAlloc(const engine::Camera* cam, Vector3 pos, float maxDistance, int32_t layerMask) {
+  if (!engine::IsAlive(cam)) {
+    for (auto& hit : raycastHitList) hit = engine::RaycastHit{};
+    return 0;
+  }
   return FillAndSort(cam->ScreenPointToRay(pos), maxDistance, layerMask);
 }
 
@@ -237,7 +251,9 @@ void XUtility::SetCameraViewportRect(engine::Camera* csCamera, float x, float y,
   if (engine::IsAlive(csCamera)) csCamera->set_rect(engine::Rect(x, y, w, h));
 }
 
-void XUtility::GetCamViewportCorners(const engine::Camera* cam, float distance, std::vector<Vector3>& corners) {
+void XUtility::GetCamViewportCorners(const engine::Camera* cam, float distance,
+                                     std::vector<Vector3>& corners) {
+  if (!engine::IsAlive(cam)) return;
   if (corners.size() < 4) {
     XLog::LogError("GetCamViewportCorners needs a list of at least 4 points, got ", corners.size());
     return;
@@ -252,11 +268,16 @@ void XUtility::TransWorldTranslate(Transform* trans, float x, float y, float z) 
   TransWorldTranslate(trans, Vector3(x, y, z));
 }
 
-void XUtility::TransWorldTranslate(Transform* trans, Vector3 delta) { trans->set_position(trans->position() + delta); }
+void XUtility::TransWorldTranslate(Transform* trans, Vector3 delta) {
+  if (engine::IsAlive(trans)) trans->set_position(trans->position() + delta);
+}
 
-void XUtility::TestTranslate(Transform* trans) { trans->Translate({10, 0, 10}, engine::Space::Self); }
+void XUtility::TestTranslate(Transform* trans) {
+  if (engine::IsAlive(trans)) trans->Translate({10, 0, 10}, engine::Space::Self);
+}
 
 void XUtility::DisableRenderWithShadow(engine::MeshRenderer* meshRender) {
+  if (!engine::IsAlive(meshRender)) return;
   meshRender->set_lightProbeUsage(engine::LightProbeUsage::Off);
   meshRender->set_reflectionProbeUsage(engine::ReflectionProbeUsage::Off);
   meshRender->set_shadowCastingMode(engine::ShadowCastingMode::Off);
@@ -284,7 +305,8 @@ bool XUtility::IsUITextureFormatETC(const engine::Image* csImage) {
 engine::Scene XUtility::GetMainScene() { return engine::SceneManager::GetActiveScene(); }
 
 Transform* XUtility::FindXSceneRootTrans(engine::Scene scene) {
-  const std::vector<GameObject*> roots = scene.IsValid() ? scene.GetRootGameObjects() : std::vector<GameObject*>{};
+  const std::vector<GameObject*> roots =
+      scene.IsValid() ? scene.GetRootGameObjects() : std::vector<GameObject*>{};
   if (roots.empty()) return nullptr;
   std::string key = scene.name();
   const std::string& prefix = XEngineConst::LocalIgnorePrefix;
@@ -362,7 +384,9 @@ const XCodeModule* XUtility::LoadAssembly(std::string_view assemblyName) {
   return it == table.modules.end() ? nullptr : it->second.get();
 }
 
-bool XUtility::IsAssemblyExist(std::string_view assemblyName) { return LoadAssembly(assemblyName) != nullptr; }
+bool XUtility::IsAssemblyExist(std::string_view assemblyName) {
+  return LoadAssembly(assemblyName) != nullptr;
+}
 
 void XUtility::SysSetCopyBuffer(std::string str) { engine::GUIUtility::set_systemCopyBuffer(std::move(str)); }
 

@@ -83,15 +83,16 @@ class XUtility {
 
   // ---- Fitting UI rectangles ----
   static void SetTransForWnd(engine::RectTransform* wndTrans, engine::Transform* parentTrans);
-  static void SetTransForWnd(engine::RectTransform* wndTrans, engine::Transform* parentTrans, engine::Vector2 anchMin,
-                             engine::Vector2 anchMax, engine::Vector3 newScale);
+  static void SetTransForWnd(engine::RectTransform* wndTrans, engine::Transform* parentTrans,
+                             engine::Vector2 anchMin, engine::Vector2 anchMax, engine::Vector3 newScale);
   static void SetTransForCustom(engine::RectTransform* wndTrans, engine::Transform* parentTrans);
 
   // ---- Hierarchy and layers ----
   static void UpdateChildLayer(engine::GameObject* go, int layer);
   static void SetParentAllChildTrans(engine::Transform* transRoot, engine::Transform* transParent);
   static std::string GetChildPathByObject(engine::GameObject* goChild, engine::GameObject* goRoot);
-  static engine::GameObject* GetChildObjByParentRootName(engine::GameObject* goChild, std::string_view rootName);
+  static engine::GameObject* GetChildObjByParentRootName(engine::GameObject* goChild,
+                                                         std::string_view rootName);
   static int32_t SetLayerMaskOff(int32_t mask, int32_t layer);
   static int32_t SetLayerMaskOff(int32_t mask, std::string_view layer);
 
@@ -102,11 +103,13 @@ class XUtility {
   static void DestroyAllChild(engine::GameObject* go, bool bWithRoot);
   static void DestroyAllChildTrans(engine::Transform* trans, bool bWithRoot);
   static void DestroyAllChildImmediate(engine::GameObject* go);
-  static void DestroyAllChildOnTrash(engine::Transform* trashTrans, engine::Transform* rootTrans, bool bWithRoot);
+  static void DestroyAllChildOnTrash(engine::Transform* trashTrans, engine::Transform* rootTrans,
+                                     bool bWithRoot);
 
   // ---- Hiding by parking, behaviour switches ----
   static bool IsTransVisible(const engine::Transform* trans, bool isWorldSpace);
-  static bool SetTransVisible(engine::Transform* trans, bool isVisible, bool isWorldSpace, uint32_t behavMask);
+  static bool SetTransVisible(engine::Transform* trans, bool isVisible, bool isWorldSpace,
+                              uint32_t behavMask);
   static void SetTransBehavVisible(engine::Transform* trans, bool isVisible, uint32_t behavMask);
   static engine::Vector3 ConvertVisibleTransPos(engine::Vector3 inPos, bool isWorldSpace);
 
@@ -129,13 +132,15 @@ class XUtility {
   // ---- Raycasts into raycastHitList; the number of hits, hits first by distance ----
   static int RaycastAllNonAlloc(const engine::Ray& ray, float maxDistance);
   static int RaycastAllNonAlloc(const engine::Camera* cam, engine::Vector3 pos, float maxDistance);
-  static int RaycastNonAlloc(const engine::Camera* cam, engine::Vector3 pos, float maxDistance, int32_t layerMask);
+  static int RaycastNonAlloc(const engine::Camera* cam, engine::Vector3 pos, float maxDistance,
+                             int32_t layerMask);
 
   // ---- Cameras and geometry ----
   static void SetCameraViewportRect(engine::Camera* csCamera, float x, float y, float w, float h);
   // Overwrites corners[0..3] with top-left, top-right, bottom-left, bottom-right; a list of
   // fewer than four entries is an error of the caller and is left alone (with an error logged).
-  static void GetCamViewportCorners(const engine::Camera* cam, float distance, std::vector<engine::Vector3>& corners);
+  static void GetCamViewportCorners(const engine::Camera* cam, float distance,
+                                    std::vector<engine::Vector3>& corners);
   static void TransWorldTranslate(engine::Transform* trans, float x, float y, float z);
   static void TransWorldTranslate(engine::Transform* trans, engine::Vector3 delta);
   static void TestTranslate(engine::Transform* trans);
@@ -160,7 +165,8 @@ class XUtility {
     return FormatBundleNameByPath(std::string_view(bundlePath), bWithExt);
   }
   // The script form: a null path stays null.
-  static std::optional<std::string> FormatBundleNameByPath(const std::optional<std::string>& bundlePath, bool bWithExt);
+  static std::optional<std::string> FormatBundleNameByPath(const std::optional<std::string>& bundlePath,
+                                                           bool bWithExt);
   static std::string RegexMatchBetween(std::string_view matchBegin, std::string_view matchEnd);
 
   // ---- Scenes and references ----
@@ -191,18 +197,22 @@ class XUtility {
   static void UDrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration);
   static void UDrawRect(engine::Vector3 v1, engine::Vector3 v2, engine::Vector3 v3, engine::Vector3 v4,
                         engine::Color color, float duration);
-  static void UDrawRectByPosHoldY(engine::Vector3 vCenter, float rectRadius, engine::Color color, float duration);
+  static void UDrawRectByPosHoldY(engine::Vector3 vCenter, float rectRadius, engine::Color color,
+                                  float duration);
   static void UDrawGrid(float gridRadius, engine::Vector3 vLeftTop, engine::Vector3 vLeftBottom,
-                        engine::Vector3 vRightTop, engine::Vector3 vRightBottom, engine::Color color, float duration);
-  static void GizmosDrawSphere(engine::Vector3 center, float radius, engine::Color color, float offsetY, bool bWire);
-  static void GizmosDrawWireCube(engine::Vector3 center, engine::Vector3 size, engine::Color color, float offsetY);
+                        engine::Vector3 vRightTop, engine::Vector3 vRightBottom, engine::Color color,
+                        float duration);
+  static void GizmosDrawSphere(engine::Vector3 center, float radius, engine::Color color, float offsetY,
+                               bool bWire);
+  static void GizmosDrawWireCube(engine::Vector3 center, engine::Vector3 size, engine::Color color,
+                                 float offsetY);
   static void GizmosDrawLine(engine::Vector3 v1, engine::Vector3 v2, engine::Color color, float offsetY);
   static void GizmosDrawRect(engine::Vector3 v1, engine::Vector3 v2, engine::Vector3 v3, engine::Vector3 v4,
                              engine::Color color, float offsetY);
   static void GizmosDrawCircle(engine::Vector3 center, float radius, engine::Color color, float offsetY);
   // Editor tooling only: nothing happens in the client.
-  static void HandleDrawRect(engine::Vector3, engine::Vector3, engine::Vector3, engine::Vector3, engine::Color,
-                             float) {}
+  static void HandleDrawRect(engine::Vector3, engine::Vector3, engine::Vector3, engine::Vector3,
+                             engine::Color, float) {}
   static void HandleDrawDottedRect(engine::Vector3, engine::Vector3, engine::Vector3, engine::Vector3,
                                    engine::Color, float, float) {}
   static void HandleDrawGrid(float, engine::Vector3, engine::Vector3, engine::Vector3, engine::Vector3,

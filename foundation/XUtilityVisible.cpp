@@ -21,6 +21,7 @@ bool HasBits(uint32_t mask, uint32_t value) { return (mask & value) == value; }
 }  // namespace
 
 bool XUtility::IsTransVisible(const Transform* trans, bool isWorldSpace) {
+  if (!engine::IsAlive(trans)) return false;
   const float y = isWorldSpace ? trans->position().y : trans->localPosition().y;
   return y < SetTransVisibleMaxY;
 }
@@ -33,7 +34,8 @@ bool XUtility::SetTransVisible(Transform* trans, bool isVisible, bool isWorldSpa
     if (isVisible) {
       if (pos.y >= maxY) trans->set_position(pos - Vector3(0, maxY, 0));
     } else if (pos.y < maxY) {
-      if (pos.y < 0) XLog::LogWarning("trans position.y can't be small then zero ", trans->gameObject()->name());
+      if (pos.y < 0)
+        XLog::LogWarning("trans position.y can't be small then zero ", trans->gameObject()->name());
       trans->set_position(pos + Vector3(0, maxY, 0));
     }
   } else {
@@ -41,7 +43,8 @@ bool XUtility::SetTransVisible(Transform* trans, bool isVisible, bool isWorldSpa
     if (isVisible) {
       if (pos.y >= maxY) trans->set_localPosition(Vector3::zero());
     } else if (pos.y < maxY) {
-      if (pos.y < 0) XLog::LogWarning("trans localPosition.y can't be small then zero ", trans->gameObject()->name());
+      if (pos.y < 0)
+        XLog::LogWarning("trans localPosition.y can't be small then zero ", trans->gameObject()->name());
       trans->set_localPosition({pos.x, maxY, pos.z});
     }
   }
@@ -50,7 +53,7 @@ bool XUtility::SetTransVisible(Transform* trans, bool isVisible, bool isWorldSpa
 }
 
 void XUtility::SetTransBehavVisible(Transform* trans, bool isVisible, uint32_t behavMask) {
-  if (behavMask == 0) return;
+  if (behavMask == 0 || !engine::IsAlive(trans)) return;
   GameObject* go = trans->gameObject();
 
   if (HasBits(behavMask, TransVisibleBehavParticle)) {
@@ -62,7 +65,8 @@ void XUtility::SetTransBehavVisible(Transform* trans, bool isVisible, uint32_t b
       }
     }
     if (!isVisible) {
-      for (engine::TrailRenderer* trail : go->GetComponentsInChildren<engine::TrailRenderer>(true)) trail->Clear();
+      for (engine::TrailRenderer* trail : go->GetComponentsInChildren<engine::TrailRenderer>(true))
+        trail->Clear();
     }
   }
 
@@ -78,11 +82,13 @@ void XUtility::SetTransBehavVisible(Transform* trans, bool isVisible, uint32_t b
       }
     }
   } else if (HasBits(behavMask, TransVisibleBehavAnimation)) {
-    for (engine::Animation* anim : go->GetComponentsInChildren<engine::Animation>(true)) anim->set_enabled(isVisible);
+    for (engine::Animation* anim : go->GetComponentsInChildren<engine::Animation>(true))
+      anim->set_enabled(isVisible);
   }
 
   if (HasBits(behavMask, TransVisibleBehavMeshRender)) {
-    for (engine::MeshRenderer* r : go->GetComponentsInChildren<engine::MeshRenderer>(true)) r->set_enabled(isVisible);
+    for (engine::MeshRenderer* r : go->GetComponentsInChildren<engine::MeshRenderer>(true))
+      r->set_enabled(isVisible);
   }
 
   if (HasBits(behavMask, TransVisibleBehavSpine)) {

@@ -18,7 +18,6 @@ using engine::Color32;
 using engine::Texture2D;
 using engine::TextureFormat;
 
-
 void Sink(void* ctx, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
   out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
@@ -49,8 +48,8 @@ TEST(Textures, FormatDecidesTheChannelsThatCount) {
 TEST(Textures, PngRoundTripKeepsPixelsAndRowOrder) {
   engine::World world;
   Texture2D tex(3, 2, TextureFormat::RGBA32, false);
-  tex.SetPixel(0, 0, {1, 0, 0, 1});        // bottom-left
-  tex.SetPixel(2, 1, {0, 0, 1, 0.5f});     // top-right
+  tex.SetPixel(0, 0, {1, 0, 0, 1});     // bottom-left
+  tex.SetPixel(2, 1, {0, 0, 1, 0.5f});  // top-right
   tex.SetPixel(1, 1, {0, 1, 0, 1});
   const auto png = tex.EncodeToPNG();
   ASSERT_FALSE(png.empty());
@@ -59,7 +58,7 @@ TEST(Textures, PngRoundTripKeepsPixelsAndRowOrder) {
   int w, h, comp;
   unsigned char* raw = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &comp, 4);
   ASSERT_NE(raw, nullptr);
-  EXPECT_EQ(raw[2 * 4 + 2], 255);  // (2, top) is blue
+  EXPECT_EQ(raw[2 * 4 + 2], 255);            // (2, top) is blue
   EXPECT_EQ(raw[(1 * 3 + 0) * 4 + 0], 255);  // (0, bottom) is red
   stbi_image_free(raw);
 
@@ -92,6 +91,12 @@ TEST(Textures, JpegDecodesAsRgbAndBadBytesLeaveTheTexture) {
   png[16] = 0, png[17] = 1, png[18] = 0x86, png[19] = 0xA0;
   png[20] = 0, png[21] = 1, png[22] = 0x86, png[23] = 0xA0;
   EXPECT_FALSE(keep.LoadImage(png));
+  // A chunk claiming a gigabyte that is not there is refused too (the decoder would size its
+  // buffer by the claim).
+  png = Texture2D(1, 1).EncodeToPNG();
+  ASSERT_EQ(png[37], 'I');  // the data chunk follows the 33 bytes of signature and header
+  png[33] = 0x40, png[34] = 0, png[35] = 0, png[36] = 0;
+  EXPECT_FALSE(keep.LoadImage(png));
   EXPECT_EQ(keep.width(), 2);
   EXPECT_EQ(keep.GetPixel32(0, 0), Color32(255, 0, 0, 255));
 }
@@ -100,7 +105,8 @@ TEST(Textures, ReadPixelsFromTheActiveTargetClipsOutsideParts) {
   engine::World world;
   auto rt = engine::RenderTexture::Create(4, 4);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) rt->SetPixel(x, y, Color32(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 255));
+    for (int x = 0; x < 4; ++x)
+      rt->SetPixel(x, y, Color32(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 255));
 
   engine::LogCapture log;
   Texture2D tex(2, 2, TextureFormat::RGBA32, false);

@@ -103,7 +103,8 @@ TEST(XUtilityMesh, QuadPlane) {
   engine::World world;
   auto mesh = U::CreateMeshQuadPlane();
   EXPECT_EQ(mesh->name(), "QuadPlane");
-  EXPECT_EQ(mesh->vertices(), (std::vector<Vector3>{{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}}));
+  EXPECT_EQ(mesh->vertices(),
+            (std::vector<Vector3>{{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}}));
   EXPECT_EQ(mesh->uv(), (std::vector<Vector2>{{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
   EXPECT_EQ(mesh->triangles(), (std::vector<int>{0, 2, 1, 0, 3, 2}));
   EXPECT_EQ(mesh->bounds().size(), Vector3(1, 0, 1));
@@ -214,12 +215,15 @@ TEST(XFileUtilPng, RenderTargetCutIsWrittenAndDecodesToTheSamePixels) {
   auto rt = engine::RenderTexture::Create(6, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x)
-      rt->SetPixel(x, y, Color32(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 7, static_cast<uint8_t>(255 - x)));
+      rt->SetPixel(x, y,
+                   Color32(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 7,
+                           static_cast<uint8_t>(255 - x)));
   auto other = engine::RenderTexture::Create(2, 2);
   engine::RenderTexture::set_active(other.get());
 
   // A 2 x 3 cut centred across the width, starting one row up.
-  ASSERT_TRUE(XFileUtil::SaveRenderTextureToPNG(rt.get(), dir + "/cut.png", engine::TextureFormat::RGBA32, 2, 3, 99, 1));
+  ASSERT_TRUE(XFileUtil::SaveRenderTextureToPNG(rt.get(), dir + "/cut.png", engine::TextureFormat::RGBA32, 2,
+                                                3, 99, 1));
   EXPECT_EQ(engine::RenderTexture::active(), other.get());  // the previous target is back
   engine::Texture2D back(1, 1);
   ASSERT_TRUE(back.LoadImage(ReadAll(dir + "/cut.png")));
@@ -229,7 +233,8 @@ TEST(XFileUtilPng, RenderTargetCutIsWrittenAndDecodesToTheSamePixels) {
     for (int x = 0; x < 2; ++x) EXPECT_EQ(back.GetPixel32(x, y), rt->GetPixel(x + 2, y + 1)) << x << "," << y;
 
   // Whole target, RGB: alpha dropped.
-  ASSERT_TRUE(XFileUtil::SaveRenderTextureToPNG(rt.get(), dir + "/all.png", engine::TextureFormat::RGB24, 0, 0, 0, 0));
+  ASSERT_TRUE(XFileUtil::SaveRenderTextureToPNG(rt.get(), dir + "/all.png", engine::TextureFormat::RGB24, 0,
+                                                0, 0, 0));
   ASSERT_TRUE(back.LoadImage(ReadAll(dir + "/all.png")));
   EXPECT_EQ(back.width(), 6);
   EXPECT_EQ(back.GetPixel32(5, 3), Color32(200, 180, 7, 255));
@@ -244,7 +249,8 @@ TEST(XFileUtilPng, RenderTargetCutIsWrittenAndDecodesToTheSamePixels) {
   // A failed write answers false.
   std::filesystem::create_directories(dir + "/blocked.png");
   EXPECT_FALSE(XFileUtil::SaveTexture2DToPNG(&tex, dir + "/blocked.png"));
-  EXPECT_FALSE(XFileUtil::SaveRenderTextureToPNG(rt.get(), dir + "/blocked.png", engine::TextureFormat::RGBA32, 0, 0, 0, 0));
+  EXPECT_FALSE(XFileUtil::SaveRenderTextureToPNG(rt.get(), dir + "/blocked.png",
+                                                 engine::TextureFormat::RGBA32, 0, 0, 0, 0));
   EXPECT_FALSE(XFileUtil::SaveTexture2DToPNG(nullptr, dir + "/none.png"));
   engine::Texture2D etc(4, 4, engine::TextureFormat::ETC_RGB4);
   EXPECT_FALSE(XFileUtil::SaveTexture2DToPNG(&etc, dir + "/etc.png"));

@@ -144,7 +144,7 @@ TEST(XUtilityHierarchy, PathsRootsLayersAndMoves) {
   XUtility::SetParentAllChildTrans(ui->transform(), dest->transform());
   EXPECT_EQ(ui->transform()->childCount(), 0);
   EXPECT_EQ(ChildNames(dest->transform()), (std::vector<std::string>{"wnd", "second"}));
-  EXPECT_EQ(second->transform()->position(), before);  // world placement kept
+  EXPECT_EQ(second->transform()->position(), before);            // world placement kept
   XUtility::SetParentAllChildTrans(nullptr, dest->transform());  // absent end: nothing
 }
 
@@ -242,13 +242,15 @@ TEST(XUtilityText, BundleNamesFromPaths) {
 }
 
 TEST(XUtilityText, NumbersHexSizesAndFileNames) {
-  for (const char* yes : {"", "+", ".", "-12", "3.25", "+.5", "7."}) EXPECT_TRUE(XUtility::IsNumer(yes)) << yes;
+  for (const char* yes : {"", "+", ".", "-12", "3.25", "+.5", "7."})
+    EXPECT_TRUE(XUtility::IsNumer(yes)) << yes;
   for (const char* no : {"1.2.3", "--1", "1e5", " 1", "12a", "1-"}) EXPECT_FALSE(XUtility::IsNumer(no)) << no;
   EXPECT_TRUE(XUtility::IsNumer(std::string(200000, '9')));  // long input: one pass, no recursion
 
   EXPECT_EQ(XUtility::FormatUnicode(" 4e2D\t"), 0x4E2Du);
   EXPECT_EQ(XUtility::FormatUnicode("FFFFFFFF"), 0xFFFFFFFFu);
-  for (const char* bad : {"", "0x41", "-1", "12 34", "100000000", "zz"}) EXPECT_EQ(XUtility::FormatUnicode(bad), 0u) << bad;
+  for (const char* bad : {"", "0x41", "-1", "12 34", "100000000", "zz"})
+    EXPECT_EQ(XUtility::FormatUnicode(bad), 0u) << bad;
 
   EXPECT_EQ(XUtility::FormatBytesToString(0), " 0k");
   EXPECT_EQ(XUtility::FormatBytesToString(-5), " 0k");
@@ -311,6 +313,38 @@ TEST(XUtilityScene, SceneRootsReferencesAndSystem) {
   world.manualClock()->Advance(0.5);
   XUtility::LogTimeEnd(t0, "load", "map");
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "load | map | 0.5"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XUtilityAbsent, ScriptsPassingAbsentObjectsGetNothingDone) {
+  engine::World world;
+  GameObject* gone = GameObject::Create("gone");
+  engine::DestroyImmediate(gone);
+  for (GameObject* go : {static_cast<GameObject*>(nullptr), gone}) {
+    XUtility::UpdateChildLayer(go, 3);
+    EXPECT_EQ(XUtility::GetChildPathByObject(go, nullptr), "");
+    EXPECT_EQ(XUtility::GetChildObjByParentRootName(go, "x"), nullptr);
+    XUtility::DestroyAllChild(go, true);
+    XUtility::DestroyAllChildImmediate(go);
+    XUtility::DestroyImmediate(go);
+  }
+  XUtility::DestroyAllChildTrans(nullptr, true);
+  EXPECT_FALSE(XUtility::IsTransVisible(nullptr, true));
+  XUtility::SetTransBehavVisible(nullptr, false, 127);
+  XUtility::TransWorldTranslate(nullptr, 1, 2, 3);
+  XUtility::TestTranslate(nullptr);
+  XUtility::DisableRenderWithShadow(nullptr);
+  XUtility::SetTransForWnd(nullptr, nullptr);
+  std::vector<Vector3> corners(4, Vector3::one());
+  XUtility::GetCamViewportCorners(nullptr, 1, corners);
+  EXPECT_EQ(corners[0], Vector3::one());
+  XUtility::raycastHitList[0].distance = 5;
+  EXPECT_EQ(XUtility::RaycastAllNonAlloc(nullptr, Vector3::zero(), 10), 0);
+  EXPECT_EQ(XUtility::raycastHitList[0].distance, 0);
+  world.Step(0.016);
 }
 
 }  // namespace

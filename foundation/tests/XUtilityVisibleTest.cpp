@@ -145,7 +145,8 @@ TEST(XUtilityParking, BehaviourMaskTable) {
 
     U::SetTransBehavVisible(m.root->transform(), true, c.mask);
     EXPECT_EQ(m.subParticles->isPlaying(), c.particles);
-    EXPECT_TRUE(m.baker->enabled() && m.animator->enabled() && m.animation->enabled() && m.renderer->enabled());
+    EXPECT_TRUE(m.baker->enabled() && m.animator->enabled() && m.animation->enabled() &&
+                m.renderer->enabled());
     EXPECT_FALSE(m.graphic->freeze());
     EXPECT_TRUE(m.skeleton->valid());
     EXPECT_TRUE(m.root->activeSelf());
@@ -164,11 +165,13 @@ TEST(XUtilityParking, HidingMovesAndSwitchesShowingRestores) {
   engine::World world;
   Model m = MakeModel();
   m.animator->set_runtimeAnimatorController(nullptr);  // no controller: nothing to play
-  EXPECT_TRUE(U::SetTransVisible(m.root->transform(), false, true, U::TransVisibleBehavUIWnd | U::TransVisibleBehavAnimator));
+  EXPECT_TRUE(U::SetTransVisible(m.root->transform(), false, true,
+                                 U::TransVisibleBehavUIWnd | U::TransVisibleBehavAnimator));
   EXPECT_FALSE(m.root->activeSelf());
   EXPECT_FALSE(m.animator->enabled());
   EXPECT_EQ(m.root->transform()->position().y, 5000);
-  EXPECT_TRUE(U::SetTransVisible(m.root->transform(), true, true, U::TransVisibleBehavUIWnd | U::TransVisibleBehavAnimator));
+  EXPECT_TRUE(U::SetTransVisible(m.root->transform(), true, true,
+                                 U::TransVisibleBehavUIWnd | U::TransVisibleBehavAnimator));
   EXPECT_TRUE(m.root->activeSelf());
   EXPECT_TRUE(m.animator->playRequests().empty());
   EXPECT_EQ(m.root->transform()->position().y, 0);
@@ -189,7 +192,7 @@ TEST(XSLGModelMeta, AdvancesWhileEnabledAndRedrawsOnceOnDisable) {
 
   U::SetTransBehavVisible(go->transform(), false, U::TransVisibleBehavAnimBaker);
   EXPECT_FALSE(meta->enabled());
-  EXPECT_EQ(meta->updateCount(), 5);  // the one last update
+  EXPECT_EQ(meta->updateCount(), 5);        // the one last update
   EXPECT_EQ(meta->drawCount(), draws + 1);  // the same frame drawn again
   EXPECT_EQ(meta->frameIndex(), 0);
   world.StepFrames(5, 0.1);
