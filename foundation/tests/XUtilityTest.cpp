@@ -160,9 +160,10 @@ TEST(XUtilityDestroy, DeferredImmediateAndTrash) {
   EXPECT_FALSE(root->IsDestroyed());
 
   for (const char* n : {"a", "b", "c"}) Child(root, n);
+  engine::Ref<GameObject> rootRef(root);
   XUtility::DestroyAllChildTrans(root->transform(), true);
   world.Step(0.016);
-  EXPECT_TRUE(root->IsDestroyed());
+  EXPECT_FALSE(rootRef);
 
   GameObject* now = GameObject::Create("now");
   for (const char* n : {"a", "b", "c", "d"}) Child(Child(now, n), "grandchild");
@@ -180,17 +181,19 @@ TEST(XUtilityDestroy, DeferredImmediateAndTrash) {
   EXPECT_EQ(trash->transform()->childCount(), 0);  // earlier parked objects go too
   (void)parked;
 
+  engine::Ref<GameObject> listRef(list);
   XUtility::DestroyAllChildOnTrash(trash->transform(), list->transform(), true);
   EXPECT_EQ(list->transform()->parent(), trash->transform());
   world.Step(0.016);
-  EXPECT_TRUE(list->IsDestroyed());
+  EXPECT_FALSE(listRef);
   XUtility::DestroyAllChildOnTrash(nullptr, trash->transform(), true);
 
   GameObject* single = GameObject::Create("single");
+  engine::Ref<GameObject> singleRef(single);
   XUtility::Destroy(single->transform());
-  EXPECT_FALSE(single->IsDestroyed());
+  EXPECT_TRUE(singleRef);
   world.Step(0.016);
-  EXPECT_TRUE(single->IsDestroyed());
+  EXPECT_FALSE(singleRef);
   XUtility::Destroy(static_cast<engine::Object*>(nullptr));
 }
 
@@ -322,6 +325,7 @@ namespace {
 TEST(XUtilityAbsent, ScriptsPassingAbsentObjectsGetNothingDone) {
   engine::World world;
   GameObject* gone = GameObject::Create("gone");
+  const auto keepMemory = gone->shared_from_this();  // destroyed, not yet freed
   engine::DestroyImmediate(gone);
   for (GameObject* go : {static_cast<GameObject*>(nullptr), gone}) {
     XUtility::UpdateChildLayer(go, 3);
