@@ -86,11 +86,15 @@ void CacheBridge(const std::shared_ptr<BridgeObject>& bridge) {
 }
 
 size_t BridgeCacheSize() {
-  auto& map = State::Main()->Ext<BridgeCache>().map;
-  std::erase_if(map, [](const auto& kv) { return kv.second.expired(); });
-  return map.size();
+  DropStaleDelegates();
+  return State::Main()->Ext<BridgeCache>().map.size();
 }
 }  // namespace detail
+
+void DropStaleDelegates() {
+  auto& map = State::Main()->Ext<BridgeCache>().map;
+  std::erase_if(map, [](const auto& kv) { return kv.second.expired(); });
+}
 
 // ---- combination and removal -------------------------------------------------------------
 DelegatePtr CombineDelegates(const DelegatePtr& a, const DelegatePtr& b) {

@@ -119,6 +119,9 @@ DelegatePtr CombineDelegates(const DelegatePtr& a, const DelegatePtr& b);
 // The script's `a - f`: the first entry of `a` whose bridge holds that function and no table.
 DelegatePtr RemoveFunction(const DelegatePtr& a, const LuaRef& fn);
 
+// Drops the bridge-cache entries of bridge objects no callback uses any more.
+void DropStaleDelegates();
+
 void PushDelegate(lua_State* L, const DelegatePtr& d);
 // The callback object at idx (a handle of a callback), or null.
 DelegatePtr DelegateAt(lua_State* L, int idx);

@@ -265,8 +265,17 @@ int ArrayIndex(lua_State* L) {
   if (lua_type(L, 2) == LUA_TNUMBER) {
     double d = lua_tonumber(L, 2);
     if (d >= 1 && d <= static_cast<double>(n) && d == std::floor(d)) {
-      a->ops->push(L, a->vec.get(), static_cast<size_t>(d) - 1);
-      return 1;
+      std::string err;
+      try {
+        a->ops->push(L, a->vec.get(), static_cast<size_t>(d) - 1);
+        return 1;
+      } catch (const std::exception& e) {
+        err = e.what();
+      }
+      luaL_where(L, 1);
+      lua_pushlstring(L, err.data(), err.size());
+      lua_concat(L, 2);
+      return lua_error(L);
     }
     lua_pushnil(L);
     return 1;

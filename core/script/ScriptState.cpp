@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/script/ScriptError.h"
+#include "core/script/ScriptStack.h"
 #include "engine/Log.h"
 
 namespace script {
@@ -222,6 +223,25 @@ void SetDebugLog(std::function<void(const std::string&)> sink) { DebugSink() = s
 void DebugLog(const std::string& line) {
   if (auto& sink = DebugSink()) sink(line);
   else engine::Debug::Log(line);
+}
+
+void State::StepCollect() {
+  StackGuard guard(mL);
+  lua_rawgeti(mL, LUA_REGISTRYINDEX, mHandleCacheRef);
+  int cache = lua_gettop(mL);
+  std::vector<lua_Number> dead;
+  lua_pushnil(mL);
+  while (lua_next(mL, cache) != 0) {
+    auto* h = ToUd<Handle>(mL, -1, UdKind::Handle);
+    if (h && !h->Alive()) dead.push_back(lua_tonumber(mL, -2));
+    lua_pop(mL, 1);
+  }
+  for (lua_Number id : dead) {
+    lua_pushnumber(mL, id);
+    lua_pushnil(mL);
+    lua_rawset(mL, cache);
+  }
+  lua_gc(mL, LUA_GCSTEP, 0);
 }
 
 std::string TypeErrorText(lua_State* L, int idx, const std::string& expected) {

@@ -112,6 +112,9 @@ class State {
   // The per-frame collection step: performs the queued releases.
   void Collect();
   size_t PendingReleases() const { return mReleaseQueue.size(); }
+  // One step of the sweep of handles to destroyed engine objects: their cache entries go, and
+  // the collector takes one step.
+  void StepCollect();
 
   const std::string& LastError() const { return mLastError; }
   void SetLastError(std::string text) { mLastError = std::move(text); }

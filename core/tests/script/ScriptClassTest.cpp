@@ -187,6 +187,11 @@ TEST_F(ClassTest, HandlesOfOneEngineObjectAreEqualAndTestDeadOnceDestroyed) {
   EXPECT_THAT(Error("a.depth = 1"), ::testing::HasSubstr("attempt to index depth on a nil value"));
   EXPECT_THAT(Error("a:Depth()"), ::testing::HasSubstr("attempt to index Depth on a nil value"));
   EXPECT_EQ(Eval("return tostring(a)"), "nil");
+  state.StepCollect();  // the sweep drops the cache entry; the script's handle stays dead
+  EXPECT_THAT(Error("local d = a2.depth"), ::testing::HasSubstr("attempt to index depth on a nil value"));
+  Push(L, engine::Ref<Node>(nodeA));
+  EXPECT_TRUE(lua_isnil(L, -1));
+  lua_pop(L, 1);
   nodeB.reset();  // freed, not only destroyed
   EXPECT_THAT(Error("local d = b.depth"), ::testing::HasSubstr("attempt to index depth on a nil value"));
 }
