@@ -37,6 +37,12 @@ struct PlainCounter {
 constexpr const char* kPlainMeta = "PlainCounter";
 constexpr const char* kCallMeta = "PlainCall";
 
+int PlainFieldsAdd(lua_State* L) {
+  auto* c = static_cast<PlainCounter*>(luaL_checkudata(L, 1, kPlainMeta));
+  c->value += luaL_checknumber(L, 2);
+  lua_pushnumber(L, c->value);
+  return 1;
+}
 int PlainAdd(lua_State* L) {
   auto* c = static_cast<PlainCounter*>(luaL_checkudata(L, 1, kCallMeta));
   c->value += luaL_checknumber(L, 2);
@@ -58,7 +64,10 @@ int PlainIndex(lua_State* L) {
     lua_pushnumber(L, c->value);
     return 1;
   }
-  return 0;
+  lua_getmetatable(L, 1);
+  lua_getfield(L, -1, "methods");
+  lua_getfield(L, -1, key);
+  return 1;
 }
 int PlainNewIndex(lua_State* L) {
   auto* c = static_cast<PlainCounter*>(luaL_checkudata(L, 1, kPlainMeta));
@@ -80,6 +89,10 @@ void InstallPlain(lua_State* L) {
   lua_setfield(L, -2, "__index");
   lua_pop(L, 1);
   luaL_newmetatable(L, kPlainMeta);
+  lua_newtable(L);
+  lua_pushcfunction(L, PlainFieldsAdd);
+  lua_setfield(L, -2, "Add");
+  lua_setfield(L, -2, "methods");
   lua_pushcfunction(L, PlainIndex);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, PlainNewIndex);
@@ -119,6 +132,7 @@ struct Fixture {
         local N = N
         function boundCall() local o = bound for i = 1, N do o:Add(1) end end
         function plainCall() local o = plain for i = 1, N do o:Add(1) end end
+        function plainFieldsCall() local o = plainFields for i = 1, N do o:Add(1) end end
         function boundField() local o = bound for i = 1, N do o.value = o.value + 1 end end
         function plainField() local o = plainFields for i = 1, N do o.value = o.value + 1 end end
         function boundNew() local o = bound local c for i = 1, N do c = o:Clone() end end
@@ -149,12 +163,15 @@ void Run(benchmark::State& st, const char* fn) {
 
 void BM_Plain_MemberCall(benchmark::State& st) { Run(st, "plainCall"); }
 void BM_Bound_MemberCall(benchmark::State& st) { Run(st, "boundCall"); }
+// A plain class with fields needs a C __index too, which then finds the method.
+void BM_PlainWithFields_MemberCall(benchmark::State& st) { Run(st, "plainFieldsCall"); }
 void BM_Plain_FieldReadWrite(benchmark::State& st) { Run(st, "plainField"); }
 void BM_Bound_FieldReadWrite(benchmark::State& st) { Run(st, "boundField"); }
 void BM_Plain_NewHandle(benchmark::State& st) { Run(st, "plainNew"); }
 void BM_Bound_NewHandle(benchmark::State& st) { Run(st, "boundNew"); }
 BENCHMARK(BM_Plain_MemberCall);
 BENCHMARK(BM_Bound_MemberCall);
+BENCHMARK(BM_PlainWithFields_MemberCall);
 BENCHMARK(BM_Plain_FieldReadWrite);
 BENCHMARK(BM_Bound_FieldReadWrite);
 BENCHMARK(BM_Plain_NewHandle);
@@ -182,6 +199,7 @@ int main(int argc, char** argv) {
     const char* bound;
     double goal;
   } pairs[] = {{"member call", "BM_Plain_MemberCall", "BM_Bound_MemberCall", 1.5},
+               {"member call (fields)", "BM_PlainWithFields_MemberCall", "BM_Bound_MemberCall", 1.5},
                {"field read and write", "BM_Plain_FieldReadWrite", "BM_Bound_FieldReadWrite", 2.0},
                {"new object handle", "BM_Plain_NewHandle", "BM_Bound_NewHandle", 1.3}};
   for (const auto& p : pairs) {
