@@ -14,6 +14,7 @@
 #include "core/XLuaManager.h"
 #include "core/script/ScriptError.h"
 #include "core/script/XLuaLoader.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
