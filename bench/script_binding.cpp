@@ -72,8 +72,10 @@ int PlainIndex(lua_State* L) {
 int PlainNewIndex(lua_State* L) {
   auto* c = static_cast<PlainCounter*>(luaL_checkudata(L, 1, kPlainMeta));
   const char* key = luaL_checkstring(L, 2);
-  if (std::strcmp(key, "value") == 0) c->value = luaL_checknumber(L, 3);
-  else return luaL_error(L, "no field %s", key);
+  if (std::strcmp(key, "value") == 0)
+    c->value = luaL_checknumber(L, 3);
+  else
+    return luaL_error(L, "no field %s", key);
   return 0;
 }
 

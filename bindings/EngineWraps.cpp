@@ -25,9 +25,9 @@ GameObject* Find(std::string_view name) { return GameObject::Find(name); }
 void Wrap_ValueKinds(script::Registrar& r) {
   lua_State* L = r.L();
   const std::pair<const char*, script::State::Meta> kinds[] = {
-      {"Vector2", script::State::Meta::Vector2},       {"Vector3", script::State::Meta::Vector3},
-      {"Vector4", script::State::Meta::Vector4},       {"Quaternion", script::State::Meta::Quaternion},
-      {"Color", script::State::Meta::Color},           {"Rect", script::State::Meta::Rect}};
+      {"Vector2", script::State::Meta::Vector2}, {"Vector3", script::State::Meta::Vector3},
+      {"Vector4", script::State::Meta::Vector4}, {"Quaternion", script::State::Meta::Quaternion},
+      {"Color", script::State::Meta::Color},     {"Rect", script::State::Meta::Rect}};
   for (const auto& [name, kind] : kinds) {
     lua_pushstring(L, name);
     lua_rawgeti(L, LUA_REGISTRYINDEX, r.GetState().MetaRef(kind));
@@ -107,6 +107,8 @@ void Wrap_Behaviour(script::Registrar& r) {
       .End();
 }
 
-void Wrap_MonoBehaviour(script::Registrar& r) { r.BeginClass<MonoBehaviour, Behaviour>("MonoBehaviour").End(); }
+void Wrap_MonoBehaviour(script::Registrar& r) {
+  r.BeginClass<MonoBehaviour, Behaviour>("MonoBehaviour").End();
+}
 
 }  // namespace bindings

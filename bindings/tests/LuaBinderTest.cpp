@@ -86,7 +86,8 @@ const std::map<std::string, std::set<std::string>> kEngineClasses = {
     {"GameObject", {"SetActive", "CompareTag", "Find"}},
     {"Component", {"CompareTag"}},
     {"Transform",
-     {"SetParent", "GetChild", "Find", "IsChildOf", "TransformPoint", "InverseTransformPoint", "TransformDirection"}},
+     {"SetParent", "GetChild", "Find", "IsChildOf", "TransformPoint", "InverseTransformPoint",
+      "TransformDirection"}},
     {"Behaviour", {}},
     {"MonoBehaviour", {}},
 };
@@ -167,7 +168,9 @@ TEST_F(BinderTest, RegistrationCanRunAgainAndLogsItsCostOnce) {
 struct Lazy : engine::Object {
   int level = 2;
 };
-void Wrap_Lazy(script::Registrar& r) { r.BeginClass<Lazy, engine::Object>("Lazy").Var<&Lazy::level>("level").End(); }
+void Wrap_Lazy(script::Registrar& r) {
+  r.BeginClass<Lazy, engine::Object>("Lazy").Var<&Lazy::level>("level").End();
+}
 
 TEST_F(BinderTest, PreloadedClassesOpenOnceOnFirstUse) {
   {
@@ -175,7 +178,8 @@ TEST_F(BinderTest, PreloadedClassesOpenOnceOnFirstUse) {
     r.AddPreload("Engine.Lazy", &script::PreloadOpener<&Wrap_Lazy, Lazy>, script::TypeId<Lazy>());
   }
   EXPECT_EQ(Eval("return rawget(Engine, 'Lazy')"), "nil");
-  EXPECT_EQ(Eval("return require('Engine.Lazy') == Engine.Lazy and require('Engine.Lazy') == Engine.Lazy"), "true");
+  EXPECT_EQ(Eval("return require('Engine.Lazy') == Engine.Lazy and require('Engine.Lazy') == Engine.Lazy"),
+            "true");
   // a fresh state opens it when one of its objects is first pushed
   state = std::make_unique<script::State>();
   L = state->L();

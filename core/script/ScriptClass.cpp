@@ -10,7 +10,9 @@ int HandleGcFunction(lua_State* L);  // ScriptDelegate.cpp
 
 namespace {
 
-TypeIdT UpvalueType(lua_State* L, int n) { return static_cast<TypeIdT>(lua_tonumber(L, lua_upvalueindex(n))); }
+TypeIdT UpvalueType(lua_State* L, int n) {
+  return static_cast<TypeIdT>(lua_tonumber(L, lua_upvalueindex(n)));
+}
 
 // Looks `key` (at 2) up in the table at registry ref `ref`; leaves the value on top when found.
 bool RawLookup(lua_State* L, int ref) {
@@ -296,7 +298,8 @@ void OpenTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, Type
     *side = lua_gettop(L);
   }
   ClassSlot& slot = state.Slot(type);
-  for (auto [ref, idx] : {std::pair{&slot.table, t.table}, {&slot.getters, t.getters}, {&slot.setters, t.setters}}) {
+  for (auto [ref, idx] :
+       {std::pair{&slot.table, t.table}, {&slot.getters, t.getters}, {&slot.setters, t.setters}}) {
     if (*ref > 0) luaL_unref(L, LUA_REGISTRYINDEX, *ref);
     lua_pushvalue(L, idx);
     *ref = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -317,7 +320,8 @@ void OpenTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, Type
 }
 }  // namespace
 
-void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, TypeKind kind, ClassTables& t) {
+void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, TypeKind kind,
+                      ClassTables& t) {
   lua_State* L = r.L();
   OpenTables(r, name, type, base, kind, t);
   lua_pushvalue(L, t.table);

@@ -69,9 +69,10 @@ struct Ctor {};
 template <class A>
 struct Param {
   using Bare = std::remove_cvref_t<A>;
-  static constexpr bool kObject = std::is_reference_v<A> && kIsHandleClass<Bare> && !std::is_arithmetic_v<Bare>;
-  static constexpr bool kOut = std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>> &&
-                               !kObject;
+  static constexpr bool kObject =
+      std::is_reference_v<A> && kIsHandleClass<Bare> && !std::is_arithmetic_v<Bare>;
+  static constexpr bool kOut =
+      std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>> && !kObject;
   using Stored = std::conditional_t<kObject, Bare*, Bare>;
 
   static bool Is(lua_State* L, int idx) { return Traits<Stored>::Is(L, idx); }
@@ -85,9 +86,12 @@ struct Param {
     }
   }
   static decltype(auto) Pass(Stored& s) {
-    if constexpr (kObject) return static_cast<A>(*s);
-    else if constexpr (kOut) return static_cast<Bare&>(s);
-    else return static_cast<Stored&&>(std::move(s));
+    if constexpr (kObject)
+      return static_cast<A>(*s);
+    else if constexpr (kOut)
+      return static_cast<Bare&>(s);
+    else
+      return static_cast<Stored&&>(std::move(s));
   }
   static int PushOut(lua_State* L, const Stored& s) {
     if constexpr (kOut) {
@@ -170,11 +174,15 @@ int InvokeWith(lua_State* L, std::tuple<A...>*, std::index_sequence<I...>) {
   std::tuple<typename Param<A>::Stored...> args{Param<A>::Get(L, base + static_cast<int>(I))...};
   int n = 0;
   if constexpr (std::is_void_v<R>) {
-    if constexpr (S::kInstance) (self->*F)(Param<A>::Pass(std::get<I>(args))...);
-    else F(Param<A>::Pass(std::get<I>(args))...);
+    if constexpr (S::kInstance)
+      (self->*F)(Param<A>::Pass(std::get<I>(args))...);
+    else
+      F(Param<A>::Pass(std::get<I>(args))...);
   } else {
-    if constexpr (S::kInstance) n = PushResult(L, (self->*F)(Param<A>::Pass(std::get<I>(args))...));
-    else n = PushResult(L, F(Param<A>::Pass(std::get<I>(args))...));
+    if constexpr (S::kInstance)
+      n = PushResult(L, (self->*F)(Param<A>::Pass(std::get<I>(args))...));
+    else
+      n = PushResult(L, F(Param<A>::Pass(std::get<I>(args))...));
   }
   ((n += Param<A>::PushOut(L, std::get<I>(args))), ...);
   return n;
@@ -385,8 +393,10 @@ int EventSetThunk(lua_State* L) {
     if (!box || box->op == 0 || box->head.type != D::Id())
       throw std::runtime_error(EventAssignText(L, TypeId<typename E::Class>()));
     auto cb = std::static_pointer_cast<D>(box->cb);
-    if (box->op == 1) (self->*M).Add(cb);
-    else (self->*M).Remove(cb);
+    if (box->op == 1)
+      (self->*M).Add(cb);
+    else
+      (self->*M).Remove(cb);
     return 0;
   } catch (const std::exception& e) {
     err = e.what();
@@ -401,14 +411,15 @@ class Registrar;
 
 namespace detail {
 struct ClassTables {
-  int table = 0;      // absolute stack positions while the class is open
+  int table = 0;  // absolute stack positions while the class is open
   int getters = 0;
   int setters = 0;
   int sgetters = 0;
   int ssetters = 0;
   int consts = 0;
 };
-void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, TypeKind kind, ClassTables& t);
+void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, TypeKind kind,
+                      ClassTables& t);
 void EndClassTables(Registrar& r, TypeIdT type, bool engineObject, ClassTables& t);
 void SetField(lua_State* L, int table, const char* name, lua_CFunction f);
 void SetClosure(lua_State* L, int table, const char* name, lua_CFunction f, const std::string& upvalue);
@@ -420,14 +431,15 @@ std::string FullName(Registrar& r, const char* name);
 template <class T>
 class ClassBuilder {
  public:
-  ClassBuilder(Registrar& r, lua_State* L, const char* name, TypeIdT base, void* (*toBase)(void*), bool staticLib)
+  ClassBuilder(Registrar& r, lua_State* L, const char* name, TypeIdT base, void* (*toBase)(void*),
+               bool staticLib)
       : mR(r), mL(L) {
     TypeInfo& info = Info(TypeId<T>());
     info.toBase = toBase;
     if constexpr (kIsEngineClass<T>) MapEngineType(typeid(T), TypeId<T>());
-    detail::BeginClassTables(r, name, TypeId<T>(), base,
-                             staticLib ? TypeKind::Class : (kIsEngineClass<T> ? TypeKind::EngineClass : TypeKind::Class),
-                             mT);
+    detail::BeginClassTables(
+        r, name, TypeId<T>(), base,
+        staticLib ? TypeKind::Class : (kIsEngineClass<T> ? TypeKind::EngineClass : TypeKind::Class), mT);
   }
 
   template <auto... F>
@@ -548,8 +560,9 @@ class Registrar {
       return ClassBuilder<T>(*this, mL, name, kNoType, nullptr, false);
     } else {
       static_assert(std::is_base_of_v<Base, T>, "the script-visible base must be a C++ base");
-      return ClassBuilder<T>(*this, mL, name, TypeId<Base>(),
-                             [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); }, false);
+      return ClassBuilder<T>(
+          *this, mL, name, TypeId<Base>(),
+          [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); }, false);
     }
   }
   // A class without instances: functions and static variables only.

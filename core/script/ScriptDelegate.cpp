@@ -63,7 +63,8 @@ BridgeKey KeyOf(TypeIdT type, const LuaRef* func, const LuaRef* self, bool withS
 }  // namespace
 
 namespace detail {
-std::shared_ptr<BridgeObject> FindBridge(TypeIdT type, const LuaRef* func, const LuaRef* self, bool withSelf) {
+std::shared_ptr<BridgeObject> FindBridge(TypeIdT type, const LuaRef* func, const LuaRef* self,
+                                         bool withSelf) {
   if (!func || !func->IsAlive()) return nullptr;
   auto& map = State::Main()->Ext<BridgeCache>().map;
   auto it = map.find(KeyOf(type, func, self, withSelf));
@@ -149,8 +150,8 @@ DelegatePtr RemoveFunction(const DelegatePtr& a, const LuaRef& fn) {
   const auto& c = a->Entries();
   for (size_t i = 0; i < c.size(); ++i) {
     const BridgeObject* b = c[i].Bridge().get();
-    if (b && b->HasLiveFunction() && b->func->RefNumber() == fn.RefNumber() && !(b->self && b->self->IsAlive()) &&
-        !b->withSelf)
+    if (b && b->HasLiveFunction() && b->func->RefNumber() == fn.RefNumber() &&
+        !(b->self && b->self->IsAlive()) && !b->withSelf)
       return Without(a, i, 1);
   }
   return a;
@@ -305,9 +306,7 @@ void PushEventObject(lua_State* L, TypeIdT delegateType) {
   lua_setmetatable(L, -2);
 }
 
-EventBox* EventAt(lua_State* L, int idx) {
-  return ToUd<EventBox>(L, idx, UdKind::Event);
-}
+EventBox* EventAt(lua_State* L, int idx) { return ToUd<EventBox>(L, idx, UdKind::Event); }
 
 int HandleGcFunction(lua_State* L) { return HandleGc(L); }
 

@@ -48,7 +48,8 @@ class DelegateEntry {
   DelegateEntry(std::shared_ptr<BridgeObject> bridge) : mBridge(std::move(bridge)) { Hold(); }
   DelegateEntry(std::shared_ptr<void> native, const void* key1, uintptr_t key2)
       : mNative(std::move(native)), mKey1(key1), mKey2(key2) {}
-  DelegateEntry(const DelegateEntry& o) : mBridge(o.mBridge), mNative(o.mNative), mKey1(o.mKey1), mKey2(o.mKey2) {
+  DelegateEntry(const DelegateEntry& o)
+      : mBridge(o.mBridge), mNative(o.mNative), mKey1(o.mKey1), mKey2(o.mKey2) {
     Hold();
   }
   DelegateEntry& operator=(const DelegateEntry&) = delete;
@@ -137,15 +138,18 @@ size_t BridgeCacheSize();
 // included) arrive as array objects.
 template <class T>
 void PushBridgeArg(lua_State* L, const T& v) {
-  if constexpr (std::is_same_v<T, Bytes>) PushArrayObject(L, v);
-  else script::Push(L, v);
+  if constexpr (std::is_same_v<T, Bytes>)
+    PushArrayObject(L, v);
+  else
+    script::Push(L, v);
 }
 
 // The zero value of a result type: a rotation's is all four components 0.
 template <class R>
 R ZeroOf() {
 #ifdef ZELMORA_SCRIPT_HAS_QUATERNION
-  if constexpr (std::is_same_v<R, engine::Quaternion>) return engine::Quaternion(0, 0, 0, 0);
+  if constexpr (std::is_same_v<R, engine::Quaternion>)
+    return engine::Quaternion(0, 0, 0, 0);
   else
 #endif
     return R{};
@@ -308,8 +312,10 @@ class Event {
   template <class... A>
   auto operator()(A&&... a) const {
     if (!mCombined) {
-      if constexpr (!std::is_void_v<typename D::Result>) return ZeroOf<typename D::Result>();
-      else return;
+      if constexpr (!std::is_void_v<typename D::Result>)
+        return ZeroOf<typename D::Result>();
+      else
+        return;
     } else {
       auto keep = mCombined;  // a handler may change the event while it runs
       return (*keep)(std::forward<A>(a)...);

@@ -99,7 +99,6 @@ void PushEngineHandle(lua_State* L, TypeIdT type, engine::Object* obj) {
   lua_remove(L, -2);
 }
 
-
 void PushEnum(lua_State* L, TypeIdT type, int64_t value) {
   State& state = *State::Main();
   const ClassSlot* slot = state.FindSlot(type);
@@ -172,9 +171,12 @@ const char* const kRectFields[] = {"x", "y", "width", "height"};
 
 const char* const* FieldsOf(State::Meta kind) {
   switch (kind) {
-    case State::Meta::Color: return kColorFields;
-    case State::Meta::Rect: return kRectFields;
-    default: return kVecFields;
+    case State::Meta::Color:
+      return kColorFields;
+    case State::Meta::Rect:
+      return kRectFields;
+    default:
+      return kVecFields;
   }
 }
 }  // namespace
@@ -252,9 +254,15 @@ int Int64Compare(lua_State* L, Op op) {
   return 1;
 }
 
-int Int64Eq(lua_State* L) { return Int64Compare(L, [](auto a, auto b) { return a == b; }); }
-int Int64Lt(lua_State* L) { return Int64Compare(L, [](auto a, auto b) { return a < b; }); }
-int Int64Le(lua_State* L) { return Int64Compare(L, [](auto a, auto b) { return a <= b; }); }
+int Int64Eq(lua_State* L) {
+  return Int64Compare(L, [](auto a, auto b) { return a == b; });
+}
+int Int64Lt(lua_State* L) {
+  return Int64Compare(L, [](auto a, auto b) { return a < b; });
+}
+int Int64Le(lua_State* L) {
+  return Int64Compare(L, [](auto a, auto b) { return a <= b; });
+}
 
 ArrayBox* ArrayAt(lua_State* L, int idx) { return ToUd<ArrayBox>(L, idx, UdKind::Array); }
 
@@ -372,19 +380,20 @@ int ValueNew(lua_State* L) {
 
 void InstallValueKinds(State& state) {
   lua_State* L = state.L();
-  state.SetMetaRef(State::Meta::Int64, NewMeta(L, {{"__tostring", Int64ToString}, {"__eq", Int64Eq},
-                                                   {"__lt", Int64Lt}, {"__le", Int64Le}}));
-  state.SetMetaRef(State::Meta::UInt64, NewMeta(L, {{"__tostring", Int64ToString}, {"__eq", Int64Eq},
-                                                    {"__lt", Int64Lt}, {"__le", Int64Le}}));
-  state.SetMetaRef(State::Meta::Array, NewMeta(L, {{"__index", ArrayIndex}, {"__newindex", ArrayNewIndex},
-                                                   {"__len", ArrayLen}, {"__gc", ArrayGc}}));
+  state.SetMetaRef(
+      State::Meta::Int64,
+      NewMeta(L, {{"__tostring", Int64ToString}, {"__eq", Int64Eq}, {"__lt", Int64Lt}, {"__le", Int64Le}}));
+  state.SetMetaRef(
+      State::Meta::UInt64,
+      NewMeta(L, {{"__tostring", Int64ToString}, {"__eq", Int64Eq}, {"__lt", Int64Lt}, {"__le", Int64Le}}));
+  state.SetMetaRef(State::Meta::Array, NewMeta(L, {{"__index", ArrayIndex},
+                                                   {"__newindex", ArrayNewIndex},
+                                                   {"__len", ArrayLen},
+                                                   {"__gc", ArrayGc}}));
   const std::pair<State::Meta, std::vector<const char*>> kinds[] = {
-      {State::Meta::Vector2, {"x", "y"}},
-      {State::Meta::Vector3, {"x", "y", "z"}},
-      {State::Meta::Vector4, {"x", "y", "z", "w"}},
-      {State::Meta::Quaternion, {"x", "y", "z", "w"}},
-      {State::Meta::Color, {"r", "g", "b", "a"}},
-      {State::Meta::Rect, {"x", "y", "width", "height"}}};
+      {State::Meta::Vector2, {"x", "y"}},           {State::Meta::Vector3, {"x", "y", "z"}},
+      {State::Meta::Vector4, {"x", "y", "z", "w"}}, {State::Meta::Quaternion, {"x", "y", "z", "w"}},
+      {State::Meta::Color, {"r", "g", "b", "a"}},   {State::Meta::Rect, {"x", "y", "width", "height"}}};
   for (const auto& [kind, fields] : kinds) {
     lua_newtable(L);
     lua_newtable(L);

@@ -66,8 +66,8 @@ struct UdHeader {
 // (and callbacks) are kept alive by the handle.
 struct Handle {
   UdHeader head;
-  void* ptr;                          // host: the object as `head.type`; engine: engine::Object*
-  std::shared_ptr<void> owner;        // host objects
+  void* ptr;                           // host: the object as `head.type`; engine: engine::Object*
+  std::shared_ptr<void> owner;         // host objects
   std::weak_ptr<engine::Object> weak;  // engine objects
   bool engine;
 
@@ -176,8 +176,10 @@ struct Traits<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, b
     return Convert(lua_tonumber(L, idx));
   }
   static T Convert(double d) {
-    if constexpr (std::is_floating_point_v<T>) return static_cast<T>(d);
-    else return TruncTo<T>(d);
+    if constexpr (std::is_floating_point_v<T>)
+      return static_cast<T>(d);
+    else
+      return TruncTo<T>(d);
   }
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };
@@ -193,8 +195,10 @@ struct Traits<T, std::enable_if_t<std::is_integral_v<T> && sizeof(T) == 8>> {
   static T Check(lua_State* L, int idx) {
     if (lua_type(L, idx) == LUA_TNUMBER) {
       double d = lua_tonumber(L, idx);
-      if constexpr (kUnsigned) return d < 0 ? static_cast<T>(TruncTo<int64_t>(d)) : TruncTo<T>(d);
-      else return TruncTo<T>(d);
+      if constexpr (kUnsigned)
+        return d < 0 ? static_cast<T>(TruncTo<int64_t>(d)) : TruncTo<T>(d);
+      else
+        return TruncTo<T>(d);
     }
     int64_t v;
     bool boxed;
@@ -229,8 +233,10 @@ struct Traits<std::optional<std::string>> {
     return Traits<std::string>::Check(L, idx);
   }
   static void Push(lua_State* L, const std::optional<std::string>& v) {
-    if (v) lua_pushlstring(L, v->data(), v->size());
-    else lua_pushnil(L);
+    if (v)
+      lua_pushlstring(L, v->data(), v->size());
+    else
+      lua_pushnil(L);
   }
 };
 
@@ -251,8 +257,10 @@ struct Traits<std::string_view> {
 template <>
 struct Traits<const char*> {
   static void Push(lua_State* L, const char* v) {
-    if (v) lua_pushstring(L, v);
-    else lua_pushnil(L);
+    if (v)
+      lua_pushstring(L, v);
+    else
+      lua_pushnil(L);
   }
 };
 template <size_t N>
@@ -334,21 +342,26 @@ void PushArrayObject(lua_State* L, std::vector<E> v) {
 
 template <class E>
 const ArrayOps* ArrayOpsOf() {
-  static const ArrayOps ops{
-      [](void* vec) { return static_cast<std::vector<E>*>(vec)->size(); },
-      [](lua_State* L, void* vec, size_t i) {
-        auto& v = *static_cast<std::vector<E>*>(vec);
-        if constexpr (std::is_same_v<E, uint8_t>) lua_pushnumber(L, v[i]);
-        else if constexpr (std::is_same_v<E, bool>) lua_pushboolean(L, static_cast<bool>(v[i]));
-        else Traits<E>::Push(L, v[i]);
-      },
-      [](lua_State* L, void* vec, size_t i, int idx) {
-        auto& v = *static_cast<std::vector<E>*>(vec);
-        if constexpr (std::is_same_v<E, uint8_t>) v[i] = static_cast<uint8_t>(Traits<int>::Check(L, idx));
-        else if constexpr (std::is_same_v<E, bool>) v[i] = Traits<bool>::Check(L, idx);
-        else v[i] = Traits<E>::Check(L, idx);
-      },
-      TypeId<E>()};
+  static const ArrayOps ops{[](void* vec) { return static_cast<std::vector<E>*>(vec)->size(); },
+                            [](lua_State* L, void* vec, size_t i) {
+                              auto& v = *static_cast<std::vector<E>*>(vec);
+                              if constexpr (std::is_same_v<E, uint8_t>)
+                                lua_pushnumber(L, v[i]);
+                              else if constexpr (std::is_same_v<E, bool>)
+                                lua_pushboolean(L, static_cast<bool>(v[i]));
+                              else
+                                Traits<E>::Push(L, v[i]);
+                            },
+                            [](lua_State* L, void* vec, size_t i, int idx) {
+                              auto& v = *static_cast<std::vector<E>*>(vec);
+                              if constexpr (std::is_same_v<E, uint8_t>)
+                                v[i] = static_cast<uint8_t>(Traits<int>::Check(L, idx));
+                              else if constexpr (std::is_same_v<E, bool>)
+                                v[i] = Traits<bool>::Check(L, idx);
+                              else
+                                v[i] = Traits<E>::Check(L, idx);
+                            },
+                            TypeId<E>()};
   return &ops;
 }
 
@@ -375,7 +388,10 @@ struct Traits<E, std::enable_if_t<std::is_enum_v<E>>> {
 #ifdef ZELMORA_SCRIPT_HAS_VECTOR
 template <>
 struct Traits<engine::Vector2> {
-  static bool Is(lua_State* L, int idx) { float c[2]; return detail::ValueAt(L, idx, State::Meta::Vector2, c, 2); }
+  static bool Is(lua_State* L, int idx) {
+    float c[2];
+    return detail::ValueAt(L, idx, State::Meta::Vector2, c, 2);
+  }
   static engine::Vector2 Check(lua_State* L, int idx) {
     float c[2];
     if (!detail::ValueAt(L, idx, State::Meta::Vector2, c, 2)) detail::ThrowType(L, idx, "Vector2");
@@ -388,7 +404,10 @@ struct Traits<engine::Vector2> {
 };
 template <>
 struct Traits<engine::Vector3> {
-  static bool Is(lua_State* L, int idx) { float c[3]; return detail::ValueAt(L, idx, State::Meta::Vector3, c, 3); }
+  static bool Is(lua_State* L, int idx) {
+    float c[3];
+    return detail::ValueAt(L, idx, State::Meta::Vector3, c, 3);
+  }
   static engine::Vector3 Check(lua_State* L, int idx) {
     float c[3];
     if (!detail::ValueAt(L, idx, State::Meta::Vector3, c, 3)) detail::ThrowType(L, idx, "Vector3");
@@ -401,7 +420,10 @@ struct Traits<engine::Vector3> {
 };
 template <>
 struct Traits<engine::Vector4> {
-  static bool Is(lua_State* L, int idx) { float c[4]; return detail::ValueAt(L, idx, State::Meta::Vector4, c, 4); }
+  static bool Is(lua_State* L, int idx) {
+    float c[4];
+    return detail::ValueAt(L, idx, State::Meta::Vector4, c, 4);
+  }
   static engine::Vector4 Check(lua_State* L, int idx) {
     float c[4];
     if (!detail::ValueAt(L, idx, State::Meta::Vector4, c, 4)) detail::ThrowType(L, idx, "Vector4");
@@ -416,7 +438,10 @@ struct Traits<engine::Vector4> {
 #ifdef ZELMORA_SCRIPT_HAS_QUATERNION
 template <>
 struct Traits<engine::Quaternion> {
-  static bool Is(lua_State* L, int idx) { float c[4]; return detail::ValueAt(L, idx, State::Meta::Quaternion, c, 4); }
+  static bool Is(lua_State* L, int idx) {
+    float c[4];
+    return detail::ValueAt(L, idx, State::Meta::Quaternion, c, 4);
+  }
   static engine::Quaternion Check(lua_State* L, int idx) {
     float c[4];
     if (!detail::ValueAt(L, idx, State::Meta::Quaternion, c, 4)) detail::ThrowType(L, idx, "Quaternion");
@@ -431,7 +456,10 @@ struct Traits<engine::Quaternion> {
 #ifdef ZELMORA_SCRIPT_HAS_COLOR
 template <>
 struct Traits<engine::Color> {
-  static bool Is(lua_State* L, int idx) { float c[4]; return detail::ValueAt(L, idx, State::Meta::Color, c, 4); }
+  static bool Is(lua_State* L, int idx) {
+    float c[4];
+    return detail::ValueAt(L, idx, State::Meta::Color, c, 4);
+  }
   static engine::Color Check(lua_State* L, int idx) {
     float c[4];
     if (!detail::ValueAt(L, idx, State::Meta::Color, c, 4)) detail::ThrowType(L, idx, "Color");
@@ -446,7 +474,10 @@ struct Traits<engine::Color> {
 #ifdef ZELMORA_SCRIPT_HAS_RECT
 template <>
 struct Traits<engine::Rect> {
-  static bool Is(lua_State* L, int idx) { float c[4]; return detail::ValueAt(L, idx, State::Meta::Rect, c, 4); }
+  static bool Is(lua_State* L, int idx) {
+    float c[4];
+    return detail::ValueAt(L, idx, State::Meta::Rect, c, 4);
+  }
   static engine::Rect Check(lua_State* L, int idx) {
     float c[4];
     if (!detail::ValueAt(L, idx, State::Meta::Rect, c, 4)) detail::ThrowType(L, idx, "Rect");
@@ -468,8 +499,10 @@ struct Traits<LuaFunctionPtr> {
   }
   static LuaFunctionPtr Check(lua_State* L, int idx) { return State::Main()->ToFunction(L, idx); }
   static void Push(lua_State* L, const LuaFunctionPtr& f) {
-    if (f) f->Push(L);
-    else lua_pushnil(L);
+    if (f)
+      f->Push(L);
+    else
+      lua_pushnil(L);
   }
 };
 template <>
@@ -480,8 +513,10 @@ struct Traits<LuaTablePtr> {
   }
   static LuaTablePtr Check(lua_State* L, int idx) { return State::Main()->ToTable(L, idx); }
   static void Push(lua_State* L, const LuaTablePtr& t) {
-    if (t) t->Push(L);
-    else lua_pushnil(L);
+    if (t)
+      t->Push(L);
+    else
+      lua_pushnil(L);
   }
 };
 
@@ -539,8 +574,10 @@ T* HandleObject(lua_State* L, Handle* h) {
     (void)L;
     // the caller's type check makes the downcast exact
     auto* obj = static_cast<engine::Object*>(h->ptr);
-    if constexpr (requires { static_cast<T*>(obj); }) return static_cast<T*>(obj);
-    else return dynamic_cast<T*>(obj);
+    if constexpr (requires { static_cast<T*>(obj); })
+      return static_cast<T*>(obj);
+    else
+      return dynamic_cast<T*>(obj);
   } else {
     return static_cast<T*>(detail::HandleAs(L, *h, TypeId<T>()));
   }
@@ -583,7 +620,8 @@ struct Traits<T*, std::enable_if_t<kIsHandleClass<T>>> {
     return p;
   }
   static void Push(lua_State* L, T* obj) {
-    static_assert(kIsEngineClass<T>, "host objects are pushed as std::shared_ptr or by value, never as raw pointers");
+    static_assert(kIsEngineClass<T>,
+                  "host objects are pushed as std::shared_ptr or by value, never as raw pointers");
     PushEngineObject(L, obj);
   }
 };
@@ -617,14 +655,17 @@ struct Traits<std::shared_ptr<T>, std::enable_if_t<kIsHandleClass<T>>> {
       lua_pushnil(L);
       return;
     }
-    if constexpr (kIsEngineClass<T>) PushEngineObject(L, p.get());
-    else detail::PushHostHandle(L, TypeId<T>(), p.get(), p);
+    if constexpr (kIsEngineClass<T>)
+      PushEngineObject(L, p.get());
+    else
+      detail::PushHostHandle(L, TypeId<T>(), p.get(), p);
   }
 };
 
 // A host value class by value: arguments copy the object out, results become new objects.
 template <class T>
-struct Traits<T, std::enable_if_t<kIsHandleClass<T> && !kIsEngineClass<T> && std::is_copy_constructible_v<T>>> {
+struct Traits<T,
+              std::enable_if_t<kIsHandleClass<T> && !kIsEngineClass<T> && std::is_copy_constructible_v<T>>> {
   static bool Is(lua_State* L, int idx) {
     Handle* h = ToHandle(L, idx);
     return h && IsA(h->head.type, TypeId<T>());
@@ -638,7 +679,8 @@ struct Traits<T, std::enable_if_t<kIsHandleClass<T> && !kIsEngineClass<T> && std
     if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T> &&
                   alignof(T) <= alignof(std::max_align_t)) {
       // small plain values live inside the handle: no allocation and no finaliser
-      if (void* storage = detail::PushInlineHandle(L, TypeId<T>(), sizeof(T))) std::memcpy(storage, &v, sizeof(T));
+      if (void* storage = detail::PushInlineHandle(L, TypeId<T>(), sizeof(T)))
+        std::memcpy(storage, &v, sizeof(T));
     } else {
       auto p = std::make_shared<T>(v);
       detail::PushHostHandle(L, TypeId<T>(), p.get(), p);

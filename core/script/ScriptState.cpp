@@ -9,7 +9,7 @@
 namespace script {
 
 namespace detail {
-void InstallValueKinds(State& state);  // ScriptStack.cpp
+void InstallValueKinds(State& state);     // ScriptStack.cpp
 void InstallDelegateKinds(State& state);  // ScriptDelegate.cpp
 }  // namespace detail
 
@@ -221,8 +221,10 @@ std::function<void(const std::string&)>& DebugSink() {
 void SetDebugLog(std::function<void(const std::string&)> sink) { DebugSink() = std::move(sink); }
 
 void DebugLog(const std::string& line) {
-  if (auto& sink = DebugSink()) sink(line);
-  else engine::Debug::Log(line);
+  if (auto& sink = DebugSink())
+    sink(line);
+  else
+    engine::Debug::Log(line);
 }
 
 void State::StepCollect() {

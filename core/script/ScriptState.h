@@ -75,10 +75,10 @@ class LuaTable final : public LuaRef {
 
 // The registry references of one registered type in one state.
 struct ClassSlot {
-  int table = LUA_NOREF;   // class table, also the metatable of its instances
-  int getters = LUA_NOREF; // instance variable getters by name
-  int setters = LUA_NOREF; // instance variable setters by name
-  int values = LUA_NOREF;  // metatable of by-value instances stored in the handle (no __gc)
+  int table = LUA_NOREF;    // class table, also the metatable of its instances
+  int getters = LUA_NOREF;  // instance variable getters by name
+  int setters = LUA_NOREF;  // instance variable setters by name
+  int values = LUA_NOREF;   // metatable of by-value instances stored in the handle (no __gc)
 };
 
 class State {
@@ -128,7 +128,20 @@ class State {
   int TracebackRef() const { return mTracebackRef; }
   int HandleCacheRef() const { return mHandleCacheRef; }
   // Shared metatables of the runtime's own value kinds.
-  enum class Meta { Callback, Event, Int64, UInt64, Array, Vector2, Vector3, Vector4, Quaternion, Color, Rect, Count };
+  enum class Meta {
+    Callback,
+    Event,
+    Int64,
+    UInt64,
+    Array,
+    Vector2,
+    Vector3,
+    Vector4,
+    Quaternion,
+    Color,
+    Rect,
+    Count
+  };
   int MetaRef(Meta m) const { return mMetaRefs[static_cast<int>(m)]; }
   void SetMetaRef(Meta m, int ref) { mMetaRefs[static_cast<int>(m)] = ref; }
   const std::shared_ptr<StateLife>& Life() const { return mLife; }

@@ -21,9 +21,9 @@ constexpr TypeIdT kNoType = 0;
 enum class TypeKind : uint8_t { Unknown, Class, EngineClass, Enum, Delegate };
 
 struct TypeInfo {
-  std::string name;                    // full dotted script name ("Tovrin.XVersion")
-  TypeIdT base = kNoType;              // script-visible base class
-  void* (*toBase)(void*) = nullptr;    // pointer to this type -> pointer to base
+  std::string name;                  // full dotted script name ("Tovrin.XVersion")
+  TypeIdT base = kNoType;            // script-visible base class
+  void* (*toBase)(void*) = nullptr;  // pointer to this type -> pointer to base
   TypeKind kind = TypeKind::Unknown;
 };
 
@@ -54,7 +54,7 @@ TypeIdT FindEngineType(const std::type_info& type);
 namespace detail {
 extern TypeInfo* gInfos;
 extern size_t gInfoCount;
-}
+}  // namespace detail
 
 inline bool IsA(TypeIdT derived, TypeIdT base) {
   while (derived != kNoType) {

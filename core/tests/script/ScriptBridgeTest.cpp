@@ -186,8 +186,10 @@ TEST_F(BridgeTest, OperatorsOnCallbacks) {
       {"local d = T.Notify(f, 3)", "table expected, got number"},
   };
   for (const auto& [code, error] : cases) {
-    if (*error) EXPECT_THAT(Error(code), ::testing::HasSubstr(error)) << code;
-    else EXPECT_EQ(Error(code), "") << code;
+    if (*error)
+      EXPECT_THAT(Error(code), ::testing::HasSubstr(error)) << code;
+    else
+      EXPECT_EQ(Error(code), "") << code;
   }
 }
 
@@ -197,9 +199,8 @@ TEST_F(BridgeTest, TypeChecksAcceptNilAndCallbacksOfExactlyTheType) {
     const char* value;
     bool fits;
   };
-  const Case cases[] = {{"nil", true},     {"n", true},  {"o", false},
-                        {"f", false},      {"1", false}, {"{}", false},
-                        {"T.Mode.On", false}};
+  const Case cases[] = {{"nil", true}, {"n", true},   {"o", false},        {"f", false},
+                        {"1", false},  {"{}", false}, {"T.Mode.On", false}};
   for (const auto& [value, fits] : cases) {
     state.DoString(std::string("v = ") + value);
     lua_getglobal(L, "v");
@@ -265,9 +266,11 @@ TEST_F(BridgeTest, ResultReadersConvertTheFirstResult) {
 
   int top = lua_gettop(L);
   state.DoString("b = T.BoolFunc(function() end) e = T.IntFunc(function() error('boom') end)");
-  EXPECT_THAT([&] { (*Global<BoolFunc>("b"))(); }, ::testing::ThrowsMessage<TypeError>("boolean expected, got no value"));
+  EXPECT_THAT([&] { (*Global<BoolFunc>("b"))(); },
+              ::testing::ThrowsMessage<TypeError>("boolean expected, got no value"));
   EXPECT_EQ(lua_gettop(L), top);
-  EXPECT_THAT([&] { (*Global<IntFunc>("e"))(1); }, ::testing::ThrowsMessage<ScriptError>(::testing::HasSubstr("boom")));
+  EXPECT_THAT([&] { (*Global<IntFunc>("e"))(1); },
+              ::testing::ThrowsMessage<ScriptError>(::testing::HasSubstr("boom")));
   EXPECT_EQ(lua_gettop(L), top);
   state.DoString("x = T.IntFunc(function() return {} end)");
   EXPECT_THROW((*Global<IntFunc>("x"))(1), TypeError);
@@ -286,7 +289,8 @@ TEST_F(BridgeTest, ArgumentsArePushedByTheirDeclaredKind) {
     m = T.ModeCb(function(self, mode) seenMode = tostring(self) .. ' ' .. tostring(mode) end, nil)
   )");
   (*Global<Probe>("p"))(9007199254740993LL, 18446744073709551615ULL, Bytes{1, 0, 3}, dead.get(), "x");
-  EXPECT_EQ(Eval("return seen"), "userdata 9007199254740993 userdata 18446744073709551615 userdata 3 0 nil x");
+  EXPECT_EQ(Eval("return seen"),
+            "userdata 9007199254740993 userdata 18446744073709551615 userdata 3 0 nil x");
   (*Global<Probe>("p"))(1, 2, Bytes{}, live.get(), "y");
   EXPECT_THAT(Eval("return seen"), ::testing::HasSubstr("(Obj) y"));
   (*Global<ModeCb>("m"))(Mode::On);  // a self-form callback made with nil passes nil first

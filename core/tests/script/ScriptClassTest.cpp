@@ -90,7 +90,11 @@ class ClassTest : public ScriptTest {
         .Delegate<Notify>("Notify")
         .End();
     r.BeginClass<Special, Counter>("Special").New<Ctor<>>().Var<&Special::extra>("extra").End();
-    r.BeginClass<Node>("Node").Func<&Node::Depth>("Depth").Var<&Node::depth>("depth").Prop<&Node::Broken>("broken").End();
+    r.BeginClass<Node>("Node")
+        .Func<&Node::Depth>("Depth")
+        .Var<&Node::depth>("depth")
+        .Prop<&Node::Broken>("broken")
+        .End();
     r.BeginEnum<Layer>("Layer")
         .Value("Undefined", Layer::Undefined)
         .Value("Default", Layer::Default)
@@ -133,10 +137,12 @@ TEST_F(ClassTest, ScriptVisibleErrorTexts) {
       {"Test.Counter.__newindex(a, 'value', 1)", "Test.Counter expected, got userdata"},
       {"Test.Counter.Add(a, 1)", "Test.Counter expected, got userdata"},
       {"c.changed = nil",
-       "The event 'Test.Counter.changed' can only appear on the left hand side of += or -= when used outside of the type "
+       "The event 'Test.Counter.changed' can only appear on the left hand side of += or -= when used outside "
+       "of the type "
        "'Test.Counter'"},
       {"c.changed = function() end",
-       "The event 'Test.Counter.changed' can only appear on the left hand side of += or -= when used outside of the type "
+       "The event 'Test.Counter.changed' can only appear on the left hand side of += or -= when used outside "
+       "of the type "
        "'Test.Counter'"},
       {"c.changed = c.changed", "can only appear on the left hand side"},
       {"c.onChange = 5", "Test.Counter.Notify expected, got number"},
@@ -182,7 +188,8 @@ TEST_F(ClassTest, HandlesOfOneEngineObjectAreEqualAndTestDeadOnceDestroyed) {
   EXPECT_EQ(Eval("return a == b"), "false");
   EXPECT_EQ(Eval("return rawequal(a, a2)"), "true");  // one handle per live object
   engine::DestroyImmediate(nodeA.get());
-  EXPECT_THAT(Error("local d = a.depth"), ::testing::StartsWith("chunk:1: attempt to index depth on a nil value"));
+  EXPECT_THAT(Error("local d = a.depth"),
+              ::testing::StartsWith("chunk:1: attempt to index depth on a nil value"));
   EXPECT_THAT(Error("local d = a.broken"), ::testing::HasSubstr("attempt to index broken on a nil value"));
   EXPECT_THAT(Error("a.depth = 1"), ::testing::HasSubstr("attempt to index depth on a nil value"));
   EXPECT_THAT(Error("a:Depth()"), ::testing::HasSubstr("attempt to index Depth on a nil value"));
@@ -248,7 +255,8 @@ TEST_F(ClassTest, EventsAcceptOnlyAddAndRemove) {
   EXPECT_EQ(Eval("return table.concat(log, ' ')"), "h1:2 h2:2");
   state.DoString("c.changed = c.changed - h1 c.changed = c.changed - h2 c.changed = c.changed + nil");
   EXPECT_EQ(counter->changed.Count(), 0u);
-  EXPECT_THAT(Error("c.changed = c.changed + 5"), ::testing::HasSubstr("Test.Counter.Notify expected, got number"));
+  EXPECT_THAT(Error("c.changed = c.changed + 5"),
+              ::testing::HasSubstr("Test.Counter.Notify expected, got number"));
 }
 
 }  // namespace

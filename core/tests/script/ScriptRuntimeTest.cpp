@@ -55,8 +55,10 @@ class RuntimeTest : public ScriptTest {
     r.EndModule();
     r.EndModule();
     // the value kinds' tables, as the engine module exposes them
-    for (auto [name, kind] : {std::pair{"Vector3", State::Meta::Vector3}, {"Quaternion", State::Meta::Quaternion},
-                              {"Color", State::Meta::Color}, {"Rect", State::Meta::Rect}}) {
+    for (auto [name, kind] : {std::pair{"Vector3", State::Meta::Vector3},
+                              {"Quaternion", State::Meta::Quaternion},
+                              {"Color", State::Meta::Color},
+                              {"Rect", State::Meta::Rect}}) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, state.MetaRef(kind));
       lua_setglobal(L, name);
     }
@@ -83,7 +85,8 @@ TEST_F(RuntimeTest, ValueKindsRoundTrip) {
       {"local c = E.Echo.Col(Color.New(1, 0.5, 0, 1)) return c.g", "0.5"},
       {"local r = E.Echo.Rect(Rect.New(1, 2, 3, 4)) return r.width * r.height", "12"},
       {"return tostring(Vector3.New(1, 2, 3))", "(1, 2, 3)"},
-      {"local a = E.Echo.Floats(3) return type(a) .. a.Length .. #a .. a[1] .. tostring(a[4])", "userdata331.5nil"},
+      {"local a = E.Echo.Floats(3) return type(a) .. a.Length .. #a .. a[1] .. tostring(a[4])",
+       "userdata331.5nil"},
       {"local a = E.Echo.Floats(2) a[2] = 4 return a[2]", "4"},
       {"return E.Echo.Sum({1, 2, 3})", "6"},
       {"return E.Echo.Text(nil) .. E.Echo.Text('') .. E.Echo.Text(12)", "none[][12]"},
@@ -196,7 +199,8 @@ TEST_F(RuntimeTest, CallFunctionPushesTypedArgumentsAndReleasesOnRequest) {
 
   XLuaCallUtil::CallFunction(false, record, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.5f);
   EXPECT_EQ(Eval("return got"), "1,2,3,4,5,6,7,8,9,10.5");
-  XLuaCallUtil::CallFunction(false, record, true, 3, std::string("s"), Bytes{'a', 0, 'b'}, engine::LogType::Warning);
+  XLuaCallUtil::CallFunction(false, record, true, 3, std::string("s"), Bytes{'a', 0, 'b'},
+                             engine::LogType::Warning);
   EXPECT_EQ(Eval("return got"), std::string("true,3,s,a\0b,2", 14));  // log type unregistered here: a number
   XLuaCallUtil::CallFunction(true, record);
   EXPECT_FALSE(record->IsAlive());
