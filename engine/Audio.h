@@ -53,8 +53,10 @@ class AudioSource : public Behaviour {
   // Playing position in seconds.
   float time() const { return static_cast<float>(mTime); }
 
-  // Playing, or paused by Pause or the listener: a started clip that has not ended.
+  // Started, not ended and not paused by Pause (the listener's pause only holds the position).
   bool isPlaying() const { return mPlaying && !mPaused; }
+  // Started, not ended, and held by Pause: UnPause goes on from here.
+  bool isPaused() const { return mPlaying && mPaused; }
   // From the start; nothing without a clip or while the source is not running.
   void Play();
   void Stop();

@@ -16,6 +16,7 @@
 #include "engine/Exceptions.h"
 #include "engine/GUIUtility.h"
 #include "engine/GameObject.h"
+#include "engine/HostCollect.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -488,6 +489,7 @@ void World::ResetEngineStatics() {
   PlayerPrefs::Reset();
   Tweens::Reset();
   AudioSource::ResetAudio();
+  HostCollector::Reset();
   GUIUtility::Reset();
 }
 
