@@ -65,10 +65,8 @@ void Wrap_XNetStreamReader(script::Registrar& r) {
 
 void Wrap_XNetworkManager(script::Registrar& r) {
   using M = XNetworkManager;
-  using TableBind =
-      std::shared_ptr<XNetSocket> (M::*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
-  using StaticTableBind =
-      std::shared_ptr<XNetSocket> (*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
+  using TableBind = std::shared_ptr<XNetSocket> (M::*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
+  using StaticTableBind = std::shared_ptr<XNetSocket> (*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
   // The per-frame task members (InitStart's neighbours DoStartCoroutine, DoStopCoroutine,
   // CoStartCoroutine, CoStopCoroutine) take native tasks, which scripts cannot build; they stay
   // host-only until the task bridge exists.
