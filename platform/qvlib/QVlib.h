@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" {
 
@@ -50,6 +51,12 @@ namespace qvlib {
 // the engine's application package.
 void SetPackagePath(const std::string& path);
 std::string GetPackagePath();
+
+// The words of a command line: blanks separate them, double quotes group them (and are dropped).
+std::vector<std::string> SplitCommandWords(const std::string& command);
+// Ascending process ids of the current user's processes (this one excluded) whose executable's
+// file name equals the file name of `name`.
+std::vector<int> FindUserProcesses(const std::string& name);
 
 // Compressed buffers are the 8-byte little-endian plain length followed by an .lzma stream.
 constexpr int kLzmaPrefix = 8;

@@ -121,6 +121,14 @@ std::vector<pid_t> FindByName(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitCommandWords(const std::string& command) { return SplitCommand(command); }
+
+std::vector<int> FindUserProcesses(const std::string& name) {
+  std::vector<pid_t> pids = FindByName(name);
+  return std::vector<int>(pids.begin(), pids.end());
+}
+
 }  // namespace qvlib
 
 extern "C" {
