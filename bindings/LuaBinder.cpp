@@ -15,22 +15,17 @@ using namespace script::sys;
 using namespace bindings;
 
 // Every later class wrapper and delegate constructor is one more entry in its module's row.
+// clang-format off
 const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
   static const std::vector<ModuleRow> rows = {
       {1, nullptr, 0, {}, {}},
       {2, "LuaRt", 1, {}, {}},
       {3, "Tweening", 1, {}, {}},
-      {4,
-       "Tween",
-       3,
-       {},
+      {4, "Tween", 3, {},
        {{"Callback", &DelegateCtor<TweenCallback>},
         {"Callback_int", &DelegateCtor<TweenCallback_int>},
         {"Callback_float", &DelegateCtor<TweenCallback_float>}}},
-      {5,
-       "Core",
-       4,
-       {},
+      {5, "Core", 4, {},
        {{"Getter_float", &DelegateCtor<Getter<float>>},
         {"Setter_float", &DelegateCtor<Setter<float>>},
         {"Getter_double", &DelegateCtor<Getter<double>>},
@@ -57,9 +52,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Setter_Engine_Color", &DelegateCtor<Setter<engine::Color>>},
         {"Getter_Engine_Rect", &DelegateCtor<Getter<engine::Rect>>},
         {"Setter_Engine_Rect", &DelegateCtor<Setter<engine::Rect>>}}},
-      {6,
-       "Engine",
-       1,
+      {6, "Engine", 1,
        {&Wrap_ValueKinds, &Wrap_LogType, &Wrap_Object, &Wrap_GameObject, &Wrap_Component, &Wrap_Transform,
         &Wrap_Behaviour, &Wrap_MonoBehaviour},
        {}},
@@ -72,10 +65,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {13, "ContentSizeFitter", 7, {}, {}},
       {14, "ParticleSystem", 6, {}, {}},
       {15, "RectTransform", 6, {}, {}},
-      {16,
-       "Events",
-       6,
-       {},
+      {16, "Events", 6, {},
        {{"Action", &DelegateCtor<EventAction>},
         {"Action_string", &DelegateCtor<EventAction_string>},
         {"Action_float", &DelegateCtor<EventAction_float>},
@@ -86,24 +76,15 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {20, "VideoPlayer", 19, {}, {}},
       {21, "AI", 6, {}, {}},
       {22, "Camera", 6, {}, {}},
-      {23,
-       "Application",
-       6,
-       {},
+      {23, "Application", 6, {},
        {{"AdvertisingIdentifierCallback", &DelegateCtor<AdvertisingIdentifierCallback>},
         {"LowMemoryCallback", &DelegateCtor<LowMemoryCallback>},
         {"LogCallback", &DelegateCtor<LogCallback>}}},
-      {24,
-       "AudioClip",
-       6,
-       {},
+      {24, "AudioClip", 6, {},
        {{"PCMReaderCallback", &DelegateCtor<PCMReaderCallback>},
         {"PCMSetPositionCallback", &DelegateCtor<PCMSetPositionCallback>}}},
       {25, "Canvas", 6, {}, {{"WillRenderCanvases", &DelegateCtor<WillRenderCanvases>}}},
-      {26,
-       "System",
-       1,
-       {},
+      {26, "System", 1, {},
        {{"Action", &DelegateCtor<Action>},
         {"Predicate_int", &DelegateCtor<Predicate_int>},
         {"Action_int", &DelegateCtor<Action_int>},
@@ -172,6 +153,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
   };
   return rows;
 }
+// clang-format on
 
 // Engine classes opened on first use: "Engine.<Class>", the opener
 // script::PreloadOpener<&Wrap_X, X> and the type; none of the nine exists in the engine layer yet.
