@@ -11,6 +11,7 @@
 #include "bindings/LuaBinder.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/GameObject.h"
+#include "engine/MonoBehaviour.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 
@@ -194,8 +195,18 @@ TEST_F(BinderTest, PreloadedClassesOpenOnceOnFirstUse) {
   EXPECT_EQ(Eval("return lazy.level + lazy:GetInstanceID() * 0"), "2");
 }
 
+struct Hidden : engine::MonoBehaviour {};
+
 TEST_F(BinderTest, EngineObjectsThroughTheirRegisteredClasses) {
   engine::GameObject* go = engine::GameObject::Create("hero");
+  // a class without a wrapper is seen through its registered bases, more precisely when known
+  auto* hidden = go->AddComponent<Hidden>();
+  script::Push(L, static_cast<engine::Component*>(hidden));
+  lua_setglobal(L, "comp");
+  EXPECT_EQ(Eval("return tostring(comp.enabled)"), "nil");
+  script::Push(L, static_cast<engine::Behaviour*>(hidden));
+  lua_setglobal(L, "beh");
+  EXPECT_EQ(Eval("return rawequal(comp, beh) and comp.enabled"), "true");
   script::Push(L, go);
   lua_setglobal(L, "go");
   script::Push(L, go->transform());

@@ -77,7 +77,16 @@ void PushEngineHandle(lua_State* L, TypeIdT type, engine::Object* obj) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, state.HandleCacheRef());
   int id = obj->GetInstanceID();
   lua_rawgeti(L, -1, id);
-  if (lua_type(L, -1) == LUA_TUSERDATA) {
+  if (Handle* cached = ToHandle(L, -1)) {
+    // an object first seen through a base class is typed more precisely once known better
+    if (type != cached->head.type && IsA(type, cached->head.type)) {
+      TypeIdT cls = RegisteredClass(state, type);
+      if (cls != kNoType && cls != cached->head.type) {
+        cached->head.type = cls;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, state.Slot(cls).table);
+        lua_setmetatable(L, -2);
+      }
+    }
     lua_remove(L, -2);
     return;
   }
