@@ -324,6 +324,7 @@ void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base
                       ClassTables& t) {
   lua_State* L = r.L();
   OpenTables(r, name, type, base, kind, t);
+  if (t.staticLib) return;
   lua_pushvalue(L, t.table);
   lua_pushvalue(L, t.getters);
   lua_pushnumber(L, type);
@@ -340,6 +341,10 @@ void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base
 
 void EndClassTables(Registrar& r, TypeIdT type, bool engineObject, ClassTables& t) {
   lua_State* L = r.L();
+  if (t.staticLib) {
+    lua_settop(L, t.table - 1);
+    return;
+  }
   if (engineObject) {
     PushShared(L, "zelmora.handle_eq", HandleEq);
     lua_setfield(L, t.table, "__eq");

@@ -288,10 +288,39 @@ struct MemberValue<V C::*> {
   using type = V;
 };
 
+template <class F>
+constexpr bool kIsFreeFunction = std::is_pointer_v<F>&& std::is_function_v<std::remove_pointer_t<F>>;
+template <class F>
+constexpr bool kIsRawAccessor = std::is_same_v<F, lua_CFunction>;
+
+// A free function whose first parameter is a pointer to a handle class is an accessor of that
+// class's instances: getter R(C*), setter void(C*, V).
+template <class F, size_t Arity>
+constexpr bool IsFreeInstanceAccessor() {
+  if constexpr (!kIsFreeFunction<F> || kIsRawAccessor<F>) {
+    return false;
+  } else {
+    using Args = typename FnSig<F>::Args;
+    if constexpr (std::tuple_size_v<Args> != Arity) {
+      return false;
+    } else {
+      using A0 = std::tuple_element_t<0, Args>;
+      return std::is_pointer_v<A0> && kIsHandleClass<std::remove_pointer_t<A0>>;
+    }
+  }
+}
+
 template <auto G>
 int DoGet(lua_State* L) {
   using Gt = decltype(G);
-  if constexpr (std::is_member_object_pointer_v<Gt>) {
+  if constexpr (kIsRawAccessor<Gt>) {
+    return G(L);
+  } else if constexpr (IsFreeInstanceAccessor<Gt, 1>()) {
+    using C = std::remove_pointer_t<std::tuple_element_t<0, typename FnSig<Gt>::Args>>;
+    C* self = VarSelf<C>(L);
+    if (!self) ThrowNilIndex(L);
+    PushResult(L, G(self));
+  } else if constexpr (std::is_member_object_pointer_v<Gt>) {
     using C = typename MemberClass<Gt>::type;
     C* self = VarSelf<C>(L);
     if (!self) ThrowNilIndex(L);
@@ -312,7 +341,16 @@ int DoGet(lua_State* L) {
 template <auto S>
 int DoSet(lua_State* L) {
   using St = decltype(S);
-  if constexpr (std::is_member_object_pointer_v<St>) {
+  if constexpr (kIsRawAccessor<St>) {
+    return S(L);
+  } else if constexpr (IsFreeInstanceAccessor<St, 2>()) {
+    using Args = typename FnSig<St>::Args;
+    using C = std::remove_pointer_t<std::tuple_element_t<0, Args>>;
+    using V = std::remove_cvref_t<std::tuple_element_t<1, Args>>;
+    C* self = VarSelf<C>(L);
+    if (!self) ThrowNilIndex(L);
+    S(self, Traits<V>::Check(L, 3));
+  } else if constexpr (std::is_member_object_pointer_v<St>) {
     using C = typename MemberClass<St>::type;
     C* self = VarSelf<C>(L);
     if (!self) ThrowNilIndex(L);
@@ -417,6 +455,7 @@ struct ClassTables {
   int sgetters = 0;
   int ssetters = 0;
   int consts = 0;
+  bool staticLib = false;  // functions and static variables only: no instance operations
 };
 void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base, TypeKind kind,
                       ClassTables& t);
@@ -434,6 +473,7 @@ class ClassBuilder {
   ClassBuilder(Registrar& r, lua_State* L, const char* name, TypeIdT base, void* (*toBase)(void*),
                bool staticLib)
       : mR(r), mL(L) {
+    mT.staticLib = staticLib;
     TypeInfo& info = Info(TypeId<T>());
     info.toBase = toBase;
     if constexpr (kIsEngineClass<T>) MapEngineType(typeid(T), TypeId<T>());
@@ -458,13 +498,18 @@ class ClassBuilder {
     return *this;
   }
   // A field or static variable (read-write unless const), or a getter/setter pair.
+  // Accessors: member pointers, free functions R(C*) / void(C*, V) for instances, R() / void(V)
+  // and pointers to static variables for the class, or raw lua_CFunctions run with
+  // (object, name[, value]) for instances.
   template <auto G, auto S = G>
   ClassBuilder& Var(const char* name) {
-    constexpr bool isStatic = !std::is_member_pointer_v<decltype(G)>;
+    constexpr bool isStatic = IsStatic<G, S>();
     if constexpr (!std::is_same_v<decltype(G), std::nullptr_t>)
       detail::SetField(mL, isStatic ? mT.sgetters : mT.getters, name, &detail::GetThunk<G>);
     if constexpr (!std::is_same_v<decltype(S), std::nullptr_t>) {
-      if constexpr (Writable<S>())
+      // a function given alone is a getter; only a variable is its own setter
+      constexpr bool alone = std::is_same_v<decltype(G), decltype(S)> && !IsVariable<S>();
+      if constexpr (!alone && Writable<S>())
         detail::SetField(mL, isStatic ? mT.ssetters : mT.setters, name, &detail::SetThunk<S>);
     }
     return *this;
@@ -497,10 +542,34 @@ class ClassBuilder {
   void End() { detail::EndClassTables(mR, TypeId<T>(), kIsEngineClass<T>, mT); }
 
  private:
+  template <auto V>
+  static constexpr bool IsVariable() {
+    using Vt = decltype(V);
+    return std::is_member_object_pointer_v<Vt> ||
+           (std::is_pointer_v<Vt> && !std::is_function_v<std::remove_pointer_t<Vt>>);
+  }
+
+  template <auto G, auto S>
+  static constexpr bool IsStatic() {
+    if constexpr (!std::is_same_v<decltype(G), std::nullptr_t>) {
+      using Gt = decltype(G);
+      return !std::is_member_pointer_v<Gt> && !detail::kIsRawAccessor<Gt> &&
+             !detail::IsFreeInstanceAccessor<Gt, 1>();
+    } else {
+      using St = decltype(S);
+      return !std::is_member_pointer_v<St> && !detail::kIsRawAccessor<St> &&
+             !detail::IsFreeInstanceAccessor<St, 2>();
+    }
+  }
+
   template <auto S>
   static constexpr bool Writable() {
     using St = decltype(S);
-    if constexpr (std::is_member_object_pointer_v<St>) {
+    if constexpr (detail::kIsRawAccessor<St>) {
+      return true;
+    } else if constexpr (detail::IsFreeInstanceAccessor<St, 2>()) {
+      return true;
+    } else if constexpr (std::is_member_object_pointer_v<St>) {
       using V = typename detail::MemberValue<St>::type;
       return !std::is_const_v<V>;
     } else if constexpr (std::is_pointer_v<St> && !std::is_function_v<std::remove_pointer_t<St>>) {

@@ -57,6 +57,16 @@ struct Node : engine::Object {
   }
 };
 
+// Accessors written as free functions: of the instance, of the class, and raw.
+int DoubledValue(Counter* c) { return c->value * 2; }
+void SetDoubledValue(Counter* c, int v) { c->value = v / 2; }
+int gClassLevel = 3;
+int ClassLevel() { return gClassLevel; }
+int RawLabelLength(lua_State* L) {
+  lua_pushnumber(L, static_cast<lua_Number>(Check<Counter*>(L, 1)->label.size()));
+  return 1;
+}
+
 class ClassTest : public ScriptTest {
  protected:
   std::shared_ptr<Node> nodeA = Node::Make("a");
@@ -85,6 +95,10 @@ class ClassTest : public ScriptTest {
         .Var<&Counter::onChange>("onChange")
         .Prop<&Counter::Throwing>("throwing")
         .Prop<&Counter::GetLayer>("layer")
+        .Prop<&DoubledValue, &SetDoubledValue>("doubled")
+        .Var<&DoubledValue>("doubledRead")
+        .Var<&ClassLevel>("classLevel")
+        .Var<&RawLabelLength, nullptr>("labelLength")
         .Const("MAX", 99)
         .Event<&Counter::changed>("changed")
         .Delegate<Notify>("Notify")
@@ -132,6 +146,8 @@ TEST_F(ClassTest, ScriptVisibleErrorTexts) {
       {"c.kind = 'other'", "field or property kind is read-only"},
       {"c.nothing = 1", "field or property nothing does not exist"},
       {"Test.Counter.MAX = 1", "field or property MAX is read-only"},
+      {"c.doubledRead = 1", "field or property doubledRead is read-only"},
+      {"Test.Counter.classLevel = 1", "field or property classLevel is read-only"},
       // a getter is never run on a handle of an unrelated class
       {"local x = Test.Counter.__index(a, 'value')", "Test.Counter expected, got userdata"},
       {"Test.Counter.__newindex(a, 'value', 1)", "Test.Counter expected, got userdata"},
@@ -174,6 +190,9 @@ TEST_F(ClassTest, MembersConvertAndChooseOverloads) {
       {"return tostring(c)", "Test.Counter"},
       {"return tostring(a)", "a (Node)"},
       {"return a:Depth() + b.depth", "6"},
+      {"c.doubled = 10 return c.value .. ' ' .. c.doubled .. ' ' .. c.doubledRead", "5 10 10"},
+      {"return Test.Counter.classLevel", "3"},
+      {"c.label = 'four' return c.labelLength", "4"},
   };
   for (const auto& [code, result] : cases) EXPECT_EQ(Eval(code), result) << code;
 }

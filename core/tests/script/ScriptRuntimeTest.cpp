@@ -91,6 +91,7 @@ TEST_F(RuntimeTest, ValueKindsRoundTrip) {
       {"return E.Echo.Sum({1, 2, 3})", "6"},
       {"return E.Echo.Text(nil) .. E.Echo.Text('') .. E.Echo.Text(12)", "none[][12]"},
       {"return E.Echo.Not(false)", "true"},
+      {"return tostring(rawget(E.Echo, '__index'))", "nil"},  // a static library has no instances
   };
   for (const auto& [code, result] : cases) EXPECT_EQ(Eval(code), result) << code;
   const Case errors[] = {
