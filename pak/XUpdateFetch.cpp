@@ -1,0 +1,22 @@
+#include "pak/XUpdateFetch.h"
+
+namespace {
+XUpdateFetch::AsyncRange gAsync;
+XUpdateFetch::SyncRange gSync;
+}  // namespace
+
+void XUpdateFetch::SetAsyncRange(AsyncRange f) { gAsync = std::move(f); }
+void XUpdateFetch::SetSyncRange(SyncRange f) { gSync = std::move(f); }
+
+void XUpdateFetch::RequestRange(const std::string& url, int64_t offset, int64_t length, const std::string& tips,
+                                OnStream onStream) {
+  if (gAsync) return gAsync(url, offset, length, tips, std::move(onStream));
+  if (onStream) onStream(url, -1, "no update loader", std::nullopt);
+}
+
+bool XUpdateFetch::RequestRangeSync(const std::string& url, int64_t offset, int64_t length, const std::string& tips,
+                                    const OnStream& onStream, const OnProgress& onProgress,
+                                    const std::atomic<int32_t>& abort) {
+  if (gSync) return gSync(url, offset, length, tips, onStream, onProgress, abort);
+  return false;
+}
