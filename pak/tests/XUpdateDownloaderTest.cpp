@@ -1,0 +1,324 @@
+// The block downloader: boot and silent downloads on worker threads, their event sequence, the
+// local block store they fill, and their faults.
+
+#include <set>
+
+#include "pak/tests/UpdateTestUtil.h"
+
+using namespace updtest;
+
+namespace {
+
+class Download : public UpdateFixture {
+ protected:
+  // Package: a.jet only. Remote 1.2.6: a.jet unchanged, b00..b09 new in part 0 (boot),
+  // s0..s5 new in part 2 (silent).
+  void SetUp() override {
+    UpdateFixture::SetUp();
+    PakSpec app;
+    app.major = 1, app.build = 2, app.revision = 5;
+    app.parts[0] = {B("a.jet", 3000, 1)};
+    BuildApp(app);
+    rem.major = 1, rem.build = 2, rem.revision = 6;
+    rem.parts[0] = {B("a.jet", 3000, 1)};
+    for (int i = 0; i < 10; ++i) rem.parts[0].push_back(B("b0" + std::to_string(i) + ".jet", 6000 + 100 * i, 10 + i));
+    rem.parts[1] = {};
+    for (int i = 0; i < 6; ++i) rem.parts[2].push_back(B("s" + std::to_string(i) + ".jet", 5000 + 10 * i, 40 + i));
+    BuildRemote(rem);
+    Know(rem);
+    StartAndCheck();
+  }
+
+  // A run of the client up to its planned lists.
+  void StartAndCheck() {
+    ASSERT_TRUE(manager->InitStart());
+    ASSERT_EQ(RunVersionCheck().ret, 0);
+    ASSERT_EQ(RunIndexCheck().ret, 0);
+  }
+  void Restart() {
+    engine::DestroyImmediate(manager);
+    manager = root->AddComponent<XUpdateManager>();
+    StartAndCheck();
+  }
+
+  std::shared_ptr<XPakIndex> Record(const std::string& name) {
+    return XUpdateManager::RemotePakFile->GetIndexHashTable().FindHashName(name);
+  }
+  // The downloaded block equals the served range.
+  void ExpectBlockFile(const std::string& name) {
+    auto r = Record(name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(ReadFile(updPak + name), RangeOf(remote, *r)) << name;
+  }
+  int LocalCount() {
+    XPakLocalIndexFile index(upd + "pakdex.smf");
+    EXPECT_TRUE(index.ReadPakLocalIndexFile());
+    return index.GetLocalIndexHashTable().Count();
+  }
+  std::string PakVer() {
+    XPakVersion v;
+    EXPECT_TRUE(v.ReadPakVersion(upd + "pakver.json"));
+    return v.FormatVersion();
+  }
+  // 2 with the total first, then progress with a rate that never falls, then one final event.
+  void ExpectSequence(int64_t total, int32_t finalRet) {
+    auto ev = Events();
+    ASSERT_GE(ev.size(), 2u);
+    EXPECT_EQ(ev.front().ret, 2);
+    EXPECT_EQ(ev.front().result, std::to_string(total));
+    float last = 0;
+    for (size_t i = 1; i + 1 < ev.size(); ++i) {
+      EXPECT_EQ(ev[i].ret, 3) << i;
+      EXPECT_GE(ev[i].rate, 0.0002f);
+      EXPECT_GE(ev[i].rate, last);
+      last = ev[i].rate;
+    }
+    EXPECT_EQ(ev.back().ret, finalRet);
+    EXPECT_EQ(Finals(), 1);
+  }
+  std::vector<std::string> Written() {
+    std::vector<std::string> out;
+    for (const Event& e : Events())
+      if (e.ret == 3 && !e.target.empty()) out.push_back(e.target);
+    return out;
+  }
+
+  PakSpec rem;
+};
+
+TEST_F(Download, BootThenSilentFillTheLocalStoreAndTheVersionFileWaitsForBoth) {
+  ASSERT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 10);
+  ASSERT_EQ(XUpdateManager::GetSilentUpdateLength(), 6);
+  const int64_t bootBytes = XUpdateManager::BootUpdateTotalSize;
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+  EXPECT_EQ(XUpdateManager::UpdateDownloader->ThreadCount(), 3);
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "update down not idle | BootDown"));
+  ASSERT_TRUE(UntilFinal());
+  ExpectSequence(bootBytes, 0);
+  EXPECT_EQ(Written().size(), 10u);
+  for (int i = 0; i < 10; ++i) ExpectBlockFile("b0" + std::to_string(i) + ".jet");
+  EXPECT_TRUE(log.Contains("BootUpdate Finish"));
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 0);
+  EXPECT_EQ(XUpdateManager::UpdateDownloader->GetStatus(), XUpdateDownStatus::Idle);
+  EXPECT_EQ(LocalCount(), 10);
+  // The silent blocks are still to come: the version file keeps the old version, so the next run
+  // answers "lower version", not 101.
+  EXPECT_EQ(PakVer(), "1.2.5");
+  Restart();
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 0);
+  EXPECT_EQ(XUpdateManager::GetSilentUpdateLength(), 6);
+
+  events.clear();
+  const int64_t silentBytes = XUpdateManager::GetSilentUpdateTotalSize();
+  XUpdateManager::SilentUpdateDownload(url, nullptr, 0, 0, Recorder(), false);  // 0 threads: the default 5
+  EXPECT_EQ(XUpdateManager::UpdateDownloader->DownBatchMax(), 5);
+  log.Clear();
+  XUpdateManager::SilentUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+  EXPECT_FALSE(log.Contains("update down not idle"));
+  ASSERT_TRUE(UntilFinal());
+  ExpectSequence(silentBytes, 0);
+  for (int i = 0; i < 6; ++i) ExpectBlockFile("s" + std::to_string(i) + ".jet");
+  EXPECT_EQ(XUpdateManager::GetSilentUpdateLength(), 0);
+  EXPECT_EQ(LocalCount(), 16);
+  EXPECT_EQ(PakVer(), "1.2.6");
+  EXPECT_EQ(RunVersionCheck().ret, 101);
+}
+
+TEST_F(Download, EmptyListEndsAtOnceWithZero) {
+  XUpdateManager::BootUpdateBundleList->Clear();
+  XUpdateManager::BootUpdateTotalSize = 0;
+  XUpdateManager::BootUpdateDownload(url, nullptr, 2, 0, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  ExpectSequence(0, 0);
+}
+
+TEST_F(Download, PriorityNameIsFetchedNextAndPauseHoldsTheThreads) {
+  XUpdateDownloader::DownThreadFrameMs = 30;
+  XUpdateManager::SilentUpdateDownload(url, nullptr, 1, 0, Recorder(), false);
+  XUpdateManager::UpdateDownPause(true);
+  XUpdateManager::SilentUpdatePriorityAdd("s4.jet");
+  std::this_thread::sleep_for(120ms);
+  Frames(2);
+  EXPECT_EQ(server.syncRequests.load(), 0);  // held at the loop check
+  XUpdateManager::UpdateDownPauseSwitch();  // resume
+  ASSERT_TRUE(UntilFinal());
+  ASSERT_FALSE(Written().empty());
+  EXPECT_EQ(Written().front(), "s4.jet");
+  const auto w = Written();
+  EXPECT_EQ(std::set<std::string>(w.begin(), w.end()).size(), 6u);
+  EXPECT_EQ(Events().back().ret, 0);
+}
+
+TEST_F(Download, PauseMidwayAndResumeWritesEveryBlockOnce) {
+  std::mutex m;
+  std::map<std::string, int> writes;
+  XUpdateManager::SetHistoryHook([&](XUpdateHistory, const std::optional<std::string>& name, bool reset) {
+    if (reset || !name) return;
+    std::lock_guard lock(m);
+    ++writes[*name];
+  });
+  server.delay = 10ms;
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+  ASSERT_TRUE(FramesUntil([&] { return !Written().empty(); }));
+  XUpdateManager::UpdateDownPause(true);
+  std::this_thread::sleep_for(60ms);  // requests under way complete
+  Frames(2);
+  const size_t held = Written().size();
+  std::this_thread::sleep_for(60ms);
+  Frames(2);
+  EXPECT_EQ(Written().size(), held);
+  EXPECT_LT(held, 10u);
+  XUpdateManager::UpdateDownPause(false);
+  ASSERT_TRUE(UntilFinal());
+  EXPECT_EQ(Events().back().ret, 0);
+  XUpdateManager::SetHistoryHook(nullptr);
+  EXPECT_EQ(writes.size(), 10u);
+  for (auto& [name, n] : writes) EXPECT_EQ(n, 1) << name;
+}
+
+TEST_F(Download, ErrorLimitEndsWithOneFinalEventAndKeepsTheList) {
+  server.SetFault([](const std::string&, int64_t, int64_t, std::optional<Bytes>) { return std::nullopt; });
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 2, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  std::this_thread::sleep_for(30ms);
+  Frames(3);
+  EXPECT_EQ(Finals(), 1);
+  EXPECT_EQ(Events().back().ret, -1);
+  EXPECT_EQ(Events().back().result, "update down error max = 2");
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "[ThreadError] update down error max = 2"));
+  EXPECT_EQ(XUpdateManager::UpdateDownloader->GetStatus(), XUpdateDownStatus::Idle);
+  // Every record in hand went back: nothing is lost for the next start.
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 10);
+  EXPECT_EQ(LocalCount(), 0);
+  EXPECT_EQ(PakVer(), "1.2.5");
+}
+
+TEST_F(Download, InvalidBlocksAreNeverStoredAndAreGivenUp) {
+  struct Case {
+    const char* what;
+    FileServer::Fault fault;
+    const char* logText;
+  };
+  auto target = Record("b03.jet");
+  const int64_t offset = target->blockOffset;
+  auto onTarget = [offset](std::function<Bytes(Bytes)> change) -> FileServer::Fault {
+    return [offset, change](const std::string&, int64_t o, int64_t, std::optional<Bytes> b) -> std::optional<Bytes> {
+      if (o == offset && b) return change(*b);
+      return b;
+    };
+  };
+  // Same size, other name (a name of the same length gives a block of the same length).
+  Bytes plain = BundleBytes(6300, 13);
+  Bytes other = XPakFileBlock::WritePakBlockBytes("b0x.jet", plain);
+  const Case cases[] = {
+      {"wrong md5", onTarget([](Bytes b) { b[b.size() - 1] ^= 0x5a; return b; }), "wrong block | md5 | b03.jet"},
+      {"wrong name", onTarget([other](Bytes) { return other; }), "wrong block | bundleName not of its index | b0x.jet"},
+      {"short body", onTarget([](Bytes b) { b.resize(100); return b; }), " != 100"},
+  };
+  ASSERT_EQ(other.size(), static_cast<size_t>(target->blockLength));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(upd);
+    events.clear();
+    log.Clear();
+    Restart();
+    server.SetFault(c.fault);
+    XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+    ASSERT_TRUE(UntilFinal());
+    EXPECT_EQ(Events().back().ret, -1);
+    EXPECT_EQ(Events().back().result, "update down not finish | 9 / 10");
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, c.logText));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "down index given up | 0-" + std::to_string(offset)));
+    EXPECT_FALSE(fs::exists(updPak + "b03.jet"));
+    EXPECT_EQ(LocalCount(), 9);
+    EXPECT_EQ(PakVer(), "1.2.5");
+    server.SetFault(nullptr);
+  }
+}
+
+TEST_F(Download, FailedWriteLeavesTheOldBlockAndIndexIntact) {
+  // An older download of b03 is on disk; its new file cannot replace it (a folder stands in the
+  // way of the rename), so every try fails.
+  fs::create_directories(updPak + "b03.jet/x");
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 4, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  EXPECT_EQ(Events().back().ret, -1);
+  EXPECT_EQ(Events().back().result, "update down error max = 4");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "block write failed | b03.jet"));
+  EXPECT_TRUE(fs::is_directory(updPak + "b03.jet/x"));
+  XPakLocalIndexFile index(upd + "pakdex.smf");
+  ASSERT_TRUE(index.ReadPakLocalIndexFile());
+  EXPECT_FALSE(index.IsLocalPakIndexExist("b03.jet"));
+  EXPECT_EQ(PakVer(), "1.2.5");
+  for (const auto& entry : fs::directory_iterator(updPak))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(Download, ServerDyingMidwayResumesOnTheNextRunToTheSameResult) {
+  std::atomic<int> served{0};
+  server.SetFault([&](const std::string&, int64_t, int64_t, std::optional<Bytes> b) -> std::optional<Bytes> {
+    if (served.fetch_add(1) >= 4) return std::nullopt;  // gone after four blocks
+    return b;
+  });
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 3, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  EXPECT_EQ(Events().back().ret, -1);
+  EXPECT_EQ(LocalCount(), 4);
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 6);
+  EXPECT_EQ(PakVer(), "1.2.5");
+
+  server.SetFault(nullptr);
+  Restart();  // the next run plans only what is missing
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 6);
+  events.clear();
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 3, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  EXPECT_EQ(Events().back().ret, 0);
+  for (int i = 0; i < 10; ++i) ExpectBlockFile("b0" + std::to_string(i) + ".jet");
+  EXPECT_EQ(LocalCount(), 10);
+}
+
+TEST_F(Download, EventsOfAnEndedDownloadActOnNothingLater) {
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+  const uint64_t old = XUpdateManager::UpdateDownloader->Generation();
+  ASSERT_TRUE(UntilFinal());
+  // Plan again and post a late final event of the ended download.
+  Restart();
+  XUpdateManager::BootUpdateInsertBundle(Record("b00.jet"), false);
+  log.Clear();
+  auto late = std::make_shared<XUpdateDownEvent>(0, "", 0.0f, "", Recorder(), nullptr, false,
+                                                 XUpdateManager::UpdateDownloader);
+  late->generation = old;
+  XThreadManager::AddThreadEvent(late);
+  Frames(2);
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 1);
+  EXPECT_FALSE(log.Contains("BootUpdate Finish"));
+  EXPECT_EQ(Finals(), 1);  // only the download's own
+}
+
+TEST_F(Download, DestructionStopsInFlightRequestsAndKeepsTheStoreConsistent) {
+  server.delay = 5s;  // requests that only an abort ends
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+  ASSERT_TRUE(FramesUntil([&] { return server.syncRequests.load() >= 3; }));
+  const auto start = std::chrono::steady_clock::now();
+  engine::DestroyImmediate(manager);
+  manager = nullptr;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(LocalCount(), 0);
+  EXPECT_EQ(PakVer(), "1.2.5");
+}
+
+TEST(DownloaderNames, StoredNamesThatLeaveTheFolderAreRefused) {
+  for (const char* bad : {"", "/etc/x.jet", "../x.jet", "a/../../x.jet", "a\\x.jet", "c:x.jet", "a//b.jet", "./x.jet"})
+    EXPECT_FALSE(XUpdateDownThread::IsSafeBundleName(bad)) << bad;
+  for (const char* good : {"x.jet", "ui/main.jet", "a..b.jet"}) EXPECT_TRUE(XUpdateDownThread::IsSafeBundleName(good)) << good;
+  EXPECT_FALSE(XUpdateDownThread::IsSafeBundleName(std::string(148, 'a')));
+}
+
+TEST(DownloaderRate, RateFormula) {
+  EXPECT_FLOAT_EQ(XUpdateDownloader::CalcDownProgress(0, 100), 0.0002f);
+  EXPECT_FLOAT_EQ(XUpdateDownloader::CalcDownProgress(50, 99), 0.5f);
+}
+
+}  // namespace
