@@ -36,8 +36,19 @@ struct XHttpDelegate {
                                            const std::optional<XBytes>& bytes)>;
 };
 
-// Result codes: 0 success, -1 failure, for every request kind.
-class XWebRet {};
+// Result codes. Every request kind answers ok (0) or Error (-1); the others belong to the scripts.
+class XWebRet {
+ public:
+  static constexpr int32_t HighVersion = -102;
+  static constexpr int32_t LowVersion = -101;
+  static constexpr int32_t FileException = -3;
+  static constexpr int32_t Timeout = -2;
+  static constexpr int32_t Error = -1;
+  static constexpr int32_t ok = 0;
+  static constexpr int32_t Loading = 11;
+  static constexpr int32_t PakVersionFull = 101;
+  static constexpr int32_t PakForceUpdate = 201;
+};
 
 // HTTP version of https requests of the blocking client.
 enum class XHttpVersion : int32_t { Http10 = 10, Http11 = 11 };

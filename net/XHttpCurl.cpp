@@ -46,6 +46,8 @@ size_t OnHeaderLine(char* buffer, size_t size, size_t count, void* user) {
       std::from_chars(rest.data(), rest.data() + rest.size(), status);
     }
     sink->OnStatus(status);
+  } else if (line == "\r\n" || line == "\n") {
+    if (sink->Status() >= 200 && sink->Status() < 300 && sink->onHeadersEnd) sink->onHeadersEnd();
   } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
     sink->OnHeader(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
   }
@@ -480,7 +482,6 @@ namespace {
 struct XferContext {
   const XHttpSyncRequest* request = nullptr;
   XHttpBodySink* sink = nullptr;
-  bool headersSeen = false;
 };
 
 int OnXfer(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
@@ -491,10 +492,6 @@ int OnXfer(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ul
 
 size_t OnSyncBody(char* data, size_t size, size_t count, void* user) {
   auto* ctx = static_cast<XferContext*>(user);
-  if (!ctx->headersSeen) {
-    ctx->headersSeen = true;
-    if (ctx->request->onHeaders && ctx->sink->Status() < 300) ctx->request->onHeaders();
-  }
   const size_t n = size * count;
   return ctx->sink->OnData(reinterpret_cast<const uint8_t*>(data), n) ? n : 0;
 }
@@ -514,7 +511,8 @@ XHttpSyncResult XHttpSync::Perform(const XHttpSyncRequest& request, XHttpBodySin
   curl_easy_reset(easy);
   XHttpApplyCommonOptions(easy);
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  XferContext ctx{&request, &sink, false};
+  XferContext ctx{&request, &sink};
+  if (request.onHeaders) sink.onHeadersEnd = request.onHeaders;
   UploadSource src;
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);

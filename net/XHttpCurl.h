@@ -45,6 +45,8 @@ class XHttpBodySink {
   uint64_t Received() const { return mBytes.size(); }
   // Called with each appended piece of at most 4096 bytes.
   std::function<void(size_t piece)> onPiece;
+  // Called at the end of the headers of a successful (2xx) answer, before any of its body.
+  std::function<void()> onHeadersEnd;
 
  private:
   bool Append(const uint8_t* data, size_t size);
