@@ -8,6 +8,11 @@
 
 add_library(zelmora_warnings INTERFACE)
 target_compile_options(zelmora_warnings INTERFACE -Wall -Wextra $<$<BOOL:${ZELMORA_WERROR}>:-Werror>)
+if(ZELMORA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The sanitizers' instrumentation makes g++ report uninitialised reads inside Boost's inlined
+  # templates (Beast's parser) that the normal build does not see.
+  target_compile_options(zelmora_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()
 
 if(ZELMORA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
