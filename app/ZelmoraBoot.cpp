@@ -1,5 +1,9 @@
 #include "app/ZelmoraBoot.h"
 
+#include "bindings/DelegateFactory.h"
+#include "bindings/LuaBinder.h"
+#include "core/script/XLuaLoader.h"
+
 #include "core/XAudioManager.h"
 #include "core/XEngine.h"
 #include "core/XLuaManager.h"
@@ -86,6 +90,18 @@ ZelmoraBootPlan MakePlan() {
   return plan;
 }
 
+// Until bundles are built, a Lua bundle's chunk is its source file below the text-asset folder:
+// the asset name without ".bytes" in the folder of the chunk name.
+std::shared_ptr<engine::TextAsset> FindLuaChunk(const std::string& bundleName, const std::string& fileName,
+                                                const std::string& assetName, const std::string& tag) {
+  auto asset = XResourceInterface::FindTextAsset(bundleName, fileName, assetName, tag);
+  if (asset) return asset;
+  std::string file = assetName.size() > 6 ? assetName.substr(0, assetName.size() - 6) : assetName;
+  size_t slash = fileName.find_last_of('/');
+  if (slash != std::string::npos) file = fileName.substr(0, slash + 1) + file;
+  return XResourceInterface::FindTextAsset(bundleName, fileName, file, tag);
+}
+
 engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
   auto* go = engine::GameObject::Create(name);
   go->transform()->SetParent(parent->transform(), false);
@@ -102,6 +118,11 @@ void Install() {
   hooks.getCurrentApiVersion = &ZelmoraWrap::GetCurrentApiVersion;
   hooks.getAppExternalDocumentDir = &ZelmoraWrap::GetAppExternalDocumentDir;
   XResourceInterface::SetTextAssetRoot(engine::Application::dataPath());
+  XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
+  XLuaManager::SetBindHook([](script::State& state) {
+    LuaBinder::Bind(state);
+    DelegateFactory::Init();
+  });
   ZelmoraLauncher::SetBootPlan(MakePlan());
 }
 

@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "  --frames N         stop after N frames\n"
     "  --dev              development switch (info log lines print)\n"
     "  --seconds S        stop after S seconds\n"
+    "  --pause-at N       after N frames the application pauses for 5 frames, then resumes\n"
     "  --help             this text\n"
     "\n"
     "Other arguments are left to the game (Application::GetCommandLineArgs).\n";
@@ -47,6 +48,7 @@ struct Options {
   engine::WorldOptions world;
   int frames = 0;
   double seconds = 0;
+  int pauseAt = 0;
   bool help = false;
 };
 
@@ -96,6 +98,8 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
       app.packagePath = *v;
     } else if (auto v = value("--frames")) {
       if (!ParseNumber(*v, o.frames) || o.frames < 0) return "bad frame count '" + std::string(*v) + "'";
+    } else if (auto v = value("--pause-at")) {
+      if (!ParseNumber(*v, o.pauseAt) || o.pauseAt < 1) return "bad pause frame '" + std::string(*v) + "'";
     } else if (auto v = value("--seconds")) {
       if (!ParseNumber(*v, o.seconds) || !(o.seconds >= 0)) return "bad run time '" + std::string(*v) + "'";
     }
@@ -131,7 +135,21 @@ int main(int argc, char** argv) {
     limits.stop = &gStop;
     ZelmoraBoot::Install();
     ZelmoraBoot::BuildBootScene();
-    int frames = world.Run(limits);
+    int frames = 0;
+    if (options.pauseAt > 0 && (options.frames == 0 || options.pauseAt < options.frames)) {
+      // a pause and resume raised by the player, as a phone raises them
+      engine::RunLimits part = limits;
+      part.maxFrames = options.pauseAt;
+      frames += world.Run(part);
+      if (!engine::Application::isQuitRequested() && !gStop.load()) {
+        engine::Application::RaisePause(true);
+        part.maxFrames = 5;
+        frames += world.Run(part);
+        engine::Application::RaisePause(false);
+      }
+      if (options.frames > 0) limits.maxFrames = options.frames > frames ? options.frames - frames : -1;
+    }
+    if (limits.maxFrames >= 0 && !engine::Application::isQuitRequested()) frames += world.Run(limits);
     frames += ZelmoraBoot::ShutDown(world);
     engine::Debug::Log("zelmora stopped after " + std::to_string(frames) + " frames");
     return engine::Application::isQuitRequested() ? engine::Application::exitCode() : 0;

@@ -2,7 +2,10 @@
 
 #include <charconv>
 
+#include "bindings/CoreWraps.h"
 #include "bindings/EngineWraps.h"
+#include "bindings/FoundationWraps.h"
+#include "bindings/PlatformWraps.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -99,7 +102,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_strings", &DelegateCtor<Action_strings>}}},
       {27, "Collections", 26, {}, {}},
       {28, "Generic", 27, {}, {}},
-      {29, "Tovrin", 1, {}, {}},
+      {29, "Tovrin", 1, {&Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader}, {}},
       {30, "XUIStyle", 29, {}, {}},
       {31, "XUIDrag", 29, {}, {}},
       {32, "XUITimer", 29, {}, {}},
