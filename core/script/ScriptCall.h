@@ -28,6 +28,7 @@ class Call {
 
   template <class T>
   Call& Arg(const T& v) {
+    lua_checkstack(mL, 4);
     script::Push(mL, v);
     ++mArgs;
     return *this;
@@ -35,6 +36,7 @@ class Call {
   // Pushes an argument with a custom push.
   template <class F>
   Call& ArgWith(F&& push) {
+    lua_checkstack(mL, 4);
     push(mL);
     ++mArgs;
     return *this;
