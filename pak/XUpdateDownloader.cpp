@@ -11,6 +11,7 @@
 #include "foundation/XGlobalization.h"
 #include "foundation/XLog.h"
 #include "foundation/XMd5.h"
+#include "net/XHttpBase.h"
 #include "pak/XPakFile.h"
 #include "pak/XPakFileBlock.h"
 #include "pak/XPakLocalIndex.h"
@@ -262,7 +263,7 @@ void XUpdateDownThread::ThreadBody() {
     mWake.wait(lock, [this] { return mStarted; });
   }
   while (true) {
-    if (!SleepFrame(XUpdateDownloader::DownThreadFrameMs.load())) break;
+    if (!SleepFrame(XHttpBase::DownThreadFrameMs.load())) break;
     if (IsDownPause() || downloading) continue;
     if (!downIndex) downIndex = TakeRecord();
     if (!downIndex) break;  // the list is exhausted

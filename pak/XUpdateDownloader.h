@@ -122,8 +122,6 @@ class XUpdateDownThread {
 
 class XUpdateDownloader : public XThreadObj {
  public:
-  // The pause of each thread's loop, in ms (the benchmark and the scripts may set it).
-  static inline std::atomic<int32_t> DownThreadFrameMs{500};
   // The pause after a failed try, in ms.
   static inline std::atomic<int32_t> DownErrorPauseMs{500};
   // Least time between two progress events of a block under way, in ms.

@@ -1,5 +1,7 @@
 #include "pak/XUpdateFetch.h"
 
+#include "net/XWebManager.h"
+
 namespace {
 XUpdateFetch::AsyncRange gAsync;
 XUpdateFetch::SyncRange gSync;
@@ -11,12 +13,19 @@ void XUpdateFetch::SetSyncRange(SyncRange f) { gSync = std::move(f); }
 void XUpdateFetch::RequestRange(const std::string& url, int64_t offset, int64_t length, const std::string& tips,
                                 OnStream onStream) {
   if (gAsync) return gAsync(url, offset, length, tips, std::move(onStream));
-  if (onStream) onStream(url, -1, "no update loader", std::nullopt);
+  // Without a loader the web manager's entry does nothing: answer here so no check waits forever.
+  if (!XWebManager::UpdateLoader()) {
+    if (onStream) onStream(url, -1, "no update loader", std::nullopt);
+    return;
+  }
+  XWebManager::UpdateDownStream(url, offset, length, 0, tips, std::move(onStream));
 }
 
 bool XUpdateFetch::RequestRangeSync(const std::string& url, int64_t offset, int64_t length, const std::string& tips,
                                     const OnStream& onStream, const OnProgress& onProgress,
                                     const std::atomic<int32_t>& abort) {
   if (gSync) return gSync(url, offset, length, tips, onStream, onProgress, abort);
-  return false;
+  // The web manager's blocking kind cannot be cut short: a stop waits for the request's end,
+  // which its time-out bounds.
+  return XWebManager::UpdateDownStreamSync(url, offset, length, tips, onStream, onProgress);
 }

@@ -10,6 +10,7 @@
 #include "foundation/XFileUtil.h"
 #include "foundation/XJsonUtil.h"
 #include "foundation/XLog.h"
+#include "net/XWebManager.h"
 #include "pak/XUpdateFetch.h"
 
 namespace {
@@ -222,11 +223,17 @@ void XUpdateManager::RequestPlatformUrlGetInfo(script::LuaFunctionPtr luaFunc, L
                     "&a4=" + std::to_string(AppVersion.revision) + "&p1=0&p3=0&p4=0";
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) url = "https://" + url;
   XLog::LogWarning("request platform info | ", url);
-  if (!gPlatformGet) {
+  PlatformGet get = gPlatformGet;
+  if (!get && !XWebManager::WebLoader()) {
     XLog::LogError("request error | -1 | no web loader | ", url);
     return finish(-1);
   }
-  gPlatformGet(url, [url, success, finish](int32_t webRet, const std::string& reply) {
+  if (!get)
+    get = [](const std::string& u, std::function<void(int32_t, const std::string&)> cb) {
+      XWebManager::HttpTryGetUrl(u, 3, true,
+                                 [cb](const std::string&, int32_t webRet, const std::string& text) { cb(webRet, text); });
+    };
+  get(url, [url, success, finish](int32_t webRet, const std::string& reply) {
     if (webRet != 0) {
       XLog::LogError("request error | ", webRet, " | ", reply, " | ", url);
       return finish(-1);

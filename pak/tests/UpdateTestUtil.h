@@ -25,6 +25,7 @@
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
 #include "foundation/XMd5.h"
+#include "net/XHttpBase.h"
 #include "pak/XPakFile.h"
 #include "pak/XPakFileBlock.h"
 #include "pak/XUpdateDownloader.h"
@@ -222,7 +223,7 @@ class UpdateFixture : public ::testing::Test {
     XEngineVarient::SetAppDocSettingsPath(dir / "doc/settings/");
     XEngineVarient::SetResMode(XResMode::Pak);
     XLog::SetDevelopModeTest(+[] { return true; });
-    XUpdateDownloader::DownThreadFrameMs = 2;
+    XHttpBase::DownThreadFrameMs = 2;
     XUpdateDownloader::DownErrorPauseMs = 2;
     root = engine::GameObject::Create("Zelmora");
     root->AddComponent<XThreadManager>();

@@ -134,7 +134,7 @@ TEST_F(Download, EmptyListEndsAtOnceWithZero) {
 }
 
 TEST_F(Download, PriorityNameIsFetchedNextAndPauseHoldsTheThreads) {
-  XUpdateDownloader::DownThreadFrameMs = 30;
+  XHttpBase::DownThreadFrameMs = 30;
   XUpdateManager::SilentUpdateDownload(url, nullptr, 1, 0, Recorder(), false);
   XUpdateManager::UpdateDownPause(true);
   XUpdateManager::SilentUpdatePriorityAdd("s4.jet");
