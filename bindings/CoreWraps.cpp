@@ -54,11 +54,19 @@ std::shared_ptr<XEngine> EngineInstance() { return std::shared_ptr<XEngine>(&XEn
 std::string GameName() { return XEngine::GameName(); }
 void SetGameName(std::string n) { XEngine::SetGameName(std::move(n)); }
 engine::GameObject* ZelmoraObject() { return XEngine::ZelmoraObject(); }
-// OnEngineDestroyed: scripts may set a function (or nil) that the registry calls once.
-script::LuaFunctionPtr GetOnEngineDestroyed() { return nullptr; }  // a native callback has no script form
-void SetOnEngineDestroyed(script::LuaFunctionPtr fn) {
-  if (fn) XEngine::Instance().OnEngineDestroyed = [fn] { XLuaCallUtil::CallFunction(false, fn); };
-  else XEngine::Instance().OnEngineDestroyed = nullptr;
+// OnEngineDestroyed: scripts may set a function (or nil) that the registry calls once; reading
+// gives nil, as a native callback has no script form.
+int GetOnEngineDestroyed(lua_State* L) {
+  lua_pushnil(L);
+  return 1;
+}
+int SetOnEngineDestroyed(lua_State* L) {
+  return Guarded(L, [L] {
+    auto fn = script::State::Main()->ToFunction(L, 3);
+    if (fn) XEngine::Instance().OnEngineDestroyed = [fn] { XLuaCallUtil::CallFunction(false, fn); };
+    else XEngine::Instance().OnEngineDestroyed = nullptr;
+    return 0;
+  });
 }
 
 // ---- XEngineVarient: switches behind getters and setters
@@ -155,11 +163,19 @@ void Wrap_XEngine(script::Registrar& r) {
       .Func<&E::GetManagerAliveCnt>("GetManagerAliveCnt")
       .Func<&E::GetManagerCount>("GetManagerCount")
       .Func<&E::RemoveManager>("RemoveManager")
-      .Var<&GetOnEngineDestroyed, &SetOnEngineDestroyed>("OnEngineDestroyed")
       .Var<&GameName, &SetGameName>("GameName")
       .ReadOnly<&EngineInstance>("Instance")
       .ReadOnly<&ZelmoraObject>("ZelmoraObject")
       .End();
+  // the instance variable holds a native callback, which the member-pointer form cannot express
+  lua_State* L = r.L();
+  const script::ClassSlot& slot = r.GetState().Slot(script::TypeId<E>());
+  for (auto [side, fn] : {std::pair{slot.getters, &GetOnEngineDestroyed}, {slot.setters, &SetOnEngineDestroyed}}) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, side);
+    lua_pushcfunction(L, fn);
+    lua_setfield(L, -2, "OnEngineDestroyed");
+    lua_pop(L, 1);
+  }
 }
 
 void Wrap_XEngineVarient(script::Registrar& r) {
