@@ -1,6 +1,7 @@
 // The update manager: start-up against the update folder, the version and index checks, and the
 // placement of remote records in the boot, silent and delete lists.
 
+#include "pak/XUpdateInterface.h"
 #include "pak/tests/UpdateTestUtil.h"
 
 using namespace updtest;
@@ -306,6 +307,28 @@ TEST_F(Analysis, PriorityNamesMustBeInTheSilentList) {
   XUpdateManager::SilentUpdatePriorityAdd("n2.jet");
   EXPECT_TRUE(log.Contains("silent update priority up | n2.jet"));
   EXPECT_EQ(XUpdateManager::SilentUpdatePriorityBundleList->Snapshot(), (std::vector<std::string>{"n2.jet", "n2.jet"}));
+}
+
+TEST_F(Analysis, DiagnosticRunsCompareTwoPaksAndStopAtAnotherTargetVersion) {
+  manager->TestComparePak(appPak + "pak.xmf", remote + "/pak.xmf");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "BootUpdate | e.jet"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "BootUpdate | b.jet"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "SilentUpdate | n2.jet"));
+  manager->TestComparePak(appPak + "none.xmf", remote + "/pak.xmf");
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "PakFile load err | main head index | " + appPak + "none.xmf"));
+
+  manager->TestSilentUpdate("T", url + "pak.xmf", "9.9.9", false);
+  server.Flush();
+  for (const char* line : {"T step 1 = analyse pak ver", "remoteTargetPakVer not same with remotePakVer",
+                           "no need update", "T end"})
+    EXPECT_TRUE(log.Contains(line)) << line;
+}
+
+TEST(UpdateInterface, WithoutAManagerEntriesDoNothing) {
+  EXPECT_FALSE(XUpdateInterface::IsLocalPakFilesSameWithApp());
+  XUpdateInterface::BootUpdateDownload("http://x/", nullptr);
+  XUpdateInterface::UpdateDownPauseSwitch();
+  EXPECT_FALSE(XUpdateInterface::DoUnzipApkAssets("a.zip", "assets", "out", nullptr));
 }
 
 TEST(UpdateTotals, SilentTotalIsKeptWhole) {
