@@ -1,5 +1,7 @@
 #include "core/script/ScriptTypes.h"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +40,11 @@ TypeIdT NewTypeId(const std::type_info& type) {
   auto& infos = Infos();
   if (infos.size() >= kMaxTypes) std::abort();
   infos.emplace_back();
-  infos.back().name = type.name();
+  // until registration names it, a type reads as its C++ name
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  infos.back().name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
   gInfoCount = infos.size();
   return static_cast<TypeIdT>(infos.size() - 1);
 }
