@@ -74,7 +74,8 @@ void BM_CurlCommandLine(benchmark::State& state) {
           << "\"\noutput = \"/dev/null\"\nsilent\nfail\n";
     }
   }
-  const std::string command = "curl -sS --no-progress-meter --parallel --parallel-max " + std::to_string(kThreads) + " -K " + config;
+  const std::string command =
+      "curl -sS --no-progress-meter --parallel --parallel-max " + std::to_string(kThreads) + " -K " + config;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int rc = std::system(command.c_str());

@@ -29,7 +29,9 @@ engine::Coroutine XHttpBase::StartWebCoroutine(engine::Task routine) {
   return manager->StartCoroutine(std::move(routine));
 }
 
-void XHttpBase::SetDefaultConnectionLimit(int32_t connectionLimit) { XHttpSetConnectionLimit(connectionLimit); }
+void XHttpBase::SetDefaultConnectionLimit(int32_t connectionLimit) {
+  XHttpSetConnectionLimit(connectionLimit);
+}
 int32_t XHttpBase::GetDefaultConnectionLimit() { return XHttpConnectionLimit(); }
 
 void XHttpBase::SetSSL_SecurityProtocol(int32_t type) {
@@ -72,8 +74,9 @@ int32_t XHttpBase::CalcHttpTimeoutByBytes(int32_t timeout, int64_t length) {
   return std::max(timeout, DownTimeoutMin.load());
 }
 
-std::string XHttpBase::FormatHttpRetryMsg(std::string_view url, int64_t length, int32_t timeout, std::string_view tips,
-                                          std::string_view result, int32_t retryIndex, int32_t retryMax) {
+std::string XHttpBase::FormatHttpRetryMsg(std::string_view url, int64_t length, int32_t timeout,
+                                          std::string_view tips, std::string_view result, int32_t retryIndex,
+                                          int32_t retryMax) {
   if (retryMax < 1) retryIndex = retryMax = 0;
   return xlog_detail::Concat(tips, " | ", result, " | cs_retry_", retryIndex, "/", retryMax, " | size_",
                              KiBRoundedUp(length), "k | timeout_", timeout, " | ", url);
@@ -82,7 +85,8 @@ std::string XHttpBase::FormatHttpRetryMsg(std::string_view url, int64_t length, 
 std::string XHttpBase::FixUrlTimestamp(const std::string& url) {
   const auto field = HttpFixTimestampField.Snapshot();
   if (url.find(*field) != std::string::npos) return url;
-  return xlog_detail::Concat(url, url.find('?') == std::string::npos ? "?" : "&", *field, XTime::GetTimestamp());
+  return xlog_detail::Concat(url, url.find('?') == std::string::npos ? "?" : "&", *field,
+                             XTime::GetTimestamp());
 }
 
 namespace {
@@ -220,8 +224,8 @@ XHttpBase::Fragment XHttpBase::MergeHttpStreamFrag(const std::optional<std::vect
   return out;
 }
 
-void XHttpBase::SaveHttpCacheFile(const std::string& cacheFilePath, const std::optional<std::vector<Fragment>>& fragments,
-                                  int32_t& writeCnt) {
+void XHttpBase::SaveHttpCacheFile(const std::string& cacheFilePath,
+                                  const std::optional<std::vector<Fragment>>& fragments, int32_t& writeCnt) {
   if (!fragments || fragments->empty()) return;
   std::ofstream out(cacheFilePath, std::ios::binary | (writeCnt == 0 ? std::ios::trunc : std::ios::app));
   if (!out) {
@@ -229,7 +233,8 @@ void XHttpBase::SaveHttpCacheFile(const std::string& cacheFilePath, const std::o
     return;
   }
   for (const auto& f : *fragments) {
-    if (f && !f->empty()) out.write(reinterpret_cast<const char*>(f->data()), static_cast<std::streamsize>(f->size()));
+    if (f && !f->empty())
+      out.write(reinterpret_cast<const char*>(f->data()), static_cast<std::streamsize>(f->size()));
     if (!out) break;
   }
   ++writeCnt;
@@ -240,7 +245,8 @@ std::string XHttpBase::UrlToCacheFilePath(std::string_view url) {
   std::string_view last = url;
   if (const size_t slash = url.rfind('/'); slash != std::string_view::npos) last = url.substr(slash + 1);
   if (const size_t dot = last.rfind('.'); dot != std::string_view::npos) last = last.substr(0, dot);
-  return XEngineVarient::AppUpdateCachePath().value_or("") + std::string(last) + XEngineConst::UpdateCacheFileExt;
+  return XEngineVarient::AppUpdateCachePath().value_or("") + std::string(last) +
+         XEngineConst::UpdateCacheFileExt;
 }
 
 std::string XHttpBase::ContentTypeOfFile(std::string_view fileName) {

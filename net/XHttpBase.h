@@ -22,8 +22,9 @@ class XWebRequest;
 struct XHttpDelegate {
   using OnHttpGetUrl = std::function<void(const std::string& url, int32_t webRet, const std::string& result)>;
   using OnHttpPostUrl = OnHttpGetUrl;
-  using OnHttpUploadFile = std::function<void(const std::string& url, int32_t webRet, const std::string& result,
-                                              const std::optional<std::string>& contentType)>;
+  using OnHttpUploadFile =
+      std::function<void(const std::string& url, int32_t webRet, const std::string& result,
+                         const std::optional<std::string>& contentType)>;
   using OnHttpUpRate =
       std::function<void(bool progressClear, uint64_t passedBytes, int64_t progressBytes, float progress)>;
   using OnHttpRetry = std::function<bool(int32_t webRet, const std::string& result)>;
@@ -100,8 +101,9 @@ class XHttpBase {
   static std::string FormatWebRequestError(const XWebRequest& request);
 
   static int32_t CalcHttpTimeoutByBytes(int32_t timeout, int64_t length);
-  static std::string FormatHttpRetryMsg(std::string_view url, int64_t length, int32_t timeout, std::string_view tips,
-                                        std::string_view result, int32_t retryIndex, int32_t retryMax);
+  static std::string FormatHttpRetryMsg(std::string_view url, int64_t length, int32_t timeout,
+                                        std::string_view tips, std::string_view result, int32_t retryIndex,
+                                        int32_t retryMax);
   static std::string FixUrlTimestamp(const std::string& url);
 
   // Local file load: files on disk ("file://" addresses included) and paths inside the
@@ -113,8 +115,8 @@ class XHttpBase {
   // Fragments of a file fetched in byte ranges, and the cache file they are saved to.
   using Fragment = std::shared_ptr<XBytes>;
   static Fragment MergeHttpStreamFrag(const std::optional<std::vector<Fragment>>& fragments);
-  static void SaveHttpCacheFile(const std::string& cacheFilePath, const std::optional<std::vector<Fragment>>& fragments,
-                                int32_t& writeCnt);
+  static void SaveHttpCacheFile(const std::string& cacheFilePath,
+                                const std::optional<std::vector<Fragment>>& fragments, int32_t& writeCnt);
   static std::string UrlToCacheFilePath(std::string_view url);
 
   // The whole file (on disk or inside the application package) under the general read limit;

@@ -30,7 +30,8 @@ bool IEquals(std::string_view a, std::string_view b) {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -142,7 +143,8 @@ std::string HostKey(const std::string& url) {
       char* host = nullptr;
       char* port = nullptr;
       if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) key = host;
-      if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) key += std::string(":") + port;
+      if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        key += std::string(":") + port;
       curl_free(host);
       curl_free(port);
     }
@@ -178,13 +180,29 @@ void XHttpApplyCommonOptions(CURL* easy) {
 }
 
 std::string XHttpStatusName(long status) {
-  static const std::map<long, const char*> names = {
-      {100, "Continue"}, {200, "OK"}, {201, "Created"}, {204, "NoContent"}, {206, "PartialContent"},
-      {301, "MovedPermanently"}, {302, "Found"}, {304, "NotModified"}, {400, "BadRequest"}, {401, "Unauthorized"},
-      {403, "Forbidden"}, {404, "NotFound"}, {405, "MethodNotAllowed"}, {408, "RequestTimeout"}, {409, "Conflict"},
-      {411, "LengthRequired"}, {413, "RequestEntityTooLarge"}, {416, "RequestedRangeNotSatisfiable"},
-      {500, "InternalServerError"}, {501, "NotImplemented"}, {502, "BadGateway"}, {503, "ServiceUnavailable"},
-      {504, "GatewayTimeout"}};
+  static const std::map<long, const char*> names = {{100, "Continue"},
+                                                    {200, "OK"},
+                                                    {201, "Created"},
+                                                    {204, "NoContent"},
+                                                    {206, "PartialContent"},
+                                                    {301, "MovedPermanently"},
+                                                    {302, "Found"},
+                                                    {304, "NotModified"},
+                                                    {400, "BadRequest"},
+                                                    {401, "Unauthorized"},
+                                                    {403, "Forbidden"},
+                                                    {404, "NotFound"},
+                                                    {405, "MethodNotAllowed"},
+                                                    {408, "RequestTimeout"},
+                                                    {409, "Conflict"},
+                                                    {411, "LengthRequired"},
+                                                    {413, "RequestEntityTooLarge"},
+                                                    {416, "RequestedRangeNotSatisfiable"},
+                                                    {500, "InternalServerError"},
+                                                    {501, "NotImplemented"},
+                                                    {502, "BadGateway"},
+                                                    {503, "ServiceUnavailable"},
+                                                    {504, "GatewayTimeout"}};
   auto it = names.find(status);
   return it != names.end() ? it->second : std::to_string(status);
 }
@@ -363,10 +381,12 @@ void XWebRequest::Finish(CURLcode code) {
   curl_easy_getinfo(mEasy, CURLINFO_RESPONSE_CODE, &mResponseCode);
   const bool transferred = code == CURLE_OK || (code == CURLE_WRITE_ERROR && sink.Complete());
   if (!transferred) {
-    std::string text = sink.Failed() ? sink.Failure() : (mErrorBuffer[0] ? mErrorBuffer : curl_easy_strerror(code));
+    std::string text =
+        sink.Failed() ? sink.Failure() : (mErrorBuffer[0] ? mErrorBuffer : curl_easy_strerror(code));
     End(Result::ConnectionError, std::move(text));
   } else if (mResponseCode >= 400) {
-    End(Result::ProtocolError, "HTTP/1.1 " + std::to_string(mResponseCode) + " " + XHttpStatusName(mResponseCode));
+    End(Result::ProtocolError,
+        "HTTP/1.1 " + std::to_string(mResponseCode) + " " + XHttpStatusName(mResponseCode));
   } else if (!sink.Finish()) {
     End(Result::ConnectionError, sink.Failure());
   } else {

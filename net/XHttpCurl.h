@@ -28,7 +28,7 @@ class XHttpBodySink {
   // Exactly the inclusive range [offset, offset + length - 1].
   void ExpectRange(int64_t offset, int64_t length);
 
-  void OnStatus(long status) ;
+  void OnStatus(long status);
   void OnHeader(std::string_view name, std::string_view value);
   // Takes a chunk; false stops the transfer (done, or failed: see Failed()).
   bool OnData(const uint8_t* data, size_t size);
@@ -169,7 +169,7 @@ struct XHttpSyncResult {
   bool httpLevel = false;
   bool hasResponse = false;  // an HTTP status came back
   bool ok = false;
-  std::string StatusName() const;      // the failure's kind: "Timeout", "ConnectFailure", "ProtocolError", ...
+  std::string StatusName() const;  // the failure's kind: "Timeout", "ConnectFailure", "ProtocolError", ...
   std::string HttpStatusName() const;  // the response status: "NotFound", "InternalServerError", ...
 };
 

@@ -25,10 +25,12 @@ class XHttpWWW : public XHttpBase, public std::enable_shared_from_this<XHttpWWW>
   void DoHttpGetUrl(const std::string& url, bool bFixTimestamp, XHttpDelegate::OnHttpGetUrl onHttpGetUrl);
   void DoHttpPostUrl(const std::string& url, bool bFixTimestamp, const std::optional<std::string>& urlSuffix,
                      XHttpDelegate::OnHttpPostUrl onHttpPostUrl);
-  bool DoHttpFcm(const std::string& url, const std::string& content, const std::optional<std::string>& contentType);
+  bool DoHttpFcm(const std::string& url, const std::string& content,
+                 const std::optional<std::string>& contentType);
   void DoHttpUploadFile(const std::string& url, bool usePut, const std::optional<std::string>& urlSuffix,
                         const std::string& filePath, const std::optional<std::string>& remoteDir,
-                        const std::optional<std::string>& tips, XHttpDelegate::OnHttpUploadFile onHttpUploadFile,
+                        const std::optional<std::string>& tips,
+                        XHttpDelegate::OnHttpUploadFile onHttpUploadFile,
                         XHttpDelegate::OnHttpUpRate onHttpUpRate);
   void StartAWS_REST_TryUploadFile(const std::string& url, const std::string& filePath,
                                    const std::optional<std::string>& tips, int32_t retryMax,
@@ -39,18 +41,21 @@ class XHttpWWW : public XHttpBase, public std::enable_shared_from_this<XHttpWWW>
                                 const XHttpDelegate::OnHttpUploadFile& onHttpUploadFile,
                                 const XHttpDelegate::OnHttpUpRate& onHttpUpRate,
                                 const XHttpDelegate::OnHttpRetry& onHttpRetry);
-  bool AWS_REST_UploadFile(const std::string& url, const std::string& filePath, int32_t timeout, int32_t& retWeb,
-                           std::string& retResult, const XHttpDelegate::OnHttpUpRate& onHttpUpRate);
+  bool AWS_REST_UploadFile(const std::string& url, const std::string& filePath, int32_t timeout,
+                           int32_t& retWeb, std::string& retResult,
+                           const XHttpDelegate::OnHttpUpRate& onHttpUpRate);
   // The form of a "?k=v&k=v" suffix: empty for an empty suffix, none when it is not of that shape.
   static std::optional<XWWWForm> UrlToWWWForm(const std::optional<std::string>& urlSuffix);
 
   // ---- Downloads ----
-  void DoWxMiniDownBundle(const std::string& url, const std::string& bundleName, const std::optional<std::string>& tips,
-                          int32_t retryMax);
+  void DoWxMiniDownBundle(const std::string& url, const std::string& bundleName,
+                          const std::optional<std::string>& tips, int32_t retryMax);
   void DoHttpDownFile(const std::string& url, const std::optional<std::string>& tips, int32_t retryMax,
-                      XHttpDelegate::OnHttpDownFile onHttpDownFile, XHttpDelegate::OnHttpDownRate onHttpDownRate);
+                      XHttpDelegate::OnHttpDownFile onHttpDownFile,
+                      XHttpDelegate::OnHttpDownRate onHttpDownRate);
   void DoHttpDownStream(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
-                        const std::optional<std::string>& tips, XHttpDelegate::OnHttpDownStream onHttpDownStream);
+                        const std::optional<std::string>& tips,
+                        XHttpDelegate::OnHttpDownStream onHttpDownStream);
   bool ThreadTryDownFile(const std::string& url, const std::optional<std::string>& tips, int32_t retryMax,
                          const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
                          const XHttpDelegate::OnHttpDownRate& onHttpDownRate);
@@ -69,36 +74,42 @@ class XHttpWWW : public XHttpBase, public std::enable_shared_from_this<XHttpWWW>
 
   // The retry check of a task's second step: the failure message when no attempt is left.
   static std::optional<std::string> RetryGate(const char* prefix, const std::string& url, int64_t length,
-                                              int32_t timeout, const std::string& tips, const Attempt& at, int32_t m);
+                                              int32_t timeout, const std::string& tips, const Attempt& at,
+                                              int32_t m);
 
   static engine::Task CoHttpGet(Self self, const char* prefix, std::string url, int32_t m, bool bFixTimestamp,
                                 XHttpDelegate::OnHttpGetUrl cb, Attempt at);
-  static engine::Task CoHttpPostUrl(Self self, std::string url, bool bFixTimestamp, std::optional<std::string> urlSuffix,
-                                    XHttpDelegate::OnHttpPostUrl cb, Attempt at);
-  static engine::Task CoHttpUploadFile(Self self, std::string url, bool usePut, std::optional<std::string> urlSuffix,
-                                       std::string filePath, std::string remoteDir, std::string tips,
+  static engine::Task CoHttpPostUrl(Self self, std::string url, bool bFixTimestamp,
+                                    std::optional<std::string> urlSuffix, XHttpDelegate::OnHttpPostUrl cb,
+                                    Attempt at);
+  static engine::Task CoHttpUploadFile(Self self, std::string url, bool usePut,
+                                       std::optional<std::string> urlSuffix, std::string filePath,
+                                       std::string remoteDir, std::string tips,
                                        XHttpDelegate::OnHttpUploadFile cb, XHttpDelegate::OnHttpUpRate rate,
                                        Attempt at);
-  static engine::Task CoAWS_REST_UploadFile(Self self, std::string url, std::string filePath, std::string tips,
-                                            int32_t timeout, int32_t m, XHttpDelegate::OnHttpUploadFile cb,
+  static engine::Task CoAWS_REST_UploadFile(Self self, std::string url, std::string filePath,
+                                            std::string tips, int32_t timeout, int32_t m,
+                                            XHttpDelegate::OnHttpUploadFile cb,
                                             XHttpDelegate::OnHttpUpRate rate, Attempt at);
   static engine::Task CoWxMiniDownBundle();
   static engine::Task CoHttpDownFile(Self self, std::string url, std::string tips, int32_t m,
-                                     XHttpDelegate::OnHttpDownFile cb, XHttpDelegate::OnHttpDownRate rate, Attempt at);
-  static engine::Task CoHttpDownStream(Self self, std::string url, int64_t offset, int64_t length, int32_t timeout,
-                                       std::string tips, XHttpDelegate::OnHttpDownStream cb, Attempt at);
+                                     XHttpDelegate::OnHttpDownFile cb, XHttpDelegate::OnHttpDownRate rate,
+                                     Attempt at);
+  static engine::Task CoHttpDownStream(Self self, std::string url, int64_t offset, int64_t length,
+                                       int32_t timeout, std::string tips, XHttpDelegate::OnHttpDownStream cb,
+                                       Attempt at);
 
   // Time-out of a presigned PUT of this file.
   int32_t UploadTimeoutOf(const std::string& filePath) const;
 
-  bool ThreadTryQueryLength(const std::string& url, const std::string& tips, int32_t retryMax, int32_t& retWeb,
-                            std::string& retResult, int64_t& length);
+  bool ThreadTryQueryLength(const std::string& url, const std::string& tips, int32_t retryMax,
+                            int32_t& retWeb, std::string& retResult, int64_t& length);
   bool ThreadSyncQueryLength(const std::string& url, int32_t timeout, int32_t& retWeb, std::string& retResult,
                              int64_t& retLength);
-  bool ThreadSyncDownFile(const std::string& url, int64_t offset, int64_t length, int32_t timeout, int32_t& retWeb,
-                          std::string& retResult, std::optional<XBytes>& retBytes,
+  bool ThreadSyncDownFile(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
+                          int32_t& retWeb, std::string& retResult, std::optional<XBytes>& retBytes,
                           const XHttpDelegate::OnHttpDownRate& onHttpDownRate);
-  bool HttpDownStreamSync(const std::string& url, int64_t offset, int64_t length, int32_t timeout, int32_t& retWeb,
-                          std::string& retResult, std::optional<XBytes>& retBytes,
+  bool HttpDownStreamSync(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
+                          int32_t& retWeb, std::string& retResult, std::optional<XBytes>& retBytes,
                           const XHttpDelegate::OnHttpDownProgress& OnHttpDownProgress);
 };

@@ -13,24 +13,27 @@ bool ValidRange(int64_t offset, int64_t length) {
   return offset >= 0 && length >= 1 && offset <= INT64_MAX - length;
 }
 
-uint64_t ReadLimit() { return static_cast<uint64_t>(std::max<int32_t>(0, XFileUtil::XFILE_READ_BYTES_LIMIT.load())); }
+uint64_t ReadLimit() {
+  return static_cast<uint64_t>(std::max<int32_t>(0, XFileUtil::XFILE_READ_BYTES_LIMIT.load()));
+}
 
 }  // namespace
 
 // ---- Tasks ----
 
-void XHttpWWW::DoWxMiniDownBundle(const std::string&, const std::string&, const std::optional<std::string>&, int32_t) {
+void XHttpWWW::DoWxMiniDownBundle(const std::string&, const std::string&, const std::optional<std::string>&,
+                                  int32_t) {
   StartWebCoroutine(CoWxMiniDownBundle());
 }
 
 // The mini-game build's bundle download; this build has none, so the task only waits its frame.
 engine::Task XHttpWWW::CoWxMiniDownBundle() { co_await engine::NextFrame{}; }
 
-void XHttpWWW::DoHttpDownFile(const std::string& url, const std::optional<std::string>& tips, int32_t retryMax,
-                              XHttpDelegate::OnHttpDownFile onHttpDownFile,
+void XHttpWWW::DoHttpDownFile(const std::string& url, const std::optional<std::string>& tips,
+                              int32_t retryMax, XHttpDelegate::OnHttpDownFile onHttpDownFile,
                               XHttpDelegate::OnHttpDownRate onHttpDownRate) {
-  StartWebCoroutine(CoHttpDownFile(shared_from_this(), url, tips.value_or(""), retryMax, std::move(onHttpDownFile),
-                                   std::move(onHttpDownRate), {}));
+  StartWebCoroutine(CoHttpDownFile(shared_from_this(), url, tips.value_or(""), retryMax,
+                                   std::move(onHttpDownFile), std::move(onHttpDownRate), {}));
 }
 
 engine::Task XHttpWWW::CoHttpDownFile(Self self, std::string url, std::string tips, int32_t m,
@@ -68,12 +71,14 @@ engine::Task XHttpWWW::CoHttpDownFile(Self self, std::string url, std::string ti
 void XHttpWWW::DoHttpDownStream(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
                                 const std::optional<std::string>& tips,
                                 XHttpDelegate::OnHttpDownStream onHttpDownStream) {
-  StartWebCoroutine(CoHttpDownStream(shared_from_this(), url, offset, length, CalcHttpTimeoutByBytes(timeout, length),
-                                     tips.value_or(""), std::move(onHttpDownStream), {}));
+  StartWebCoroutine(CoHttpDownStream(shared_from_this(), url, offset, length,
+                                     CalcHttpTimeoutByBytes(timeout, length), tips.value_or(""),
+                                     std::move(onHttpDownStream), {}));
 }
 
-engine::Task XHttpWWW::CoHttpDownStream(Self self, std::string url, int64_t offset, int64_t length, int32_t timeout,
-                                        std::string tips, XHttpDelegate::OnHttpDownStream cb, Attempt at) {
+engine::Task XHttpWWW::CoHttpDownStream(Self self, std::string url, int64_t offset, int64_t length,
+                                        int32_t timeout, std::string tips, XHttpDelegate::OnHttpDownStream cb,
+                                        Attempt at) {
   co_await engine::NextFrame{};
   const int32_t m = self->HttpRetryCountMax;
   if (auto msg = RetryGate("CoHttpDownStream ", url, length, timeout, tips, at, m)) {
@@ -105,8 +110,8 @@ engine::Task XHttpWWW::CoHttpDownStream(Self self, std::string url, int64_t offs
 
 // ---- Blocking whole file ----
 
-bool XHttpWWW::ThreadTryDownFile(const std::string& url, const std::optional<std::string>& tips, int32_t retryMax,
-                                 const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
+bool XHttpWWW::ThreadTryDownFile(const std::string& url, const std::optional<std::string>& tips,
+                                 int32_t retryMax, const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
                                  const XHttpDelegate::OnHttpDownRate& onHttpDownRate) {
   const std::string tipsText = tips.value_or("");
   int64_t length = 0;
@@ -157,8 +162,8 @@ bool XHttpWWW::ThreadTryQueryLength(const std::string& url, const std::string& t
   return false;
 }
 
-bool XHttpWWW::ThreadSyncQueryLength(const std::string& url, int32_t timeout, int32_t& retWeb, std::string& retResult,
-                                     int64_t& retLength) {
+bool XHttpWWW::ThreadSyncQueryLength(const std::string& url, int32_t timeout, int32_t& retWeb,
+                                     std::string& retResult, int64_t& retLength) {
   XHttpSyncRequest request;
   request.url = FixUrlTimestamp(url);
   request.callerUrl = url;
@@ -174,7 +179,8 @@ bool XHttpWWW::ThreadSyncQueryLength(const std::string& url, int32_t timeout, in
     return true;
   }
   if (r.httpLevel) {
-    retResult = xlog_detail::Concat("web query length | ", r.message, " | ", r.StatusName(), " | ", request.url);
+    retResult =
+        xlog_detail::Concat("web query length | ", r.message, " | ", r.StatusName(), " | ", request.url);
     if (r.hasResponse) retResult += " | StatusCode_" + r.HttpStatusName();
   } else {
     retResult = xlog_detail::Concat("web query length | ", r.message, " | ", request.url);
@@ -198,7 +204,8 @@ bool XHttpWWW::ThreadSyncDownFile(const std::string& url, int64_t offset, int64_
     sink.ExpectRange(offset, length);
   } else {
     // A known length bounds the body; otherwise the general read limit does.
-    sink.ExpectWhole(length > 0 ? std::min<uint64_t>(static_cast<uint64_t>(length), ReadLimit()) : ReadLimit());
+    sink.ExpectWhole(length > 0 ? std::min<uint64_t>(static_cast<uint64_t>(length), ReadLimit())
+                                : ReadLimit());
   }
   if (onHttpDownRate) {
     request.onHeaders = [&] { onHttpDownRate(true, 0, length, 0.0f); };
@@ -217,7 +224,8 @@ bool XHttpWWW::ThreadSyncDownFile(const std::string& url, int64_t offset, int64_
     return true;
   }
   if (r.httpLevel) {
-    retResult = xlog_detail::Concat("thread down File | ", r.message, " | ", r.StatusName(), " | ", request.url);
+    retResult =
+        xlog_detail::Concat("thread down File | ", r.message, " | ", r.StatusName(), " | ", request.url);
     if (r.hasResponse) retResult += " | StatusCode_" + r.HttpStatusName();
   } else {
     retResult = xlog_detail::Concat("thread down File | ", r.message, " | ", request.url);

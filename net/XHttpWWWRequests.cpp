@@ -41,8 +41,8 @@ std::string MultipartBody(const XWWWForm& fields, const std::string& fileField, 
   std::string body;
   for (const auto& [k, v] : fields)
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
-  body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + fileField + "\"; filename=\"" + fileName +
-          "\"\r\nContent-Type: " + contentType + "\r\n\r\n";
+  body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + fileField + "\"; filename=\"" +
+          fileName + "\"\r\nContent-Type: " + contentType + "\r\n\r\n";
   body.append(file.begin(), file.end());
   body += "\r\n--" + boundary + "--\r\n";
   return body;
@@ -74,7 +74,8 @@ std::optional<XWWWForm> XHttpWWW::UrlToWWWForm(const std::optional<std::string>&
     const size_t eq = piece.find('=');
     if (eq == std::string::npos) return std::nullopt;  // fewer than two parts
     const size_t eq2 = piece.find('=', eq + 1);
-    form.emplace_back(piece.substr(0, eq), piece.substr(eq + 1, eq2 == std::string::npos ? eq2 : eq2 - eq - 1));
+    form.emplace_back(piece.substr(0, eq),
+                      piece.substr(eq + 1, eq2 == std::string::npos ? eq2 : eq2 - eq - 1));
     if (amp == std::string::npos) break;
     start = amp + 1;
   }
@@ -89,13 +90,14 @@ void XHttpWWW::DoHttpTryGetUrl(const std::string& url, int32_t retryMax, bool bF
                               std::move(onHttpTryGetUrl), {}));
 }
 
-void XHttpWWW::DoHttpGetUrl(const std::string& url, bool bFixTimestamp, XHttpDelegate::OnHttpGetUrl onHttpGetUrl) {
-  StartWebCoroutine(
-      CoHttpGet(shared_from_this(), "CoHttpGetUrl ", url, HttpRetryCountMax, bFixTimestamp, std::move(onHttpGetUrl), {}));
+void XHttpWWW::DoHttpGetUrl(const std::string& url, bool bFixTimestamp,
+                            XHttpDelegate::OnHttpGetUrl onHttpGetUrl) {
+  StartWebCoroutine(CoHttpGet(shared_from_this(), "CoHttpGetUrl ", url, HttpRetryCountMax, bFixTimestamp,
+                              std::move(onHttpGetUrl), {}));
 }
 
-engine::Task XHttpWWW::CoHttpGet(Self self, const char* prefix, std::string url, int32_t m, bool bFixTimestamp,
-                                 XHttpDelegate::OnHttpGetUrl cb, Attempt at) {
+engine::Task XHttpWWW::CoHttpGet(Self self, const char* prefix, std::string url, int32_t m,
+                                 bool bFixTimestamp, XHttpDelegate::OnHttpGetUrl cb, Attempt at) {
   co_await engine::NextFrame{};
   const int32_t timeout = self->HttpRequestTimeout;
   if (auto msg = RetryGate(prefix, url, 0, timeout, "", at, m)) {
@@ -116,14 +118,17 @@ engine::Task XHttpWWW::CoHttpGet(Self self, const char* prefix, std::string url,
   std::string text = FormatWebRequestError(*request);
   if (const std::string body = request->text(); !body.empty()) text += " | downText_" + body;
   request.reset();
-  StartWebCoroutine(CoHttpGet(self, prefix, url, m, bFixTimestamp, std::move(cb), {at.retryCnt + 1, -1, text}));
+  StartWebCoroutine(
+      CoHttpGet(self, prefix, url, m, bFixTimestamp, std::move(cb), {at.retryCnt + 1, -1, text}));
 }
 
 // ---- POST ----
 
-void XHttpWWW::DoHttpPostUrl(const std::string& url, bool bFixTimestamp, const std::optional<std::string>& urlSuffix,
+void XHttpWWW::DoHttpPostUrl(const std::string& url, bool bFixTimestamp,
+                             const std::optional<std::string>& urlSuffix,
                              XHttpDelegate::OnHttpPostUrl onHttpPostUrl) {
-  StartWebCoroutine(CoHttpPostUrl(shared_from_this(), url, bFixTimestamp, urlSuffix, std::move(onHttpPostUrl), {}));
+  StartWebCoroutine(
+      CoHttpPostUrl(shared_from_this(), url, bFixTimestamp, urlSuffix, std::move(onHttpPostUrl), {}));
 }
 
 engine::Task XHttpWWW::CoHttpPostUrl(Self self, std::string url, bool bFixTimestamp,
@@ -190,17 +195,20 @@ bool XHttpWWW::DoHttpFcm(const std::string& url, const std::string& content,
 
 // ---- Upload by PUT or multipart form ----
 
-void XHttpWWW::DoHttpUploadFile(const std::string& url, bool usePut, const std::optional<std::string>& urlSuffix,
-                                const std::string& filePath, const std::optional<std::string>& remoteDir,
+void XHttpWWW::DoHttpUploadFile(const std::string& url, bool usePut,
+                                const std::optional<std::string>& urlSuffix, const std::string& filePath,
+                                const std::optional<std::string>& remoteDir,
                                 const std::optional<std::string>& tips,
                                 XHttpDelegate::OnHttpUploadFile onHttpUploadFile,
                                 XHttpDelegate::OnHttpUpRate onHttpUpRate) {
-  StartWebCoroutine(CoHttpUploadFile(shared_from_this(), url, usePut, urlSuffix, filePath, remoteDir.value_or(""),
-                                     tips.value_or(""), std::move(onHttpUploadFile), std::move(onHttpUpRate), {}));
+  StartWebCoroutine(CoHttpUploadFile(shared_from_this(), url, usePut, urlSuffix, filePath,
+                                     remoteDir.value_or(""), tips.value_or(""), std::move(onHttpUploadFile),
+                                     std::move(onHttpUpRate), {}));
 }
 
-engine::Task XHttpWWW::CoHttpUploadFile(Self self, std::string url, bool usePut, std::optional<std::string> urlSuffix,
-                                        std::string filePath, std::string remoteDir, std::string tips,
+engine::Task XHttpWWW::CoHttpUploadFile(Self self, std::string url, bool usePut,
+                                        std::optional<std::string> urlSuffix, std::string filePath,
+                                        std::string remoteDir, std::string tips,
                                         XHttpDelegate::OnHttpUploadFile cb, XHttpDelegate::OnHttpUpRate rate,
                                         Attempt at) {
   co_await engine::NextFrame{};
@@ -259,8 +267,8 @@ engine::Task XHttpWWW::CoHttpUploadFile(Self self, std::string url, bool usePut,
   std::string text = xlog_detail::Concat(remoteDir, " | ", fileName, " | ", failure, " | responseCode_",
                                          request->responseCode());
   request.reset();
-  StartWebCoroutine(CoHttpUploadFile(self, url, usePut, std::move(urlSuffix), filePath, remoteDir, tips, std::move(cb),
-                                     std::move(rate), {at.retryCnt + 1, -1, text}));
+  StartWebCoroutine(CoHttpUploadFile(self, url, usePut, std::move(urlSuffix), filePath, remoteDir, tips,
+                                     std::move(cb), std::move(rate), {at.retryCnt + 1, -1, text}));
 }
 
 // ---- Presigned PUT ----
@@ -327,8 +335,9 @@ void XHttpWWW::StartAWS_REST_TryUploadFile(const std::string& url, const std::st
                                           std::move(onHttpUpRate), {}));
 }
 
-engine::Task XHttpWWW::CoAWS_REST_UploadFile(Self self, std::string url, std::string filePath, std::string tips,
-                                             int32_t timeout, int32_t m, XHttpDelegate::OnHttpUploadFile cb,
+engine::Task XHttpWWW::CoAWS_REST_UploadFile(Self self, std::string url, std::string filePath,
+                                             std::string tips, int32_t timeout, int32_t m,
+                                             XHttpDelegate::OnHttpUploadFile cb,
                                              XHttpDelegate::OnHttpUpRate rate, Attempt at) {
   co_await engine::NextFrame{};
   if (auto msg = RetryGate("Co AWS_REST_UploadFile ", url, 0, timeout, tips, at, m)) {
@@ -343,8 +352,8 @@ engine::Task XHttpWWW::CoAWS_REST_UploadFile(Self self, std::string url, std::st
     co_return;
   }
   if (const float delay = self->HttpRetryDelayTime; delay > 0) co_await engine::WaitSeconds{delay};
-  StartWebCoroutine(CoAWS_REST_UploadFile(self, url, filePath, tips, timeout, m, std::move(cb), std::move(rate),
-                                          {at.retryCnt + 1, -1, result}));
+  StartWebCoroutine(CoAWS_REST_UploadFile(self, url, filePath, tips, timeout, m, std::move(cb),
+                                          std::move(rate), {at.retryCnt + 1, -1, result}));
 }
 
 bool XHttpWWW::AWS_REST_UploadFile(const std::string& url, const std::string& filePath, int32_t timeout,

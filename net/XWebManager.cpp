@@ -64,15 +64,18 @@ void XWebManager::HttpTryGetUrl(const std::string& url, int32_t retryMax, bool b
                                 XHttpDelegate::OnHttpGetUrl onHttpGetUrl) {
   if (auto l = WebLoader()) l->DoHttpTryGetUrl(url, retryMax, bFixTimestamp, std::move(onHttpGetUrl));
 }
-void XWebManager::HttpGetUrl(const std::string& url, bool bFixTimestamp, XHttpDelegate::OnHttpGetUrl onHttpGetUrl) {
+void XWebManager::HttpGetUrl(const std::string& url, bool bFixTimestamp,
+                             XHttpDelegate::OnHttpGetUrl onHttpGetUrl) {
   if (auto l = WebLoader()) l->DoHttpGetUrl(url, bFixTimestamp, std::move(onHttpGetUrl));
 }
-void XWebManager::HttpPostUrl(const std::string& url, bool bFixTimestamp, const std::optional<std::string>& urlSuffix,
+void XWebManager::HttpPostUrl(const std::string& url, bool bFixTimestamp,
+                              const std::optional<std::string>& urlSuffix,
                               XHttpDelegate::OnHttpPostUrl onHttpPostUrl) {
   if (auto l = WebLoader()) l->DoHttpPostUrl(url, bFixTimestamp, urlSuffix, std::move(onHttpPostUrl));
 }
-void XWebManager::HttpUploadFile(const std::string& url, bool usePut, const std::optional<std::string>& urlSuffix,
-                                 const std::string& filePath, const std::optional<std::string>& remoteDir,
+void XWebManager::HttpUploadFile(const std::string& url, bool usePut,
+                                 const std::optional<std::string>& urlSuffix, const std::string& filePath,
+                                 const std::optional<std::string>& remoteDir,
                                  const std::optional<std::string>& tips,
                                  XHttpDelegate::OnHttpUploadFile onHttpUploadFile,
                                  XHttpDelegate::OnHttpUpRate OnHttpUpRate) {
@@ -86,7 +89,8 @@ bool XWebManager::AWS_REST_TryUploadFile(const std::string& url, const std::stri
                                          const XHttpDelegate::OnHttpUpRate& onHttpUpRate,
                                          const XHttpDelegate::OnHttpRetry& onHttpRetry) {
   if (auto l = WebLoader())
-    return l->DoAWS_REST_TryUploadFile(url, filePath, tips, retryMax, onHttpUploadFile, onHttpUpRate, onHttpRetry);
+    return l->DoAWS_REST_TryUploadFile(url, filePath, tips, retryMax, onHttpUploadFile, onHttpUpRate,
+                                       onHttpRetry);
   return false;
 }
 void XWebManager::StartAWS_REST_TryUploadFile(const std::string& url, const std::string& filePath,
@@ -94,27 +98,31 @@ void XWebManager::StartAWS_REST_TryUploadFile(const std::string& url, const std:
                                               XHttpDelegate::OnHttpUploadFile onHttpUploadFile,
                                               XHttpDelegate::OnHttpUpRate onHttpUpRate) {
   if (auto l = WebLoader())
-    l->StartAWS_REST_TryUploadFile(url, filePath, tips, retryMax, std::move(onHttpUploadFile), std::move(onHttpUpRate));
+    l->StartAWS_REST_TryUploadFile(url, filePath, tips, retryMax, std::move(onHttpUploadFile),
+                                   std::move(onHttpUpRate));
 }
 void XWebManager::WxMiniDownBundle(const std::string& fileUrl, const std::string& bundleName,
                                    const std::optional<std::string>& tips, int32_t retryMax) {
   if (auto l = UpdateLoader()) l->DoWxMiniDownBundle(fileUrl, bundleName, tips, retryMax);
 }
-void XWebManager::HttpDownFile(const std::string& fileUrl, const std::optional<std::string>& tips, int32_t retryMax,
-                               XHttpDelegate::OnHttpDownFile onHttpDownFile,
+void XWebManager::HttpDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
+                               int32_t retryMax, XHttpDelegate::OnHttpDownFile onHttpDownFile,
                                XHttpDelegate::OnHttpDownRate onHttpDownRate) {
-  if (auto l = UpdateLoader()) l->DoHttpDownFile(fileUrl, tips, retryMax, std::move(onHttpDownFile), std::move(onHttpDownRate));
+  if (auto l = UpdateLoader())
+    l->DoHttpDownFile(fileUrl, tips, retryMax, std::move(onHttpDownFile), std::move(onHttpDownRate));
 }
-bool XWebManager::ThreadDownFile(const std::string& fileUrl, const std::optional<std::string>& tips, int32_t retryMax,
-                                 const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
+bool XWebManager::ThreadDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
+                                 int32_t retryMax, const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
                                  const XHttpDelegate::OnHttpDownRate& onHttpDownRate) {
-  if (auto l = UpdateLoader()) return l->ThreadTryDownFile(fileUrl, tips, retryMax, onHttpDownFile, onHttpDownRate);
+  if (auto l = UpdateLoader())
+    return l->ThreadTryDownFile(fileUrl, tips, retryMax, onHttpDownFile, onHttpDownRate);
   return false;
 }
-void XWebManager::UpdateDownStream(const std::string& fileUrl, int64_t offset, int64_t length, int32_t timeout,
-                                   const std::optional<std::string>& tips,
+void XWebManager::UpdateDownStream(const std::string& fileUrl, int64_t offset, int64_t length,
+                                   int32_t timeout, const std::optional<std::string>& tips,
                                    XHttpDelegate::OnHttpDownStream onHttpDownStream) {
-  if (auto l = UpdateLoader()) l->DoHttpDownStream(fileUrl, offset, length, timeout, tips, std::move(onHttpDownStream));
+  if (auto l = UpdateLoader())
+    l->DoHttpDownStream(fileUrl, offset, length, timeout, tips, std::move(onHttpDownStream));
 }
 bool XWebManager::UpdateDownStreamSync(const std::string& fileUrl, int64_t offset, int64_t length,
                                        const std::optional<std::string>& tips,

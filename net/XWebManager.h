@@ -34,12 +34,15 @@ class XWebManager : public XUManager {
   // ---- Entries ----
   static void HttpTryGetUrl(const std::string& url, int32_t retryMax, bool bFixTimestamp,
                             XHttpDelegate::OnHttpGetUrl onHttpGetUrl);
-  static void HttpGetUrl(const std::string& url, bool bFixTimestamp, XHttpDelegate::OnHttpGetUrl onHttpGetUrl);
-  static void HttpPostUrl(const std::string& url, bool bFixTimestamp, const std::optional<std::string>& urlSuffix,
+  static void HttpGetUrl(const std::string& url, bool bFixTimestamp,
+                         XHttpDelegate::OnHttpGetUrl onHttpGetUrl);
+  static void HttpPostUrl(const std::string& url, bool bFixTimestamp,
+                          const std::optional<std::string>& urlSuffix,
                           XHttpDelegate::OnHttpPostUrl onHttpPostUrl);
   static void HttpUploadFile(const std::string& url, bool usePut, const std::optional<std::string>& urlSuffix,
                              const std::string& filePath, const std::optional<std::string>& remoteDir,
-                             const std::optional<std::string>& tips, XHttpDelegate::OnHttpUploadFile onHttpUploadFile,
+                             const std::optional<std::string>& tips,
+                             XHttpDelegate::OnHttpUploadFile onHttpUploadFile,
                              XHttpDelegate::OnHttpUpRate OnHttpUpRate);
   static bool AWS_REST_TryUploadFile(const std::string& url, const std::string& filePath,
                                      const std::optional<std::string>& tips, int32_t retryMax,
@@ -52,13 +55,15 @@ class XWebManager : public XUManager {
                                           XHttpDelegate::OnHttpUpRate onHttpUpRate);
   static void WxMiniDownBundle(const std::string& fileUrl, const std::string& bundleName,
                                const std::optional<std::string>& tips, int32_t retryMax);
-  static void HttpDownFile(const std::string& fileUrl, const std::optional<std::string>& tips, int32_t retryMax,
-                           XHttpDelegate::OnHttpDownFile onHttpDownFile, XHttpDelegate::OnHttpDownRate onHttpDownRate);
-  static bool ThreadDownFile(const std::string& fileUrl, const std::optional<std::string>& tips, int32_t retryMax,
-                             const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
+  static void HttpDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
+                           int32_t retryMax, XHttpDelegate::OnHttpDownFile onHttpDownFile,
+                           XHttpDelegate::OnHttpDownRate onHttpDownRate);
+  static bool ThreadDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
+                             int32_t retryMax, const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
                              const XHttpDelegate::OnHttpDownRate& onHttpDownRate);
   static void UpdateDownStream(const std::string& fileUrl, int64_t offset, int64_t length, int32_t timeout,
-                               const std::optional<std::string>& tips, XHttpDelegate::OnHttpDownStream onHttpDownStream);
+                               const std::optional<std::string>& tips,
+                               XHttpDelegate::OnHttpDownStream onHttpDownStream);
   static bool UpdateDownStreamSync(const std::string& fileUrl, int64_t offset, int64_t length,
                                    const std::optional<std::string>& tips,
                                    const XHttpDelegate::OnHttpDownStream& onHttpDownStream,

@@ -42,7 +42,8 @@ TEST_F(AsyncTest, TryGetRetryRule) {
     int32_t retryMax;
     int attempts;
     const char* tag;
-  } cases[] = {{0, 1, "cs_retry_0/0"}, {1, 1, "cs_retry_1/1"}, {2, 2, "cs_retry_2/2"}, {3, 3, "cs_retry_3/3"}};
+  } cases[] = {
+      {0, 1, "cs_retry_0/0"}, {1, 1, "cs_retry_1/1"}, {2, 2, "cs_retry_2/2"}, {3, 3, "cs_retry_3/3"}};
   for (const auto& c : cases) {
     log.Clear();
     const std::string path = "/500/try" + std::to_string(c.retryMax);
@@ -54,10 +55,12 @@ TEST_F(AsyncTest, TryGetRetryRule) {
     EXPECT_EQ(faults.Count(path), c.attempts);
     EXPECT_EQ(got.webRet, -1);
     EXPECT_EQ(got.url, faults.Url(path));
-    EXPECT_EQ(got.result, std::string(" | ProtocolError | HTTP/1.1 500 InternalServerError | 500 | downText_boom | ") +
-                              c.tag + " | size_0k | timeout_1 | " + faults.Url(path));
+    EXPECT_EQ(got.result,
+              std::string(" | ProtocolError | HTTP/1.1 500 InternalServerError | 500 | downText_boom | ") +
+                  c.tag + " | size_0k | timeout_1 | " + faults.Url(path));
     EXPECT_EQ(Count(LogType::Warning, "CoHttpTryGetUrl  | ProtocolError"), c.attempts);
-    EXPECT_EQ(Count(LogType::Error, std::string("CoHttpTryGetUrl  | ProtocolError")), c.retryMax >= 1 ? 1 : 0);
+    EXPECT_EQ(Count(LogType::Error, std::string("CoHttpTryGetUrl  | ProtocolError")),
+              c.retryMax >= 1 ? 1 : 0);
   }
 }
 
@@ -125,7 +128,8 @@ TEST_F(AsyncTest, GetAndPostBodies) {
 }
 
 struct UploadTest : AsyncTest {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zelmora-up-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zelmora-up-" + std::to_string(::getpid()));
   std::string file = (dir / "a.PNG").string();
   XBytes contents = Pattern(0, 70'000);
   std::vector<std::tuple<bool, uint64_t, int64_t, float>> rates;
@@ -142,7 +146,8 @@ struct UploadTest : AsyncTest {
 TEST_F(UploadTest, PutToNginxJoinsTheFolderAndReportsProgress) {
   NginxServer nginx;
   Got got;
-  XWebManager::HttpUploadFile(nginx.Url("/up"), true, std::nullopt, file, "photos", "tip", got.Upload(), Rate());
+  XWebManager::HttpUploadFile(nginx.Url("/up"), true, std::nullopt, file, "photos", "tip", got.Upload(),
+                              Rate());
   ASSERT_TRUE(FramesUntil([&] { return got.calls > 0; }));
   EXPECT_EQ(got.webRet, 0) << got.result;
   EXPECT_EQ(got.result, "");
@@ -156,7 +161,8 @@ TEST_F(UploadTest, PutToNginxJoinsTheFolderAndReportsProgress) {
 
 TEST_F(UploadTest, MultipartFormCarriesTheFolderAndTheFile) {
   Got got;
-  XWebManager::HttpUploadFile(faults.Url("/echo/up"), false, "u?uid=7", file, "photos", "tip", got.Upload(), nullptr);
+  XWebManager::HttpUploadFile(faults.Url("/echo/up"), false, "u?uid=7", file, "photos", "tip", got.Upload(),
+                              nullptr);
   ASSERT_TRUE(FramesUntil([&] { return got.calls > 0; }));
   EXPECT_EQ(got.webRet, 0);
   EXPECT_EQ(got.fourth, faults.Url("/echo/up"));
@@ -168,19 +174,21 @@ TEST_F(UploadTest, MultipartFormCarriesTheFolderAndTheFile) {
   EXPECT_NE(body.find("name=\"folder\"\r\n\r\nphotos\r\n"), std::string::npos);
   const std::string part = "name=\"ImgData\"; filename=\"a.PNG\"\r\nContent-Type: image/png\r\n\r\n";
   ASSERT_NE(body.find(part), std::string::npos);
-  EXPECT_EQ(body.substr(body.find(part) + part.size(), contents.size()), std::string(contents.begin(), contents.end()));
+  EXPECT_EQ(body.substr(body.find(part) + part.size(), contents.size()),
+            std::string(contents.begin(), contents.end()));
 }
 
 TEST_F(UploadTest, UploadsThatCannotSendTheFileFail) {
   Got noForm;
-  XWebManager::HttpUploadFile(faults.Url("/echo/noform"), false, "no-query", file, std::nullopt, "tip", noForm.Upload(),
-                              nullptr);
+  XWebManager::HttpUploadFile(faults.Url("/echo/noform"), false, "no-query", file, std::nullopt, "tip",
+                              noForm.Upload(), nullptr);
   Got missing;
-  XWebManager::HttpUploadFile(faults.Url("/echo/missing"), true, std::nullopt, (dir / "none.png").string(), "", "tip",
-                              missing.Upload(), nullptr);
+  XWebManager::HttpUploadFile(faults.Url("/echo/missing"), true, std::nullopt, (dir / "none.png").string(),
+                              "", "tip", missing.Upload(), nullptr);
   ASSERT_TRUE(FramesUntil([&] { return noForm.calls && missing.calls; }));
   EXPECT_EQ(noForm.webRet, -1);
-  EXPECT_NE(noForm.result.find(" | a.PNG | no form in urlSuffix, file not sent | responseCode_0"), std::string::npos)
+  EXPECT_NE(noForm.result.find(" | a.PNG | no form in urlSuffix, file not sent | responseCode_0"),
+            std::string::npos)
       << noForm.result;
   EXPECT_EQ(noForm.fourth, std::nullopt);
   EXPECT_EQ(missing.webRet, -1);
@@ -190,7 +198,8 @@ TEST_F(UploadTest, UploadsThatCannotSendTheFileFail) {
 
 TEST_F(UploadTest, PresignedPutTaskSendsDigestAndTypeWithSemicolon) {
   Got got;
-  XWebManager::StartAWS_REST_TryUploadFile(faults.Url("/echo/aws"), file, std::nullopt, 0, got.Upload(), nullptr);
+  XWebManager::StartAWS_REST_TryUploadFile(faults.Url("/echo/aws"), file, std::nullopt, 0, got.Upload(),
+                                           nullptr);
   ASSERT_TRUE(FramesUntil([&] { return got.calls > 0; }));
   EXPECT_EQ(got.webRet, 0);
   EXPECT_EQ(got.result, std::string(contents.begin(), contents.end()));
@@ -210,8 +219,9 @@ TEST_F(UploadTest, PresignedPutTaskSendsDigestAndTypeWithSemicolon) {
   EXPECT_EQ(fail.webRet, -1);
   EXPECT_NE(fail.result.find("AWS REST UploadFile error | The remote server returned an error: (500) "
                              "InternalServerError. | 2000 | " +
-                             faults.Url("/500/aws") + " | StatusCode_InternalServerError | cs_retry_2/2 | size_0k | "
-                                                      "timeout_2 | "),
+                             faults.Url("/500/aws") +
+                             " | StatusCode_InternalServerError | cs_retry_2/2 | size_0k | "
+                             "timeout_2 | "),
             std::string::npos)
       << fail.result;
   EXPECT_EQ(Count(LogType::Warning, "Co AWS_REST_UploadFile t | AWS REST UploadFile error"), 2);
@@ -242,7 +252,8 @@ TEST_F(AsyncTest, WholeAndRangedDownloadsFromNginx) {
   XWebManager::UpdateDownStream(nginx.Url("/data.bin"), 199'990, 100, 0, std::nullopt, past.Data());
   ASSERT_TRUE(FramesUntil([&] { return past.calls > 0; }));
   EXPECT_EQ(past.webRet, -1);
-  EXPECT_NE(past.result.find("range answer does not match | asked bytes=199990-200089"), std::string::npos) << past.result;
+  EXPECT_NE(past.result.find("range answer does not match | asked bytes=199990-200089"), std::string::npos)
+      << past.result;
 }
 
 // Each fault of a ranged answer: the outcome and the attempt's text.
@@ -266,9 +277,8 @@ TEST_F(AsyncTest, RangeTaskAgainstFaults) {
   const auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < std::size(cases); ++i)
     XWebManager::UpdateDownStream(faults.Url(cases[i].path), 100, 200, 1, "tip", got[i].Data());
-  ASSERT_TRUE(FramesUntil([&] {
-    return std::all_of(got.begin(), got.end(), [](const Got& g) { return g.calls > 0; });
-  }));
+  ASSERT_TRUE(FramesUntil(
+      [&] { return std::all_of(got.begin(), got.end(), [](const Got& g) { return g.calls > 0; }); }));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].path);
@@ -290,7 +300,8 @@ TEST_F(AsyncTest, WholeFileRetryReportsRateOnlyOnTheFirstAttempt) {
   ASSERT_TRUE(FramesUntil([&] { return got.calls > 0; }));
   EXPECT_EQ(faults.Count("/500/f"), 2);
   EXPECT_EQ(clears, 1);
-  EXPECT_NE(got.result.find("HTTP/1.1 500 InternalServerError | responseCode_500 | cs_retry_2/2"), std::string::npos)
+  EXPECT_NE(got.result.find("HTTP/1.1 500 InternalServerError | responseCode_500 | cs_retry_2/2"),
+            std::string::npos)
       << got.result;
   EXPECT_EQ(Count(LogType::Warning, "CoHttpDownFile tip | "), 2);
 }

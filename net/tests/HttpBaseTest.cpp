@@ -17,10 +17,12 @@ TEST(HttpBase, TimeoutBySize) {
     int32_t timeout;
     int64_t length;
     int32_t expected;
-  } cases[] = {{0, 0, 10}, {0, 108, 10}, {5, 0, 10}, {30, 0, 30}, {0, 1'048'576, 21}, {0, 10'485'760, 205},
-               {0, 1, 10}, {-3, 1'048'576, 21}, {12, 10'485'760, 12}};
+  } cases[] = {{0, 0, 10},  {0, 108, 10},        {5, 0, 10},
+               {30, 0, 30}, {0, 1'048'576, 21},  {0, 10'485'760, 205},
+               {0, 1, 10},  {-3, 1'048'576, 21}, {12, 10'485'760, 12}};
   for (const auto& c : cases)
-    EXPECT_EQ(XHttpBase::CalcHttpTimeoutByBytes(c.timeout, c.length), c.expected) << c.timeout << " " << c.length;
+    EXPECT_EQ(XHttpBase::CalcHttpTimeoutByBytes(c.timeout, c.length), c.expected)
+        << c.timeout << " " << c.length;
   // The rate and floor are read anew: a test may shorten every time-out.
   XHttpBase::DownTimeoutMin = 1;
   EXPECT_EQ(XHttpBase::CalcHttpTimeoutByBytes(0, 108), 1);
@@ -40,7 +42,8 @@ TEST(HttpBase, RetryMessage) {
       {108, 3, -1, "tip | err | cs_retry_0/0 | size_1k | timeout_20 | http://h/x"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(XHttpBase::FormatHttpRetryMsg("http://h/x", c.length, 20, "tip", "err", c.index, c.max), c.expected);
+    EXPECT_EQ(XHttpBase::FormatHttpRetryMsg("http://h/x", c.length, 20, "tip", "err", c.index, c.max),
+              c.expected);
 }
 
 TEST(HttpBase, TimestampParameter) {
@@ -48,7 +51,7 @@ TEST(HttpBase, TimestampParameter) {
   struct Case {
     const char* url;
     const char* sep;  // null: unchanged
-  } cases[] = {{"http://h/a.xmf", "?"},        {"http://h/a?x=1", "&"},     {"http://h/a?ots=5", nullptr},
+  } cases[] = {{"http://h/a.xmf", "?"},        {"http://h/a?x=1", "&"},      {"http://h/a?ots=5", nullptr},
                {"http://h/a?bots=1", nullptr}, {"http://h/ots=/f", nullptr}, {"http://h/a?", "&"}};
   for (const auto& c : cases) {
     const std::string out = XHttpBase::FixUrlTimestamp(c.url);
@@ -91,27 +94,28 @@ TEST(HttpBase, FormOfAPostSuffix) {
     std::optional<std::string> suffix;
     std::optional<F> expected;
   } cases[] = {
-      {std::nullopt, F{}},
-      {"", F{}},
-      {"a=1", std::nullopt},
-      {"?a=1&b=2", F{{"a", "1"}, {"b", "2"}}},
-      {"x?a=1&b", std::nullopt},
-      {"?a=1&", std::nullopt},
-      {"?a=1=2", F{{"a", "1"}}},
-      {"?a=%20&a=2", F{{"a", "%20"}, {"a", "2"}}},
-      {"?=1", F{{"", "1"}}},
-      {"?a=1?b=2", F{{"a", "1?b"}}},
+      {std::nullopt, F{}},       {"", F{}},
+      {"a=1", std::nullopt},     {"?a=1&b=2", F{{"a", "1"}, {"b", "2"}}},
+      {"x?a=1&b", std::nullopt}, {"?a=1&", std::nullopt},
+      {"?a=1=2", F{{"a", "1"}}}, {"?a=%20&a=2", F{{"a", "%20"}, {"a", "2"}}},
+      {"?=1", F{{"", "1"}}},     {"?a=1?b=2", F{{"a", "1?b"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(XHttpWWW::UrlToWWWForm(c.suffix), c.expected) << c.suffix.value_or("<null>");
+  for (const auto& c : cases)
+    EXPECT_EQ(XHttpWWW::UrlToWWWForm(c.suffix), c.expected) << c.suffix.value_or("<null>");
 }
 
 TEST(HttpBase, ContentTypeByExtension) {
   struct Case {
     const char* name;
     const char* type;
-  } cases[] = {{"a.png", "image/png"},   {"a.PNG", "image/png"},  {"b.jpg", "image/jpg"},
-               {"b.JPEG", "image/jpg"},  {"c.gif", "image/gif"},  {"d.txt", "application/octet-stream"},
-               {"noext", "application/octet-stream"}, {"e.png.bak", "application/octet-stream"}};
+  } cases[] = {{"a.png", "image/png"},
+               {"a.PNG", "image/png"},
+               {"b.jpg", "image/jpg"},
+               {"b.JPEG", "image/jpg"},
+               {"c.gif", "image/gif"},
+               {"d.txt", "application/octet-stream"},
+               {"noext", "application/octet-stream"},
+               {"e.png.bak", "application/octet-stream"}};
   for (const auto& c : cases) EXPECT_EQ(XHttpBase::ContentTypeOfFile(c.name), c.type) << c.name;
 }
 

@@ -26,14 +26,16 @@ TEST_F(BlockingTest, RangeRetryRuleAndItsLogTexts) {
     update()->HttpRetryCountMax = c.m;
     const std::string path = "/500/sync" + std::to_string(c.m);
     Got got;
-    EXPECT_FALSE(XWebManager::UpdateDownStreamSync(faults.Url(path), 0, 108, std::nullopt, got.Data(), nullptr));
+    EXPECT_FALSE(
+        XWebManager::UpdateDownStreamSync(faults.Url(path), 0, 108, std::nullopt, got.Data(), nullptr));
     EXPECT_EQ(got.calls, 1);
     EXPECT_EQ(faults.Count(path), c.attempts);
     EXPECT_EQ(got.webRet, -1);
     EXPECT_EQ(got.bytes, std::nullopt);
-    EXPECT_EQ(got.result, std::string(" | webE | The remote server returned an error: (500) InternalServerError. | "
-                                      "ProtocolError | StatusCode_InternalServerError | ") +
-                              c.tag + " | size_1k | timeout_1 | " + faults.Url(path));
+    EXPECT_EQ(got.result,
+              std::string(" | webE | The remote server returned an error: (500) InternalServerError. | "
+                          "ProtocolError | StatusCode_InternalServerError | ") +
+                  c.tag + " | size_1k | timeout_1 | " + faults.Url(path));
     EXPECT_EQ(Count(LogType::Warning, "HttpDownStreamSync  | webE"), c.warnings);
     EXPECT_EQ(Count(LogType::Error, "HttpDownStreamSync  | webE"), 1);
   }
@@ -50,7 +52,8 @@ TEST_F(BlockingTest, RangeAgainstFaults) {
       {"/norange/b", true, ""},
       {"/long/b", true, ""},
       {"/short/b", false, " | short body | 100 of 200 bytes | "},
-      {"/badrange/b", false, " | range answer does not match | asked bytes=100-299 | Content-Range bytes 101-299/1000"},
+      {"/badrange/b", false,
+       " | range answer does not match | asked bytes=100-299 | Content-Range bytes 101-299/1000"},
       {"/drop/b", false, " | webE | transfer closed with 9900 bytes remaining to read | ReceiveFailure | "},
       {"/slow/b", false, " | Timeout | "},
   };
@@ -94,12 +97,12 @@ TEST_F(BlockingTest, RangesFromNginxOnSeveralThreads) {
       for (int i = 0; i < 20; ++i) {
         const int64_t offset = (w * 20 + i) * 1000;
         std::optional<XBytes> bytes;
-        XWebManager::UpdateDownStreamSync(nginx.Url("/data.bin"), offset, 1000, std::nullopt,
-                                          [&](const std::string&, int32_t r, const std::string&,
-                                              const std::optional<XBytes>& b) {
-                                            if (r == 0) bytes = b;
-                                          },
-                                          nullptr);
+        XWebManager::UpdateDownStreamSync(
+            nginx.Url("/data.bin"), offset, 1000, std::nullopt,
+            [&](const std::string&, int32_t r, const std::string&, const std::optional<XBytes>& b) {
+              if (r == 0) bytes = b;
+            },
+            nullptr);
         good += bytes == Pattern(static_cast<uint64_t>(offset), 1000);
       }
     });
@@ -116,8 +119,9 @@ TEST_F(BlockingTest, WholeFileWithAndWithoutLengthQuery) {
   // With one: the length first, then progress against it, ending at 1.
   std::vector<std::tuple<bool, uint64_t, int64_t, float>> rates;
   Got rated;
-  EXPECT_TRUE(XWebManager::ThreadDownFile(nginx.Url("/data.bin"), "t", 1, rated.Data(),
-                                          [&](bool c, uint64_t p, int64_t b, float f) { rates.emplace_back(c, p, b, f); }));
+  EXPECT_TRUE(XWebManager::ThreadDownFile(
+      nginx.Url("/data.bin"), "t", 1, rated.Data(),
+      [&](bool c, uint64_t p, int64_t b, float f) { rates.emplace_back(c, p, b, f); }));
   EXPECT_EQ(rated.bytes, Pattern(0, 200'000));
   ASSERT_GE(rates.size(), 3u);
   EXPECT_EQ(rates.front(), std::make_tuple(true, uint64_t{0}, int64_t{200'000}, 0.0f));
@@ -130,9 +134,10 @@ TEST_F(BlockingTest, WholeFileWithAndWithoutLengthQuery) {
   EXPECT_FALSE(XWebManager::ThreadDownFile(faults.Url("/500/h"), "t", 2, headFail.Data(),
                                            [](bool, uint64_t, int64_t, float) {}));
   EXPECT_EQ(headFail.webRet, -1);
-  EXPECT_TRUE(headFail.result.starts_with("web query length | The remote server returned an error: (500) "
-                                          "InternalServerError. | ProtocolError | " +
-                                          faults.Url("/500/h?ots=")))
+  EXPECT_TRUE(
+      headFail.result.starts_with("web query length | The remote server returned an error: (500) "
+                                  "InternalServerError. | ProtocolError | " +
+                                  faults.Url("/500/h?ots=")))
       << headFail.result;
   EXPECT_TRUE(headFail.result.ends_with(" | StatusCode_InternalServerError"));
   for (const auto& r : faults.Requests()) EXPECT_EQ(r.method, "HEAD");
@@ -170,7 +175,8 @@ TEST_F(BlockingTest, HttpsNeedsTheTestCaAndTheRightHostName) {
     SCOPED_TRACE(c.ca + " " + c.host);
     XHttpBase::HttpCaBundlePath.Set(c.ca);
     Got sync;
-    EXPECT_EQ(XWebManager::UpdateDownStreamSync(nginx.TlsUrl(c.host, "/data.bin"), 10, 100, "", sync.Data(), nullptr),
+    EXPECT_EQ(XWebManager::UpdateDownStreamSync(nginx.TlsUrl(c.host, "/data.bin"), 10, 100, "", sync.Data(),
+                                                nullptr),
               c.ok)
         << sync.result;
     if (c.ok) {
@@ -188,11 +194,13 @@ TEST_F(BlockingTest, HttpsNeedsTheTestCaAndTheRightHostName) {
   // Scripts asking for old protocols get TLS 1.2 or above all the same.
   XHttpBase::SetSSL_SecurityProtocol(192 | 768);
   Got again;
-  EXPECT_TRUE(XWebManager::UpdateDownStreamSync(nginx.TlsUrl("localhost", "/data.bin"), 0, 10, "", again.Data(), nullptr));
+  EXPECT_TRUE(XWebManager::UpdateDownStreamSync(nginx.TlsUrl("localhost", "/data.bin"), 0, 10, "",
+                                                again.Data(), nullptr));
 }
 
 struct PutTest : BlockingTest {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zelmora-put-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zelmora-put-" + std::to_string(::getpid()));
   std::string file = (dir / "h.jpg").string();
   void SetUp() override {
     BlockingTest::SetUp();
@@ -205,9 +213,9 @@ TEST_F(PutTest, BlockingPresignedPutToNginxAndItsRetryCallback) {
   NginxServer nginx;
   Got got;
   std::vector<float> progress;
-  EXPECT_TRUE(XWebManager::AWS_REST_TryUploadFile(nginx.Url("/up/heads/h.jpg"), file, std::nullopt, 2, got.Upload(),
-                                                  [&](bool, uint64_t, int64_t, float f) { progress.push_back(f); },
-                                                  nullptr));
+  EXPECT_TRUE(XWebManager::AWS_REST_TryUploadFile(
+      nginx.Url("/up/heads/h.jpg"), file, std::nullopt, 2, got.Upload(),
+      [&](bool, uint64_t, int64_t, float f) { progress.push_back(f); }, nullptr));
   EXPECT_EQ(got.webRet, 0);
   EXPECT_EQ(got.fourth, got.result);
   EXPECT_EQ(progress, (std::vector<float>{0.0f, 1.0f}));
@@ -217,8 +225,8 @@ TEST_F(PutTest, BlockingPresignedPutToNginxAndItsRetryCallback) {
   // A retry callback that answers false stops after the first failure.
   Got fail;
   int asked = 0;
-  EXPECT_FALSE(XWebManager::AWS_REST_TryUploadFile(faults.Url("/500/put"), file, "t", 3, fail.Upload(), nullptr,
-                                                   [&](int32_t r, const std::string& m) {
+  EXPECT_FALSE(XWebManager::AWS_REST_TryUploadFile(faults.Url("/500/put"), file, "t", 3, fail.Upload(),
+                                                   nullptr, [&](int32_t r, const std::string& m) {
                                                      ++asked;
                                                      EXPECT_EQ(r, -1);
                                                      EXPECT_NE(m.find("cs_retry_1/3"), std::string::npos);
@@ -234,8 +242,8 @@ TEST_F(PutTest, BlockingPresignedPutToNginxAndItsRetryCallback) {
 
   // A file that cannot be read is a failed attempt, never a request.
   Got missing;
-  EXPECT_FALSE(XWebManager::AWS_REST_TryUploadFile(faults.Url("/echo/none"), (dir / "none.png").string(), "", 0,
-                                                   missing.Upload(), nullptr, nullptr));
+  EXPECT_FALSE(XWebManager::AWS_REST_TryUploadFile(faults.Url("/echo/none"), (dir / "none.png").string(), "",
+                                                   0, missing.Upload(), nullptr, nullptr));
   EXPECT_NE(missing.result.find("AWS REST UploadFile error | file not readable"), std::string::npos);
   EXPECT_EQ(faults.Count("/echo/none"), 0);
 }
@@ -248,9 +256,10 @@ TEST_F(BlockingTest, FcmPostDefaultsToJson) {
   EXPECT_EQ(r.body, "{\"a\":1}");
   EXPECT_TRUE(log.Contains(LogType::Warning, faults.Url("/echo/fcm") + "{\"a\":1}"));
   EXPECT_FALSE(XWebManager::WebLoader()->DoHttpFcm(faults.Url("/500/fcm"), "x", "text/plain"));
-  EXPECT_TRUE(log.Contains(LogType::Error, "[DoHttpFcm] error | The remote server returned an error: (500) "
-                                           "InternalServerError. | timeout | 1000 | " +
-                                               faults.Url("/500/fcm")));
+  EXPECT_TRUE(log.Contains(LogType::Error,
+                           "[DoHttpFcm] error | The remote server returned an error: (500) "
+                           "InternalServerError. | timeout | 1000 | " +
+                               faults.Url("/500/fcm")));
 }
 
 // The local file load reads directly or blocks on its own request; it never waits for a frame.

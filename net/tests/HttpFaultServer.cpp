@@ -35,8 +35,8 @@ namespace {
 constexpr uint64_t kFileSize = 1000;
 
 std::string Head(int status, const char* reason, uint64_t contentLength, const std::string& extra = {}) {
-  return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(contentLength) +
-         "\r\n" + extra + "\r\n";
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+         "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n" + extra + "\r\n";
 }
 
 // "bytes=a-b" of the request, clamped to the pattern file.
@@ -66,8 +66,8 @@ bool FaultServer::Impl::Answer(tcp::socket& socket, const Request& r) {
   uint64_t first = 0, last = 0;
   const bool ranged = ParseRange(range, first, last);
   const auto contentRange = [&](uint64_t a, uint64_t b) {
-    return "Content-Range: bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" + std::to_string(kFileSize) +
-           "\r\n";
+    return "Content-Range: bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+           std::to_string(kFileSize) + "\r\n";
   };
   if (starts("/slow")) {
     std::unique_lock lock(mutex);
@@ -88,12 +88,14 @@ bool FaultServer::Impl::Answer(tcp::socket& socket, const Request& r) {
     const uint64_t n = (last - first + 1) / 2;
     send(Head(206, "Partial Content", n, contentRange(first, last)) + Bytes(first, n));
   } else if (starts("/badrange") && ranged) {
-    send(Head(206, "Partial Content", last - first, contentRange(first + 1, last)) + Bytes(first + 1, last - first));
+    send(Head(206, "Partial Content", last - first, contentRange(first + 1, last)) +
+         Bytes(first + 1, last - first));
   } else if (starts("/long") && ranged) {
     const uint64_t n = last - first + 1 + 50;
     send(Head(206, "Partial Content", n, contentRange(first, last + 50)) + Bytes(first, n));
   } else if (starts("/range") && ranged) {
-    send(Head(206, "Partial Content", last - first + 1, contentRange(first, last)) + Bytes(first, last - first + 1));
+    send(Head(206, "Partial Content", last - first + 1, contentRange(first, last)) +
+         Bytes(first, last - first + 1));
   } else if (starts("/ok")) {
     send(Head(200, "OK", 5) + "hello");
   } else {

@@ -64,7 +64,8 @@ inline bool CanConnect(int port) {
 }
 
 inline void Run(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
+  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+    throw std::runtime_error("failed: " + command);
 }
 
 inline void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
@@ -83,7 +84,8 @@ class NginxServer {
 
   NginxServer() : NginxServer(Options{}) {}
   explicit NginxServer(const Options& options) {
-    mDir = fs::temp_directory_path() / ("zelmora-nginx-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++));
+    mDir = fs::temp_directory_path() /
+           ("zelmora-nginx-" + std::to_string(::getpid()) + "-" + std::to_string(Counter()++));
     fs::remove_all(mDir);
     for (const char* d : {"conf", "html", "up", "logs", "tmp"}) fs::create_directories(mDir / d);
     for (const auto& [name, size] : options.files) WriteFile(mDir / "html" / name, Pattern(0, size));
@@ -92,21 +94,24 @@ class NginxServer {
     if (options.tls) {
       MakeCertificates();
       mTlsPort = FreePort();
-      tlsServer = "  server {\n    listen 127.0.0.1:" + std::to_string(mTlsPort) + " ssl;\n    root " + P("html") +
-                  ";\n    ssl_certificate " + P("tls/server.pem") + ";\n    ssl_certificate_key " + P("tls/server.key") +
+      tlsServer = "  server {\n    listen 127.0.0.1:" + std::to_string(mTlsPort) + " ssl;\n    root " +
+                  P("html") + ";\n    ssl_certificate " + P("tls/server.pem") +
+                  ";\n    ssl_certificate_key " + P("tls/server.key") +
                   ";\n    ssl_protocols TLSv1.2 TLSv1.3;\n  }\n";
     }
     std::string conf;
     if (::geteuid() == 0) conf += "user root;\n";  // as root, workers would be nobody and PUT fail
-    conf += "worker_processes " + std::to_string(options.workers) + ";\ndaemon off;\nmaster_process on;\npid " +
-            P("nginx.pid") + ";\nerror_log " + P("logs/error.log") + " error;\n";
+    conf += "worker_processes " + std::to_string(options.workers) +
+            ";\ndaemon off;\nmaster_process on;\npid " + P("nginx.pid") + ";\nerror_log " +
+            P("logs/error.log") + " error;\n";
     conf += "events { worker_connections 1024; }\nhttp {\n  access_log off;\n  keepalive_requests 1000000;\n";
     for (const char* t : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
       conf += std::string("  ") + t + "_temp_path " + P(std::string("tmp/") + t) + ";\n";
     conf += "  default_type application/octet-stream;\n";
     conf += "  server {\n    listen 127.0.0.1:" + std::to_string(mPort) + ";\n    root " + P("html") + ";\n";
     conf += "    location /up/ {\n      root " + mDir.string() +
-            ";\n      dav_methods PUT DELETE;\n      create_full_put_path on;\n      client_max_body_size 64m;\n    }\n  }\n";
+            ";\n      dav_methods PUT DELETE;\n      create_full_put_path on;\n      client_max_body_size "
+            "64m;\n    }\n  }\n";
     conf += tlsServer + "}\n";
     std::ofstream(mDir / "conf" / "nginx.conf") << conf;
 
@@ -144,7 +149,9 @@ class NginxServer {
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
 
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(mPort) + path;
+  }
   std::string TlsUrl(const std::string& host, const std::string& path) const {
     return "https://" + host + ":" + std::to_string(mTlsPort) + path;
   }
@@ -171,8 +178,8 @@ class NginxServer {
     std::ofstream(d + "/server.ext") << "subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n"
                                         "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n";
     Run("openssl req " + key + " -keyout " + d + "/server.key -out " + d + "/server.csr -subj /CN=localhost");
-    Run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -out " +
-        d + "/server.pem -days 2 -extfile " + d + "/server.ext");
+    Run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
+        "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/server.ext");
   }
 
   fs::path mDir;
@@ -202,7 +209,9 @@ class FaultServer {
   FaultServer(const FaultServer&) = delete;
   FaultServer& operator=(const FaultServer&) = delete;
 
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(mPort) + path;
+  }
   // Requests whose target begins with the prefix.
   int Count(const std::string& prefix) const;
   std::vector<Request> Requests() const;

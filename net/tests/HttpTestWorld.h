@@ -70,10 +70,11 @@ struct Got {
     };
   }
   XHttpDelegate::OnHttpUploadFile Upload() {
-    return [this](const std::string& u, int32_t r, const std::string& t, const std::optional<std::string>& f) {
-      Set(u, r, t);
-      fourth = f;
-    };
+    return
+        [this](const std::string& u, int32_t r, const std::string& t, const std::optional<std::string>& f) {
+          Set(u, r, t);
+          fourth = f;
+        };
   }
   void Set(const std::string& u, int32_t r, const std::string& t) {
     ++calls;
