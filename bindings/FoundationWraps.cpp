@@ -4,12 +4,17 @@
 #include <optional>
 
 #include "core/script/ScriptClass.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
 #include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/Transform.h"
 #include "engine/Texture2D.h"
 #include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XJsonUtil.h"
 #include "foundation/XLog.h"
+#include "foundation/XMath.h"
 #include "foundation/XMd5.h"
 #include "foundation/XPathGuard.h"
 #include "foundation/XStream.h"
@@ -300,6 +305,35 @@ void StreamMembers(B& b, bool reads, bool writes, bool all) {
         .template Func<&ReadStrToZero>("ReadStrToZero")
         .template Func<&NewStreamByInput>("NewStreamByInput");
   }
+}
+
+// ---- XMath: default arguments as overloads by count, the corner array as an array object
+using M = XMath;
+using engine::Vector3;
+Vector3 CamCross1(const engine::Transform& t) { return M::CalcCameraToPlaneYCrossPoint(t); }
+Vector3 CamCross2(const engine::Transform& t, float y) { return M::CalcCameraToPlaneYCrossPoint(t, y); }
+Vector3 LineCross2(Vector3 o, Vector3 d) { return M::CalcLineToPlaneYCrossPoint(o, d); }
+Vector3 LineCross3(Vector3 o, Vector3 d, float y) { return M::CalcLineToPlaneYCrossPoint(o, d, y); }
+Vector3 ScreenCross3(const engine::Camera& c, float x, float y) { return M::CalcScreenToPlaneYCrossPoint(c, x, y); }
+Vector3 ScreenCross4(const engine::Camera& c, float x, float y, float py) {
+  return M::CalcScreenToPlaneYCrossPoint(c, x, y, py);
+}
+std::vector<Vector3> CornersOnY(const engine::BoxCollider& b, bool clockwise) {
+  auto a = M::GetBoxColliderCornerOnY(b, clockwise);
+  return std::vector<Vector3>(a.begin(), a.end());
+}
+using D = XDoubleCalc;
+int64_t Calc4(int64_t v, bool f, int o1, float v1) { return D::CalcLongVal(v, f, o1, v1); }
+int64_t Calc6(int64_t v, bool f, int o1, float v1, int o2, float v2) { return D::CalcLongVal(v, f, o1, v1, o2, v2); }
+int64_t Calc8(int64_t v, bool f, int o1, float v1, int o2, float v2, int o3, float v3) {
+  return D::CalcLongVal(v, f, o1, v1, o2, v2, o3, v3);
+}
+int64_t Calc10(int64_t v, bool f, int o1, float v1, int o2, float v2, int o3, float v3, int o4, float v4) {
+  return D::CalcLongVal(v, f, o1, v1, o2, v2, o3, v3, o4, v4);
+}
+int64_t Calc12(int64_t v, bool f, int o1, float v1, int o2, float v2, int o3, float v3, int o4, float v4, int o5,
+               float v5) {
+  return D::CalcLongVal(v, f, o1, v1, o2, v2, o3, v3, o4, v4, o5, v5);
 }
 
 }  // namespace
@@ -665,6 +699,47 @@ void Wrap_XStreamReader(script::Registrar& r) {
   auto b = r.BeginClass<XStreamReader, XStream>("XStreamReader");
   StreamMembers<XStreamReader>(b, true, false, false);
   b.New<Ctor<>, Ctor<script::Bytes>>().End();
+}
+
+}  // namespace bindings
+
+namespace bindings {
+
+void Wrap_XMath(script::Registrar& r) {
+  r.BeginClass<M>("XMath")
+      .Func<&M::Abs>("Abs")
+      .Func<Overload<Vector3 (*)(Vector3, Vector3)>(&M::Quantize), Overload<Vector3 (*)(Vector3, float)>(&M::Quantize)>(
+          "Quantize")
+      .Func<&M::GetWorldBounds>("GetWorldBounds")
+      .Func<Overload<float (*)(float, int)>(&M::Float45dot), Overload<Vector3 (*)(Vector3, int)>(&M::Float45dot)>(
+          "Float45dot")
+      .Func<&M::Double45dot>("Double45dot")
+      .Func<&CornersOnY>("GetBoxColliderCornerOnY")
+      .Func<&M::GetBoxColliderVertPos>("GetBoxColliderVertPos")
+      .Func<&M::Angle2Radian>("Angle2Radian")
+      .Func<&M::Radian2Angle>("Radian2Angle")
+      .Func<&M::CalcTriAngleLine>("CalcTriAngleLine")
+      .Func<&M::CalcSpritePosYByAngle>("CalcSpritePosYByAngle")
+      .Func<&M::CalcPlanePosToCamPos>("CalcPlanePosToCamPos")
+      .Func<&CamCross1, &CamCross2>("CalcCameraToPlaneYCrossPoint")
+      .Func<&LineCross2, &LineCross3>("CalcLineToPlaneYCrossPoint")
+      .Func<&ScreenCross3, &ScreenCross4>("CalcScreenToPlaneYCrossPoint")
+      .Func<&M::IsPointInWorldRect>("IsPointInWorldRect")
+      .Func<&M::IsLineCrossCircle>("IsLineCrossCircle")
+      .Func<&M::CalPlaneLineIntersectPoint>("CalPlaneLineIntersectPoint")
+      .New<Ctor<>>()
+      .End();
+}
+
+void Wrap_XDoubleCalc(script::Registrar& r) {
+  r.BeginClass<D>("XDoubleCalc")
+      .Func<&Calc4, &Calc6, &Calc8, &Calc10, &Calc12>("CalcLongVal")
+      .New<Ctor<>>()
+      .Const("Add", D::Add)
+      .Const("Sub", D::Sub)
+      .Const("Mul", D::Mul)
+      .Const("Div", D::Div)
+      .End();
 }
 
 }  // namespace bindings

@@ -8,6 +8,8 @@ class Registrar;
 namespace bindings {
 void Wrap_XEngineConst(script::Registrar& r);
 void Wrap_XFileUtil(script::Registrar& r);
+void Wrap_XMath(script::Registrar& r);
+void Wrap_XDoubleCalc(script::Registrar& r);
 void Wrap_XLog(script::Registrar& r);
 void Wrap_XMd5(script::Registrar& r);
 void Wrap_XTime(script::Registrar& r);

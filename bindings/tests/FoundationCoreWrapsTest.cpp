@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <cstdio>
 #include <string>
 
 #include "bindings/DelegateFactory.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The classes whose wrappers live with the script host; each must be registered.
 const std::set<std::string> kHostClasses = {
-    "XEngine",     "XEngineConst",  "XEngineVarient", "XFileUtil",      "XLog",           "XMd5",
+    "XEngine",     "XEngineConst",  "XEngineVarient", "XFileUtil",      "XMath",          "XDoubleCalc",      "XLog",           "XMd5",
     "XTime",       "XJsonObj",      "XStreamWriter",  "XStream",        "XStreamReader",  "XLuaBehaviour",
     "XSortingLayer", "XResMode",    "XLuaManager",    "XThreadManager", "ZelmoraLauncher", "XThreadObj"};
 
@@ -81,6 +82,12 @@ function functions(cls)
   return table.concat(out, " ")
 end
 )lua";
+
+std::string tostring_of(float f) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14g", static_cast<double>(f));
+  return buf;
+}
 
 struct FoundationCoreWraps : ::testing::Test {
   engine::World world;
@@ -156,6 +163,8 @@ TEST_F(FoundationCoreWraps, ConstantsEnumerationsAndStaticVariablesReadAsListed)
   EXPECT_EQ(Eval("Tovrin.XMd5.md5FromString('abc')"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(Eval("Tovrin.XFileUtil.PathConcat('a/', 'b')"), "a/b");
   EXPECT_EQ(Eval("Tovrin.XLuaManager.Instance"), "nil");
+  EXPECT_EQ(Eval("Tovrin.XDoubleCalc.CalcLongVal(10, true, Tovrin.XDoubleCalc.Mul, 1.5)"), "15");
+  EXPECT_EQ(Eval("Tovrin.XMath.Float45dot(1.23456, 2)"), tostring_of(1.23f));
 }
 
 TEST_F(FoundationCoreWraps, StreamsRoundTripThroughScripts) {
