@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "HttpTestWorld.h"
+#include "platform/qvlib/QVlib.h"
 
 using namespace httptest;
 using engine::LogType;
@@ -274,6 +275,14 @@ TEST_F(BlockingTest, LocalFileLoadNeedsNoFrame) {
     EXPECT_EQ(got.bytes, Pattern(0, 200'000));
     EXPECT_EQ(got.result.size(), 200'000u);
   }
+  // A path inside the application package is read through the package layer.
+  WriteFile(nginx.Dir() / "pkg" / "assets" / "p.bin", Pattern(5, 300));
+  qvlib::SetPackagePath((nginx.Dir() / "pkg").string());
+  Got packaged;
+  XHttpBase::WWWLoadFile("jar:file:///data/app.apk!/assets/p.bin", packaged.Data());
+  EXPECT_EQ(packaged.webRet, 0) << packaged.result;
+  EXPECT_EQ(packaged.bytes, Pattern(5, 300));
+
   Got missing;
   XHttpBase::WWWLoadFile((nginx.Dir() / "nope").string(), missing.Data());
   EXPECT_EQ(missing.webRet, -1);
