@@ -223,14 +223,15 @@ bool XUpdateDownThread::StoreBlock(const XBytes& bytes, const std::string& bundl
 void XUpdateDownThread::OnStream(const std::string& url, int32_t webRet, const std::optional<XBytes>& bytes) {
   downloading = false;
   OnThreadAppendLoadingList(downIndex, false);
-  if (IsDownExit()) return;  // stopped: the record goes back as the thread leaves
   if (webRet < 0) {
+    if (IsDownExit()) return;  // stopped (or aborted): the record goes back as the thread leaves
     OnThreadError(url);
     mOwner->OnThreadDownProgress(mGeneration, threadId, BlockTip(*downIndex), std::string(), true, 0);
     return;  // the record stays in hand and is tried again
   }
   std::string bundleName;
   if (!CheckValidBlockBytes(bytes, *downIndex, bundleName)) {
+    if (IsDownExit()) return;
     XLog::LogWarning("down index move to tail | ", bundleName);
     const std::string tip = BlockTip(*downIndex);
     // A block that keeps arriving wrong is given up after a few tries rather than fetched forever.

@@ -1,6 +1,10 @@
 // The block downloader: boot and silent downloads on worker threads, their event sequence, the
 // local block store they fill, and their faults.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "pak/tests/UpdateTestUtil.h"
@@ -273,6 +277,42 @@ TEST_F(Download, ServerDyingMidwayResumesOnTheNextRunToTheSameResult) {
   EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 6);
   events.clear();
   XUpdateManager::BootUpdateDownload(url, nullptr, 3, 3, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  EXPECT_EQ(Events().back().ret, 0);
+  for (int i = 0; i < 10; ++i) ExpectBlockFile("b0" + std::to_string(i) + ".jet");
+  EXPECT_EQ(LocalCount(), 10);
+}
+
+TEST_F(Download, ClientKilledMidwayResumesOnTheNextRunToTheSameResult) {
+  server.delay = 25ms;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {  // the client, killed while it downloads
+    XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, nullptr, false);
+    for (int i = 0; i < 10000; ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(1ms);
+    }
+    ::_exit(0);
+  }
+  auto recorded = [&] {
+    XPakLocalIndexFile index(upd + "pakdex.smf");
+    return index.ReadPakLocalIndexFile() ? index.GetLocalIndexHashTable().Count() : -1;
+  };
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (recorded() < 3 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const int before = recorded();
+  ASSERT_GE(before, 3);
+  ASSERT_LT(before, 10);
+  EXPECT_EQ(PakVer(), "1.2.5");
+
+  server.delay = 0ms;
+  Restart();
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 10 - before);
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
   ASSERT_TRUE(UntilFinal());
   EXPECT_EQ(Events().back().ret, 0);
   for (int i = 0; i < 10; ++i) ExpectBlockFile("b0" + std::to_string(i) + ".jet");
