@@ -4,19 +4,9 @@
 #include "core/script/XLuaCallUtil.h"
 #include "engine/HostCollect.h"
 
-namespace {
-
-// The Lua manager's collection: the runtime drops stale callback entries, then a full Lua
-// collection. Reached through the member when the manager has it.
-template <class M>
-void RunLuaGC(M* manager) {
-  if constexpr (requires { manager->LuaGC(); }) manager->LuaGC();
-}
-
-}  // namespace
-
 void XGarbageCollect::CollectLuaGCRightNow() {
-  if (XLuaManager* lua = XLuaManager::Instance()) RunLuaGC(lua);
+  // The runtime drops stale callback entries, then a full Lua collection.
+  if (XLuaManager* lua = XLuaManager::Instance()) lua->LuaGC();
 }
 
 void XGarbageCollect::CollectGC(bool bExtra) {
