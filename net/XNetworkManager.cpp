@@ -1,5 +1,6 @@
 #include "net/XNetworkManager.h"
 
+#include <exception>
 #include <vector>
 
 #include "core/XEngineVarient.h"
@@ -107,11 +108,21 @@ void XNetworkManager::DoDestroyAllNetClients() {
   // connections meanwhile.
   auto groups = std::move(mNetGroups);
   mNetGroups.Clear();
+  // Every connection is destroyed even when a script raises during one's last hand-over; the
+  // first error travels on afterwards.
+  std::exception_ptr firstError;
   for (const auto& group : groups.GetValueList()) {
     auto sockets = group->GetValueList();
     group->Clear();
-    for (const auto& socket : sockets) socket->XDestroy();
+    for (const auto& socket : sockets) {
+      try {
+        socket->XDestroy();
+      } catch (...) {
+        if (!firstError) firstError = std::current_exception();
+      }
+    }
   }
+  if (firstError) std::rethrow_exception(firstError);
 }
 
 engine::Coroutine XNetworkManager::DoStartCoroutine(engine::Task routine) { return StartCoroutine(std::move(routine)); }

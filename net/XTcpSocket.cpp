@@ -287,7 +287,12 @@ void XTcpSocket::StartWrite(const std::shared_ptr<Conn>& conn) {
 
 void XTcpClient::XDestroy() {
   XTcpSocket::XDestroy();
-  OnNetworkUpdate();  // what is still queued reaches a bound table first
+  try {
+    OnNetworkUpdate();  // what is still queued reaches a bound table first
+  } catch (...) {
+    mMessageList.Clear();  // a script error must not keep the queue and the references alive
+    throw;
+  }
   mMessageList.Clear();
 }
 

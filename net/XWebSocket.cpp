@@ -152,7 +152,12 @@ void XWebSocket::SocketWrite_PackV2(uint32_t msgid, std::span<const uint8_t> dat
 
 void XWebClient::XDestroy() {
   XWebSocket::XDestroy();
-  OnNetworkUpdate();  // what is still queued reaches a bound table first
+  try {
+    OnNetworkUpdate();  // what is still queued reaches a bound table first
+  } catch (...) {
+    mMessageList.Clear();  // a script error must not keep the queue and the references alive
+    throw;
+  }
   mMessageList.Clear();
 }
 

@@ -169,3 +169,26 @@ TEST_F(ManagerTest, TasksRunOnTheManagersComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ManagerTest, AScriptErrorDuringTheLastHandOverStillDestroysEveryConnection) {
+  XNetworkManager::CreateNetClient(1, XSocketMode::TcpSocket);
+  XNetworkManager::CreateNetClient(2, XSocketMode::TcpSocket);
+  auto a = std::make_shared<Recorder>();
+  auto b = std::make_shared<Recorder>();
+  XNetworkManager::BindNetClient_Lua(a, 1, XSocketMode::TcpSocket);
+  XNetworkManager::BindNetClient_Lua(b, 2, XSocketMode::TcpSocket);
+  XNetworkManager::FindNetClient(1, XSocketMode::TcpSocket)->OnNetNotify(-1, nullptr);
+  XNetworkManager::FindNetClient(1, XSocketMode::TcpSocket)->OnNetNotify(-2, nullptr);
+  XNetworkManager::FindNetClient(2, XSocketMode::TcpSocket)->OnNetNotify(-3, nullptr);
+  a->hook = [](const Recorder::Call&) { throw std::runtime_error("script error"); };
+  EXPECT_THROW(XNetworkManager::DestroyAllNetClients(), std::runtime_error);
+  EXPECT_EQ(a->Codes(), std::vector<int32_t>{-1});
+  EXPECT_EQ(b->Codes(), std::vector<int32_t>{-3});
+  EXPECT_EQ(a.use_count(), 1);  // both bindings let go
+  EXPECT_EQ(b.use_count(), 1);
+  EXPECT_EQ(XNetworkManager::FindNetClient(1, XSocketMode::TcpSocket), nullptr);
+}
+
+}  // namespace
