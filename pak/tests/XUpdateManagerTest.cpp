@@ -106,6 +106,41 @@ TEST_F(UpdateStart, OutsideThePakModeNothingIsReadAndChecksAreSilent) {
   EXPECT_EQ(server.asyncRequests.load(), 0);
 }
 
+TEST_F(UpdateStart, WebBuildAsksThePlatformForItsContentAddress) {
+  XEngineVarient::SetResMode(XResMode::ResWebGL);
+  ASSERT_TRUE(manager->InitStart());
+  struct Case {
+    int32_t webRet;
+    std::string reply;
+    int32_t ret;
+    std::string logText;
+  };
+  const Case cases[] = {
+      {0, R"({"qv_ret":0,"cdn":"https://cdn.test/x/"})", 0, "PfCdn | https://cdn.test/x/"},
+      {-1, "down", -1, "request error | -1 | down | https://"},
+      {0, "[1]", -1, "result decode error | 0 | [1] | https://"},
+      {0, R"({"qv_ret":3,"qv_msg":"closed"})", -1, "result ret error | 3 | closed"},
+      {0, R"({"qv_ret":0})", -1, "result ret error | 0 | "},
+      {0, R"({"qv_ret":"0","cdn":"x"})", -1, "result ret error | \"0\" | "},
+  };
+  std::string asked;
+  for (const Case& c : cases) {
+    XUpdateManager::SetPlatformGet([&](const std::string& u, std::function<void(int32_t, const std::string&)> cb) {
+      asked = u;
+      cb(c.webRet, c.reply);
+    });
+    int32_t got = -99;
+    manager->InitLoad([&](int ret) { got = ret; });
+    EXPECT_EQ(got, c.ret) << c.reply;
+    EXPECT_TRUE(log.Contains(c.logText)) << c.logText;
+  }
+  XUpdateManager::SetPlatformGet(nullptr);
+  EXPECT_EQ(XEngineVarient::webglPfCdn, "https://cdn.test/x/");
+  EXPECT_EQ(asked.rfind("https://", 0), 0u);
+  EXPECT_NE(asked.find("?op=101&os="), std::string::npos);
+  EXPECT_NE(asked.find("&pf=&a1=1&a3=2&a4=3&p1=0&p3=0&p4=0"), std::string::npos);
+}
+
 // ---- Version check ----
 
 class VersionCheck : public UpdateStart {
