@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/XDebugManager.h"
 #include "core/XEngineVarient.h"
 #include "core/XManagerName.h"
 #include "core/script/Lua.h"
@@ -155,6 +156,11 @@ void XLuaManager::Awake() {
   lua_settop(mLuaState->L(), 0);
   XLuaWaits::Install(*mLuaState);
   StartCoroutine(RunWaits());
+  // The desktop configuration folder joins the search folders (which only the editor consults);
+  // a relative folder raises the error out of this step.
+  if (engine::Application::platform() == engine::RuntimePlatform::WindowsPlayer && XDebugManager::DebugConfPath &&
+      !XDebugManager::DebugConfPath->empty())
+    XLuaLoader::AddSearchPath(*XDebugManager::DebugConfPath);
 }
 
 void XLuaManager::OpenNativeModules() {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/XEngineVarient.h"
+#include "core/script/LuaConst.h"
 #include "engine/Application.h"
 #include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
@@ -117,7 +118,10 @@ std::string XLuaLoader::FormatAssetPathToCodePath(const std::string& assetPath) 
 
 std::optional<std::vector<uint8_t>> XLuaLoader::ReadEditorFile(const std::string& fileName) {
   std::string name = EndsWith(fileName, ".lua") || EndsWith(fileName, ".bytes") ? fileName : fileName + ".lua";
-  for (const auto& folder : gSearchPaths) {
+  std::vector<std::string> folders = {LuaConst::luaDir(), LuaConst::toluaDir()};
+  folders.insert(folders.end(), gSearchPaths.begin(), gSearchPaths.end());
+  for (const auto& folder : folders) {
+    if (folder.empty()) continue;
     auto bytes = ReadWholeFile(std::filesystem::path(folder) / std::filesystem::path(name).relative_path());
     if (bytes) return bytes;
   }

@@ -1,4 +1,6 @@
 // The chunk loader's bundle and asset naming and its requests to the resource facade.
+#include <fstream>
+
 #include "core/XEngineVarient.h"
 #include "core/tests/luahost_fixture.h"
 
@@ -77,6 +79,23 @@ TEST_F(HostFixture, ReadAsyncReportsTheResult) {
   loader->ReadLuaFileAsync("main.lua", [&](int r, const auto& bytes) { results.push_back(bytes ? r : 99); });
   loader->ReadLuaFileAsync("nothere.lua", [&](int r, const auto& bytes) { results.push_back(bytes ? 99 : r); });
   EXPECT_EQ(results, (std::vector<int>{0, -1}));
+}
+
+TEST(LuaLoaderEditor, TheEditorReadsPlainFilesThroughTheSearchFoldersAndASearchFolderMustBeAbsolute) {
+  engine::WorldOptions o = HostOptions();
+  o.application.platform = engine::RuntimePlatform::WindowsEditor;
+  engine::World world(o);
+  XEngineVarient::SetResMode(XResMode::Editor);
+  auto dir = std::filesystem::path(o.application.persistentDataPath) / "lua";
+  std::filesystem::create_directories(dir / "common");
+  std::ofstream(dir / "common/util.lua") << "return 7";
+  XLuaLoader::AddSearchPath(dir.string());
+  EXPECT_THROW(XLuaLoader::AddSearchPath("relative/lua"), std::runtime_error);
+  XLuaLoader loader;
+  auto bytes = loader.ReadLuaFile("common/util");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "return 7");
+  EXPECT_FALSE(loader.ReadLuaFile("common/none"));
 }
 
 }  // namespace
