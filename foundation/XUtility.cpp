@@ -374,7 +374,16 @@ void XUtility::RegisterBuiltInAssembly(std::string name) {
   AssemblyTable& table = Assemblies();
   std::lock_guard lock(table.mutex);
   auto& slot = table.modules[name];
-  if (!slot) slot = std::make_unique<XCodeModule>(XCodeModule{std::move(name)});
+  if (!slot) slot = std::make_unique<XCodeModule>(XCodeModule{std::move(name), {}});
+}
+
+void XUtility::RegisterBuiltInAssembly(XCodeModule module) {
+  if (module.name.empty()) return;
+  AssemblyTable& table = Assemblies();
+  std::lock_guard lock(table.mutex);
+  // The first registration stays: LoadAssembly's answers point at it.
+  auto& slot = table.modules[module.name];
+  if (!slot) slot = std::make_unique<XCodeModule>(std::move(module));
 }
 
 const XCodeModule* XUtility::LoadAssembly(std::string_view assemblyName) {

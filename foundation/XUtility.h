@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,8 @@ using XStringList = std::vector<std::string>;
 // A code module built into the client, found by its name (see XUtility::LoadAssembly).
 struct XCodeModule {
   std::string name;
+  // The module's class-wide flags by type and field name (null when it has no such flag).
+  std::function<bool*(std::string_view type, std::string_view field)> findStaticFlag;
 };
 
 // Editor marker for curve fields.
@@ -188,6 +191,7 @@ class XUtility {
   static bool IsAssemblyExist(std::string_view assemblyName);
   // Adds a built-in module (called by the client's own start-up code, never by scripts).
   static void RegisterBuiltInAssembly(std::string name);
+  static void RegisterBuiltInAssembly(XCodeModule module);
   static void SysSetCopyBuffer(std::string str);
   static std::string SysGetCopyBuffer();
   static void ClearConsole();

@@ -15,6 +15,7 @@
 #include "engine/World.h"
 #include "net/XSDKManager.h"
 #include "net/ZelmoraWrap.h"
+#include "platform/JavaBridge.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
   EXPECT_TRUE(ZelmoraLauncher::IsGameStart);
   EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCanvasRoot);
   EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCamera);
-  EXPECT_TRUE(ZelmoraWrap::Boxes().empty());
+  EXPECT_EQ(zplatform::JavaBridgeStandIn::Current()->CallCount(zplatform::JavaBridgeStandIn::kAndroidWrap, "MessageBox"), 0);
 
   std::vector<std::string> gameCalls;
   XLuaManager::SetGameTableCaller(

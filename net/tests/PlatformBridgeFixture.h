@@ -1,0 +1,53 @@
+#pragma once
+// A tiny client for the platform-bridge tests: a World on the Android profile, the root object
+// "Zelmora" carrying the SDK manager, a script state with an SDK table, and the Java stand-in.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/script/ScriptStack.h"
+#include "core/script/ScriptState.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "net/XSDKManager.h"
+#include "platform/JavaBridge.h"
+
+struct PlatformBridge : ::testing::Test {
+  static engine::WorldOptions AndroidOptions() {
+    engine::WorldOptions o;
+    o.application.platform = engine::RuntimePlatform::Android;
+    return o;
+  }
+  engine::World world{AndroidOptions()};
+  engine::LogCapture log;
+  script::State state;
+  lua_State* L = state.L();
+  zplatform::JavaBridgeStandIn& java = *zplatform::JavaBridgeStandIn::Current();
+  engine::GameObject* root = engine::GameObject::Create("Zelmora");
+  XSDKManager* sdk = root->AddComponent<XSDKManager>();
+
+  static constexpr const char* kWrap = zplatform::JavaBridgeStandIn::kAndroidWrap;
+
+  script::LuaTablePtr Global(const char* name) {
+    script::StackGuard guard(L);
+    lua_getglobal(L, name);
+    return state.ToTable(L, -1);
+  }
+  std::string Eval(const std::string& expr) {
+    script::StackGuard guard(L);
+    state.DoString("__r = tostring(" + expr + ")");
+    lua_getglobal(L, "__r");
+    return lua_tostring(L, -1);
+  }
+  // An SDK table that records what reaches it.
+  void BindRecordingTable(const std::string& channel) {
+    state.DoString(R"(
+      sdk = { msgs = {}, logs = {} }
+      function sdk:XOnSdkMessage(text) self.msgs[#self.msgs + 1] = text end
+      function sdk:XOnLogMessage(text, kind) self.logs[#self.logs + 1] = kind .. ":" .. text end)");
+    XSDKManager::BindLua_LSdkManager(Global("sdk"), channel);
+  }
+  void Frame() { world.Step(1.0 / 30); }
+};
