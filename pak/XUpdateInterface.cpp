@@ -1,6 +1,7 @@
 #include "pak/XUpdateInterface.h"
 
 #include "pak/XUpdateManager.h"
+#include "pak/XZipLib.h"
 
 namespace {
 XUpdateInterface::UnzipApkAssets gUnzip;
@@ -52,7 +53,8 @@ void XUpdateInterface::SetUnzipApkAssets(UnzipApkAssets unzip) { gUnzip = std::m
 
 bool XUpdateInterface::DoUnzipApkAssets(const std::string& zipPath, const std::string& srcPath,
                                         const std::string& destPath, script::LuaFunctionPtr luaFunc) {
-  return gUnzip ? gUnzip(zipPath, srcPath, destPath, std::move(luaFunc)) : false;
+  if (gUnzip) return gUnzip(zipPath, srcPath, destPath, std::move(luaFunc));
+  return XZipLib::DoUnzipApkAssets(zipPath, srcPath, destPath, nullptr, std::move(luaFunc));
 }
 
 void XUpdateInterface::TestComparePak(const std::string&, const std::string& cmpPakPath1,

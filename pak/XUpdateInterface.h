@@ -27,7 +27,7 @@ class XUpdateInterface {
   static void DoSwitchWorkPakFile(const std::shared_ptr<XPakFile>& toPakFile);
   static bool IsLocalPakFilesSameWithApp();
   static void DoDeleteLocalPakFile();
-  // Needs no manager: the zip extraction's entry (a shell until that code installs itself).
+  // Needs no manager: starts the zip extraction (XZipLib) unless a replacement was installed.
   static bool DoUnzipApkAssets(const std::string& zipPath, const std::string& srcPath, const std::string& destPath,
                                script::LuaFunctionPtr luaFunc);
   using UnzipApkAssets = std::function<bool(const std::string& zipPath, const std::string& srcPath,
