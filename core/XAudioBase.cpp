@@ -1,5 +1,7 @@
 #include "core/XAudioBase.h"
 
+#include <algorithm>
+
 #include "engine/Transform.h"
 #include "foundation/XUtility.h"
 
@@ -126,7 +128,10 @@ engine::AudioSource* XAudioBase::FindIdleAudioSource() {
 void XAudioBase::ReBuildAudioGroup(engine::GameObject* parent) {
   if (!parent) return;
   auto& list = AudioSourceList();
-  const size_t wanted = audioCountPreset > 0 ? static_cast<size_t>(audioCountPreset) : 0;
+  // A channel never has more voices than the engine has virtual voices: the count comes from
+  // scripts and must not make objects without bound.
+  const int limit = engine::AudioSettings::GetConfiguration().numVirtualVoices;
+  const size_t wanted = static_cast<size_t>(std::clamp(audioCountPreset, 0, limit));
   while (list.size() < wanted) {
     engine::GameObject* go = XUtility::NewGameObject(VoiceName(*parent, list.size() + 1), parent);
     auto* source = go->AddComponent<engine::AudioSource>();

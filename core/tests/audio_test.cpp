@@ -197,6 +197,11 @@ TEST_F(Audio, RebuildingResizesThePoolFromTheEnd) {
   world.Step(0.02);
   EXPECT_EQ(ChildNames(unit->GetAudioRoot()), (std::vector<std::string>{"XSound-1"}));
   EXPECT_EQ(unit->AudioSourceList().size(), 1u);
+  // The pool never outgrows the engine's virtual voices.
+  unit->audioCountPreset = 1 << 30;
+  unit->ReBuildAudioGroup(unit->GetAudioRoot());
+  EXPECT_EQ(unit->AudioSourceList().size(),
+            static_cast<size_t>(engine::AudioSettings::GetConfiguration().numVirtualVoices));
   // Creating again over the channel's object reuses it and rebuilds the voices.
   auto again = std::make_shared<XAudioUnit>();
   ASSERT_TRUE(again->CreateAudio(std::string("XSound"), 2, false, xaudio));
