@@ -8,6 +8,7 @@ class Registrar;
 namespace bindings {
 void Wrap_XEngineConst(script::Registrar& r);
 void Wrap_XFileUtil(script::Registrar& r);
+void Wrap_XUtility(script::Registrar& r);
 void Wrap_XMath(script::Registrar& r);
 void Wrap_XDoubleCalc(script::Registrar& r);
 void Wrap_XLog(script::Registrar& r);

@@ -23,7 +23,7 @@ namespace {
 
 // The classes whose wrappers live with the script host; each must be registered.
 const std::set<std::string> kHostClasses = {
-    "XEngine",     "XEngineConst",  "XEngineVarient", "XFileUtil",      "XMath",          "XDoubleCalc",      "XLog",           "XMd5",
+    "XEngine",     "XEngineConst",  "XEngineVarient", "XFileUtil",      "XUtility",       "XMath",          "XDoubleCalc",      "XLog",           "XMd5",
     "XTime",       "XJsonObj",      "XStreamWriter",  "XStream",        "XStreamReader",  "XLuaBehaviour",
     "XSortingLayer", "XResMode",    "XLuaManager",    "XThreadManager", "ZelmoraLauncher", "XThreadObj"};
 
@@ -36,7 +36,9 @@ const std::set<std::string> kNotYet = {
     // not in the class yet
     "XEngineVarient.jsonAppProfile", "XEngineVarient.jsonAppVer",
     // shared empty constants of the class: readable, not writable
-    "XFileUtil.StringListEmpty", "XLuaManager.EmptyStringArray",
+    "XFileUtil.StringListEmpty", "XLuaManager.EmptyStringArray", "XUtility.StringListEmpty",
+    // the hit buffer of the last ray cast: scripts read a copy
+    "XUtility.raycastHitList",
 };
 
 constexpr const char* kProbe = R"lua(
@@ -163,6 +165,8 @@ TEST_F(FoundationCoreWraps, ConstantsEnumerationsAndStaticVariablesReadAsListed)
   EXPECT_EQ(Eval("Tovrin.XMd5.md5FromString('abc')"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(Eval("Tovrin.XFileUtil.PathConcat('a/', 'b')"), "a/b");
   EXPECT_EQ(Eval("Tovrin.XLuaManager.Instance"), "nil");
+  EXPECT_EQ(Eval("select(2, Tovrin.XUtility.GetKey32(Tovrin.XUtility.MakeKey32(3, 4), 0, 0))"), "4");
+  EXPECT_EQ(Eval("Tovrin.XUtility.LoadAssembly('Downloaded.dll')"), "nil");  // only built-in modules
   EXPECT_EQ(Eval("Tovrin.XDoubleCalc.CalcLongVal(10, true, Tovrin.XDoubleCalc.Mul, 1.5)"), "15");
   EXPECT_EQ(Eval("Tovrin.XMath.Float45dot(1.23456, 2)"), tostring_of(1.23f));
 }
