@@ -1,5 +1,6 @@
 #include "bindings/DelegateFactory.h"
 
+#include "core/XDebugManager.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -62,6 +63,9 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<Func_string_bool>("System.Func<string,bool>"),
       RowOf<Action_strings>("System.Action<string[]>"),
       RowOf<WillRenderCanvases>("Engine.Canvas.WillRenderCanvases"),
+      RowOf<XDebugManager::OnUpdate>("Tovrin.XDebugManager.OnUpdate"),
+      RowOf<XDebugManager::OnGizmos>("Tovrin.XDebugManager.OnGizmos"),
+      RowOf<XDebugManager::OnDeviceStatus>("Tovrin.XDebugManager.OnDeviceStatus"),
   };
   return rows;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bindings/CoreToolWraps.h"
+#include "bindings/DelegateFactory.h"
 #include "bindings/EngineWraps.h"
 #include "core/XAudioManager.h"
 #include "core/XDebugManager.h"
@@ -100,17 +101,17 @@ TEST_F(CoreToolWraps, ProcessWatcherFieldsFromScripts) {
 }
 
 TEST_F(CoreToolWraps, DebugValuesAndHooksFromScripts) {
-  // The delegate type table's rows for the debug manager's callbacks.
-  script::SetCreator(XDebugManager::OnDeviceStatus::Id(), &XDebugManager::OnDeviceStatus::Create);
-  script::SetCreator(XDebugManager::OnUpdate::Id(), &XDebugManager::OnUpdate::Create);
+  DelegateFactory::Init();  // the debug manager's callback types are rows of the type table
   root->AddComponent<XDebugManager>();
   state.DoString(R"(
     local D = Tovrin.XDebugManager
     rates = 0
     D.SetOnDeviceStatus(D.OnDeviceStatus(function(fps) rates = rates + 1 end))
+    D.SetOnUpdate(D.OnUpdate(function() updates = (updates or 0) + 1 end))
     D.DebugLanguage = "French")");
   world.Step(0.1);
   EXPECT_EQ(Eval("rates"), "1");
+  EXPECT_EQ(Eval("updates"), "1");
   EXPECT_EQ(XDebugManager::DebugLanguage, "French");
   EXPECT_EQ(Eval("Tovrin.XDebugManager.DebugPfRes"), "nil");
   EXPECT_NE(Eval("select(2, pcall(Tovrin.XDebugManager.CrashSelf))").find("correct format"), std::string::npos);
