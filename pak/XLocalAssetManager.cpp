@@ -79,8 +79,7 @@ std::shared_ptr<XLocalAssetManager> XLocalAssetDownThread::Manager() const {
 void XLocalAssetDownThread::ThreadStartFunc() {
   XThreadBase::ThreadStartFunc();
   const std::string name = IsUpload() ? "XLocalAssetUpThread-" : "XLocalAssetDownThread-";
-  std::shared_ptr<XLocalAssetManager> mgr = Manager();
-  if (!mgr) {
+  if (!Manager()) {
     XLog::LogError("unknown | lost thread data | ", threadId);
     return;
   }
@@ -89,6 +88,9 @@ void XLocalAssetDownThread::ThreadStartFunc() {
     SleepFor(StepSleep());
     if (IsThreadExit()) break;
     if (IsThreadPause() || threadWorking.load() || curLoader) continue;
+    // The cache is held for one pass only: a worker never keeps a dropped cache alive.
+    std::shared_ptr<XLocalAssetManager> mgr = Manager();
+    if (!mgr) break;
     threadWorking.store(true);
     try {
       curLoader = IsUpload() ? mgr->TakeWaitUp() : mgr->TakeWaitDown();
@@ -116,6 +118,8 @@ void XLocalAssetDownThread::ThreadStartFunc() {
   }
   curLoader.reset();
   XLog::Log("[thread] " + name + std::to_string(threadId) + " exit");
+  std::shared_ptr<XLocalAssetManager> mgr = Manager();
+  if (!mgr) return;
   std::lock_guard lock(mgr->OwnerLock());
   if (IsUpload())
     mgr->FromUpThreadExit(threadId);
