@@ -17,9 +17,11 @@
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "foundation/XEngineConst.h"
+#include "net/XBugly.h"
 #include "net/XNetworkManager.h"
 #include "net/XSDKManager.h"
 #include "net/XWebManager.h"
+#include "net/XWxMini.h"
 #include "net/ZelmoraWrap.h"
 #include "pak/XUpdateManager.h"
 #include "res/XResourceInterface.h"
@@ -117,6 +119,9 @@ void Install() {
   hooks.onBackPressed = &XWrapAndroid::OnBackPressed;
   hooks.getCurrentApiVersion = &ZelmoraWrap::GetCurrentApiVersion;
   hooks.getAppExternalDocumentDir = &ZelmoraWrap::GetAppExternalDocumentDir;
+  XWxMini::InstallCoreHooks();
+  // Before the first scene: the engine's own usage reporting goes off.
+  XMotorAnalytics::OnBeforeSceneLoad();
   XResourceInterface::SetTextAssetRoot(engine::Application::dataPath());
   XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
   XLuaManager::SetBindHook([](script::State& state) {
