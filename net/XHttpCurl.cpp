@@ -504,7 +504,12 @@ struct XferContext {
   XHttpBodySink* sink = nullptr;
 };
 
+thread_local const std::atomic<int32_t>* tAbortFlag = nullptr;
+
+bool AbortAsked() { return tAbortFlag && tAbortFlag->load() != 0; }
+
 int OnXfer(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+  if (AbortAsked()) return 1;
   auto* ctx = static_cast<XferContext*>(user);
   if (ctx->request->onUpload && ultotal > 0) ctx->request->onUpload(ulnow, ultotal);
   return 0;
@@ -517,10 +522,16 @@ size_t OnSyncBody(char* data, size_t size, size_t count, void* user) {
 }
 }  // namespace
 
+void XHttpSetThreadAbortFlag(const std::atomic<int32_t>* flag) { tAbortFlag = flag; }
+
 XHttpSyncResult XHttpSync::Perform(const XHttpSyncRequest& request, XHttpBodySink& sink) {
   GlobalInit();
   static thread_local ThreadEasy tEasy;
   XHttpSyncResult out;
+  if (AbortAsked()) {
+    out.message = "request aborted";
+    return out;
+  }
   if (!tEasy.easy) tEasy.easy = curl_easy_init();
   CURL* easy = tEasy.easy;
   if (!easy) {
@@ -540,7 +551,7 @@ XHttpSyncResult XHttpSync::Perform(const XHttpSyncRequest& request, XHttpBodySin
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnSyncBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ctx);
-  if (request.onUpload) {
+  if (request.onUpload || tAbortFlag) {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnXfer);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &ctx);

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -178,6 +179,10 @@ class XHttpSync {
   // Runs the request on this thread's easy handle; the body goes through `sink`.
   static XHttpSyncResult Perform(const XHttpSyncRequest& request, XHttpBodySink& sink);
 };
+
+// The calling thread's abort flag for its blocking requests (null: none). While it holds a
+// non-zero value, a request is not started and one under way ends at curl's next progress call.
+void XHttpSetThreadAbortFlag(const std::atomic<int32_t>* flag);
 
 // The blocking client's most connections per server (process-wide; below 1 counts as 1).
 void XHttpSetConnectionLimit(int32_t limit);

@@ -1,5 +1,6 @@
 #include "pak/XUpdateFetch.h"
 
+#include "net/XHttpCurl.h"
 #include "net/XWebManager.h"
 
 namespace {
@@ -25,7 +26,10 @@ bool XUpdateFetch::RequestRangeSync(const std::string& url, int64_t offset, int6
                                     const OnStream& onStream, const OnProgress& onProgress,
                                     const std::atomic<int32_t>& abort) {
   if (gSync) return gSync(url, offset, length, tips, onStream, onProgress, abort);
-  // The web manager's blocking kind cannot be cut short: a stop waits for the request's end,
-  // which its time-out bounds.
+  // A stop sets `abort`: the request under way ends at curl's next progress call.
+  struct AbortScope {
+    explicit AbortScope(const std::atomic<int32_t>* f) { XHttpSetThreadAbortFlag(f); }
+    ~AbortScope() { XHttpSetThreadAbortFlag(nullptr); }
+  } scope(&abort);
   return XWebManager::UpdateDownStreamSync(url, offset, length, tips, onStream, onProgress);
 }

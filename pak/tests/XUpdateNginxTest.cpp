@@ -1,6 +1,10 @@
 // The update against nginx on loopback through the web manager's loaders: checks, a boot and a
 // silent download, and a content server that goes away mid-download.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "net/XWebManager.h"
 #include "net/tests/HttpServers.h"
 #include "pak/tests/UpdateTestUtil.h"
@@ -129,6 +133,62 @@ TEST_F(NginxUpdate, ServerGoneMidwayThenTheNextRunResumes) {
   XPakLocalIndexFile index(upd + "pakdex.smf");
   ASSERT_TRUE(index.ReadPakLocalIndexFile());
   EXPECT_EQ(index.GetLocalIndexHashTable().Count(), 10);
+}
+
+// Accepts connections and never answers: only an abort ends a request to it.
+class SilentServer {
+ public:
+  SilentServer() {
+    mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    ::bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    ::listen(mFd, 16);
+    ::getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len);
+    mPort = ntohs(a.sin_port);
+    mThread = std::thread([this] {
+      while (true) {
+        const int c = ::accept(mFd, nullptr, nullptr);
+        if (c < 0) return;
+        ++accepted;
+        mClients.push_back(c);
+      }
+    });
+  }
+  ~SilentServer() {
+    ::shutdown(mFd, SHUT_RDWR);
+    ::close(mFd);
+    mThread.join();
+    for (int c : mClients) ::close(c);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(mPort) + "/"; }
+  std::atomic<int> accepted{0};
+
+ private:
+  int mFd = -1;
+  int mPort = 0;
+  std::vector<int> mClients;
+  std::thread mThread;
+};
+
+TEST_F(NginxUpdate, StopAbortsRequestsUnderWay) {
+  ASSERT_EQ(Version().ret, 0);
+  ASSERT_EQ(Index().ret, 0);
+  XWebManager::UpdateLoader()->HttpDownFileTimeout = 60;
+  XHttpBase::DownTimeoutMin = 60;
+  SilentServer silent;
+  XUpdateManager::BootUpdateDownload(silent.Url(), nullptr, 3, 0, Recorder(), false);
+  ASSERT_TRUE(FramesUntil([&] { return silent.accepted.load() >= 3; }));
+  const auto start = std::chrono::steady_clock::now();
+  XUpdateManager::UpdateDownloader->ClearUpdateLoader();  // joins every thread
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  // Each thread put its record back: nothing of the list is lost.
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 10);
+  XPakLocalIndexFile index(upd + "pakdex.smf");
+  ASSERT_TRUE(index.ReadPakLocalIndexFile());
+  EXPECT_EQ(index.GetLocalIndexHashTable().Count(), 0);
 }
 
 }  // namespace
