@@ -27,8 +27,10 @@ struct Traits<std::array<char, 4>> {
 template <>
 struct Traits<std::optional<std::array<char, 4>>> {
   static void Push(lua_State* L, const std::optional<std::array<char, 4>>& v) {
-    if (v) lua_pushlstring(L, v->data(), v->size());
-    else lua_pushnil(L);
+    if (v)
+      lua_pushlstring(L, v->data(), v->size());
+    else
+      lua_pushnil(L);
   }
 };
 }  // namespace script
@@ -50,7 +52,9 @@ int Guarded(lua_State* L, F&& body) {
 }
 
 // ---- XEngine: one registry for the process, handed out without ownership
-std::shared_ptr<XEngine> EngineInstance() { return std::shared_ptr<XEngine>(&XEngine::Instance(), [](XEngine*) {}); }
+std::shared_ptr<XEngine> EngineInstance() {
+  return std::shared_ptr<XEngine>(&XEngine::Instance(), [](XEngine*) {});
+}
 std::string GameName() { return XEngine::GameName(); }
 void SetGameName(std::string n) { XEngine::SetGameName(std::move(n)); }
 engine::GameObject* ZelmoraObject() { return XEngine::ZelmoraObject(); }
@@ -63,8 +67,10 @@ int GetOnEngineDestroyed(lua_State* L) {
 int SetOnEngineDestroyed(lua_State* L) {
   return Guarded(L, [L] {
     auto fn = script::State::Main()->ToFunction(L, 3);
-    if (fn) XEngine::Instance().OnEngineDestroyed = [fn] { XLuaCallUtil::CallFunction(false, fn); };
-    else XEngine::Instance().OnEngineDestroyed = nullptr;
+    if (fn)
+      XEngine::Instance().OnEngineDestroyed = [fn] { XLuaCallUtil::CallFunction(false, fn); };
+    else
+      XEngine::Instance().OnEngineDestroyed = nullptr;
     return 0;
   });
 }
@@ -109,7 +115,8 @@ const char kFocusTag = 0;
 const char kPauseTag = 0;
 template <class Cb>
 Cb HandlerOf(const script::LuaFunctionPtr& fn, const char* tag) {
-  using Fn = std::function<void(std::conditional_t<std::is_same_v<Cb, ZelmoraLauncher::ZelmoraOnFocus>, float, bool>)>;
+  using Fn = std::function<void(
+      std::conditional_t<std::is_same_v<Cb, ZelmoraLauncher::ZelmoraOnFocus>, float, bool>)>;
   return Cb(engine::CallbackKey::Token(tag, static_cast<uint64_t>(fn->RefNumber())),
             Fn([fn](auto v) { XLuaCallUtil::CallFunction(false, fn, v); }));
 }
@@ -170,7 +177,8 @@ void Wrap_XEngine(script::Registrar& r) {
   // the instance variable holds a native callback, which the member-pointer form cannot express
   lua_State* L = r.L();
   const script::ClassSlot& slot = r.GetState().Slot(script::TypeId<E>());
-  for (auto [side, fn] : {std::pair{slot.getters, &GetOnEngineDestroyed}, {slot.setters, &SetOnEngineDestroyed}}) {
+  for (auto [side, fn] :
+       {std::pair{slot.getters, &GetOnEngineDestroyed}, {slot.setters, &SetOnEngineDestroyed}}) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, side);
     lua_pushcfunction(L, fn);
     lua_setfield(L, -2, "OnEngineDestroyed");

@@ -14,8 +14,8 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/Transform.h"
 #include "engine/Texture2D.h"
+#include "engine/Transform.h"
 #include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XJsonUtil.h"
@@ -40,8 +40,10 @@ struct Traits<std::optional<std::vector<std::string>>> {
     return Traits<std::vector<std::string>>::Check(L, idx);
   }
   static void Push(lua_State* L, const std::optional<std::vector<std::string>>& v) {
-    if (v) Traits<std::vector<std::string>>::Push(L, *v);
-    else lua_pushnil(L);
+    if (v)
+      Traits<std::vector<std::string>>::Push(L, *v);
+    else
+      lua_pushnil(L);
   }
 };
 // An ordered text table reads as a script table (key -> value); a script table fills one.
@@ -74,10 +76,13 @@ template <>
 struct Traits<XDateTime> {
   static void Push(lua_State* L, const XDateTime& d) {
     lua_createtable(L, 0, 7);
-    const std::pair<const char*, double> fields[] = {{"Year", d.Year()},     {"Month", d.Month()},
-                                                      {"Day", d.Day()},       {"Hour", d.Hour()},
-                                                      {"Minute", d.Minute()}, {"Second", d.Second()},
-                                                      {"Ticks", static_cast<double>(d.ticks)}};
+    const std::pair<const char*, double> fields[] = {{"Year", d.Year()},
+                                                     {"Month", d.Month()},
+                                                     {"Day", d.Day()},
+                                                     {"Hour", d.Hour()},
+                                                     {"Minute", d.Minute()},
+                                                     {"Second", d.Second()},
+                                                     {"Ticks", static_cast<double>(d.ticks)}};
     for (const auto& [name, value] : fields) {
       lua_pushnumber(L, value);
       lua_setfield(L, -2, name);
@@ -87,8 +92,10 @@ struct Traits<XDateTime> {
 template <>
 struct Traits<std::optional<Bytes>> {
   static void Push(lua_State* L, const std::optional<Bytes>& v) {
-    if (v) Traits<Bytes>::Push(L, *v);
-    else lua_pushnil(L);
+    if (v)
+      Traits<Bytes>::Push(L, *v);
+    else
+      lua_pushnil(L);
   }
 };
 }  // namespace script
@@ -98,9 +105,13 @@ namespace bindings {
 namespace {
 
 using C = XEngineConst;
-std::string Logo_OS_LOGO_UNKNOWN() { return std::string(C::OS_LOGO_UNKNOWN.begin(), C::OS_LOGO_UNKNOWN.end()); }
+std::string Logo_OS_LOGO_UNKNOWN() {
+  return std::string(C::OS_LOGO_UNKNOWN.begin(), C::OS_LOGO_UNKNOWN.end());
+}
 std::string Logo_OS_LOGO_WIN() { return std::string(C::OS_LOGO_WIN.begin(), C::OS_LOGO_WIN.end()); }
-std::string Logo_OS_LOGO_ANDROID() { return std::string(C::OS_LOGO_ANDROID.begin(), C::OS_LOGO_ANDROID.end()); }
+std::string Logo_OS_LOGO_ANDROID() {
+  return std::string(C::OS_LOGO_ANDROID.begin(), C::OS_LOGO_ANDROID.end());
+}
 std::string Logo_OS_LOGO_IOS() { return std::string(C::OS_LOGO_IOS.begin(), C::OS_LOGO_IOS.end()); }
 std::string Logo_OS_LOGO_WEBGL() { return std::string(C::OS_LOGO_WEBGL.begin(), C::OS_LOGO_WEBGL.end()); }
 
@@ -114,26 +125,36 @@ bool Guard(const std::string& path) {
   XLog::LogError("XFileUtil | path outside the writable folders | ", path);
   return false;
 }
-bool FileCopy3(const std::string& s, const std::string& d, bool over) { return Guard(d) && F::FileCopy(s, d, over); }
+bool FileCopy3(const std::string& s, const std::string& d, bool over) {
+  return Guard(d) && F::FileCopy(s, d, over);
+}
 bool FileCopy4(const std::string& s, const std::string& d, bool over, bool asset) {
   return Guard(d) && F::FileCopy(s, d, over, asset);
 }
-bool FolderCopy3(const std::string& s, const std::string& d, bool clear) { return Guard(d) && F::FolderCopy(s, d, clear); }
-bool FolderCopy9(const std::string& s, const std::string& d, bool clear, const Opt& a, const Opt& b, const Opt& c,
-                 const Opt& e, const Opt& f, const Opt& g) {
+bool FolderCopy3(const std::string& s, const std::string& d, bool clear) {
+  return Guard(d) && F::FolderCopy(s, d, clear);
+}
+bool FolderCopy9(const std::string& s, const std::string& d, bool clear, const Opt& a, const Opt& b,
+                 const Opt& c, const Opt& e, const Opt& f, const Opt& g) {
   return Guard(d) && F::FolderCopy(s, d, clear, a, b, c, e, f, g);
 }
 int32_t FilesCopyFromCollect(const XStringList& files, const std::string& src, const std::string& dest) {
   return Guard(dest) ? F::FilesCopyFromCollect(files, src, dest) : 0;
 }
-bool DirectoryMove(const std::string& a, const std::string& b) { return Guard(a) && Guard(b) && F::DirectoryMove(a, b); }
-bool FileMove(const std::string& a, const std::string& b) { return Guard(a) && Guard(b) && F::FileMove(a, b); }
+bool DirectoryMove(const std::string& a, const std::string& b) {
+  return Guard(a) && Guard(b) && F::DirectoryMove(a, b);
+}
+bool FileMove(const std::string& a, const std::string& b) {
+  return Guard(a) && Guard(b) && F::FileMove(a, b);
+}
 void FileDelete2(const std::string& p, bool meta) {
   if (Guard(p)) F::FileDelete(p, meta);
 }
 void FileDelete3(const std::string& p, bool meta, bool asset) {
-  if (!asset && Guard(p)) F::FileDelete(p, meta, asset);
-  else if (asset) Guard(F::ConvertAssetPath(p)) ? F::FileDelete(p, meta, asset) : void();
+  if (!asset && Guard(p))
+    F::FileDelete(p, meta, asset);
+  else if (asset)
+    Guard(F::ConvertAssetPath(p)) ? F::FileDelete(p, meta, asset) : void();
 }
 void DirectoryDelete(const std::string& p, bool exceptTop) {
   if (Guard(p)) F::DirectoryDelete(p, exceptTop);
@@ -141,29 +162,37 @@ void DirectoryDelete(const std::string& p, bool exceptTop) {
 void DirectoryTryDelete(const std::string& p, bool exceptTop) {
   if (Guard(p)) F::DirectoryTryDelete(p, exceptTop);
 }
-void DirectoryCustomDelete(const std::string& p, bool ignoreTop, const Opt& names, const Opt& dirs, bool ignoreCase) {
+void DirectoryCustomDelete(const std::string& p, bool ignoreTop, const Opt& names, const Opt& dirs,
+                           bool ignoreCase) {
   if (Guard(p)) F::DirectoryCustomDelete(p, ignoreTop, names, dirs, ignoreCase);
 }
 bool DirTryDeleteTopDirByCountLimit(const std::string& p, int cnt) {
   return Guard(p) && F::DirTryDeleteTopDirByCountLimit(p, cnt);
 }
-bool DirTryDeleteTopFileByCountLimit(const std::string& p, int cnt, const std::string& ext, const std::string& like) {
+bool DirTryDeleteTopFileByCountLimit(const std::string& p, int cnt, const std::string& ext,
+                                     const std::string& like) {
   return Guard(p) && F::DirTryDeleteTopFileByCountLimit(p, cnt, ext, like);
 }
 void DirectoryCreate(const std::string& p) {
   if (Guard(p)) F::DirectoryCreate(p);
 }
-bool FileWriteUnicode(const std::string& p, const std::string& text) { return Guard(p) && F::FileWriteUnicode(p, text); }
+bool FileWriteUnicode(const std::string& p, const std::string& text) {
+  return Guard(p) && F::FileWriteUnicode(p, text);
+}
 bool FileAppendText(const std::string& p, const std::string& text, bool bom) {
   return Guard(p) && F::FileAppendText(p, text, bom);
 }
 bool FileWriteText(const std::string& p, const std::string& text, bool bom) {
   return Guard(p) && F::FileWriteText(p, text, bom);
 }
-bool FileWriteBytes(const std::string& p, const script::Bytes& bytes) { return Guard(p) && F::FileWriteBytes(p, bytes); }
-bool SaveTexture2DToPNG(engine::Texture2D* tex, const std::string& p) { return Guard(p) && F::SaveTexture2DToPNG(tex, p); }
-bool SaveRenderTextureToPNG(engine::RenderTexture* rt, const std::string& p, engine::TextureFormat f, int w, int h,
-                            int top, int bottom) {
+bool FileWriteBytes(const std::string& p, const script::Bytes& bytes) {
+  return Guard(p) && F::FileWriteBytes(p, bytes);
+}
+bool SaveTexture2DToPNG(engine::Texture2D* tex, const std::string& p) {
+  return Guard(p) && F::SaveTexture2DToPNG(tex, p);
+}
+bool SaveRenderTextureToPNG(engine::RenderTexture* rt, const std::string& p, engine::TextureFormat f, int w,
+                            int h, int top, int bottom) {
   return Guard(p) && F::SaveRenderTextureToPNG(rt, p, f, w, h, top, bottom);
 }
 bool FileExists1(const std::string& p) { return F::FileExists(p); }
@@ -243,12 +272,16 @@ void SetText(std::string v) {
 std::string Md5FromBytes(const script::Bytes& b) { return XMd5::md5FromBytes(b); }
 script::Bytes Md5FromBytesToBytes(const script::Bytes& b) { return XMd5::md5FromBytesToBytes(b); }
 std::string Md5Format(const script::Bytes& b) { return XMd5::md5Format(b); }
-bool Md5Compare(const std::optional<std::string>& a, const std::optional<std::string>& b) { return XMd5::md5Compare(a, b); }
+bool Md5Compare(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  return XMd5::md5Compare(a, b);
+}
 
 // ---- XStream
 using S = XStream;
 void WriteBytes1(S* s, const script::Bytes& b) { s->WriteBytes(b); }
-void WriteBytes3(S* s, const script::Bytes& b, int32_t index, int32_t count) { s->WriteBytes(b, index, count); }
+void WriteBytes3(S* s, const script::Bytes& b, int32_t index, int32_t count) {
+  s->WriteBytes(b, index, count);
+}
 void Seek(S* s, int64_t offset, int32_t origin) { s->Seek(offset, XStream::IntToSeekOrigin(origin)); }
 int32_t IntToSeekOrigin(int32_t v) { return static_cast<int32_t>(XStream::IntToSeekOrigin(v)); }
 std::optional<std::string> ReadStrToZero(S* s, int32_t limit) { return s->ReadStrToZero(limit); }
@@ -321,7 +354,9 @@ Vector3 CamCross1(const engine::Transform& t) { return M::CalcCameraToPlaneYCros
 Vector3 CamCross2(const engine::Transform& t, float y) { return M::CalcCameraToPlaneYCrossPoint(t, y); }
 Vector3 LineCross2(Vector3 o, Vector3 d) { return M::CalcLineToPlaneYCrossPoint(o, d); }
 Vector3 LineCross3(Vector3 o, Vector3 d, float y) { return M::CalcLineToPlaneYCrossPoint(o, d, y); }
-Vector3 ScreenCross3(const engine::Camera& c, float x, float y) { return M::CalcScreenToPlaneYCrossPoint(c, x, y); }
+Vector3 ScreenCross3(const engine::Camera& c, float x, float y) {
+  return M::CalcScreenToPlaneYCrossPoint(c, x, y);
+}
 Vector3 ScreenCross4(const engine::Camera& c, float x, float y, float py) {
   return M::CalcScreenToPlaneYCrossPoint(c, x, y, py);
 }
@@ -331,15 +366,17 @@ std::vector<Vector3> CornersOnY(const engine::BoxCollider& b, bool clockwise) {
 }
 using D = XDoubleCalc;
 int64_t Calc4(int64_t v, bool f, int o1, float v1) { return D::CalcLongVal(v, f, o1, v1); }
-int64_t Calc6(int64_t v, bool f, int o1, float v1, int o2, float v2) { return D::CalcLongVal(v, f, o1, v1, o2, v2); }
+int64_t Calc6(int64_t v, bool f, int o1, float v1, int o2, float v2) {
+  return D::CalcLongVal(v, f, o1, v1, o2, v2);
+}
 int64_t Calc8(int64_t v, bool f, int o1, float v1, int o2, float v2, int o3, float v3) {
   return D::CalcLongVal(v, f, o1, v1, o2, v2, o3, v3);
 }
 int64_t Calc10(int64_t v, bool f, int o1, float v1, int o2, float v2, int o3, float v3, int o4, float v4) {
   return D::CalcLongVal(v, f, o1, v1, o2, v2, o3, v3, o4, v4);
 }
-int64_t Calc12(int64_t v, bool f, int o1, float v1, int o2, float v2, int o3, float v3, int o4, float v4, int o5,
-               float v5) {
+int64_t Calc12(int64_t v, bool f, int o1, float v1, int o2, float v2, int o3, float v3, int o4, float v4,
+               int o5, float v5) {
   return D::CalcLongVal(v, f, o1, v1, o2, v2, o3, v3, o4, v4, o5, v5);
 }
 
@@ -715,11 +752,11 @@ namespace bindings {
 void Wrap_XMath(script::Registrar& r) {
   r.BeginClass<M>("XMath")
       .Func<&M::Abs>("Abs")
-      .Func<Overload<Vector3 (*)(Vector3, Vector3)>(&M::Quantize), Overload<Vector3 (*)(Vector3, float)>(&M::Quantize)>(
-          "Quantize")
+      .Func<Overload<Vector3 (*)(Vector3, Vector3)>(&M::Quantize),
+            Overload<Vector3 (*)(Vector3, float)>(&M::Quantize)>("Quantize")
       .Func<&M::GetWorldBounds>("GetWorldBounds")
-      .Func<Overload<float (*)(float, int)>(&M::Float45dot), Overload<Vector3 (*)(Vector3, int)>(&M::Float45dot)>(
-          "Float45dot")
+      .Func<Overload<float (*)(float, int)>(&M::Float45dot),
+            Overload<Vector3 (*)(Vector3, int)>(&M::Float45dot)>("Float45dot")
       .Func<&M::Double45dot>("Double45dot")
       .Func<&CornersOnY>("GetBoxColliderCornerOnY")
       .Func<&M::GetBoxColliderVertPos>("GetBoxColliderVertPos")
@@ -751,7 +788,6 @@ void Wrap_XDoubleCalc(script::Registrar& r) {
 
 }  // namespace bindings
 
-
 namespace bindings {
 
 namespace {
@@ -781,17 +817,23 @@ std::optional<std::string> BundleNameByPath(const std::optional<std::string>& p,
   return U::FormatBundleNameByPath(p, ext);
 }
 bool IsValidObject(engine::Object* o) { return engine::IsAlive(o); }
-bool IsApplicationPlatform(int32_t p) { return U::IsApplicationPlatform(static_cast<engine::RuntimePlatform>(p)); }
+bool IsApplicationPlatform(int32_t p) {
+  return U::IsApplicationPlatform(static_cast<engine::RuntimePlatform>(p));
+}
 // Scripts learn whether a module is built in; the module itself stays native.
 std::optional<std::string> LoadAssembly(const std::string& name) {
   const XCodeModule* m = U::LoadAssembly(name);
   return m ? std::optional<std::string>(m->name) : std::nullopt;
 }
-uint32_t MakeKey32(uint32_t a, uint32_t b) { return U::MakeKey32(static_cast<uint16_t>(a), static_cast<uint16_t>(b)); }
+uint32_t MakeKey32(uint32_t a, uint32_t b) {
+  return U::MakeKey32(static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+}
 uint32_t GetKey32First(uint32_t k) { return U::GetKey32First(k); }
 uint32_t GetKey32Next(uint32_t k) { return U::GetKey32Next(k); }
 void GizmosGridLabelInts(Vector3 v, int a, int b, Color c, float y) { U::GizmosDrawGridLabel(v, a, b, c, y); }
-void GizmosGridLabelText(Vector3 v, std::string_view t, Color c, float y) { U::GizmosDrawGridLabel(v, t, c, y); }
+void GizmosGridLabelText(Vector3 v, std::string_view t, Color c, float y) {
+  U::GizmosDrawGridLabel(v, t, c, y);
+}
 std::vector<engine::RaycastHit> RaycastHits() {
   return std::vector<engine::RaycastHit>(U::raycastHitList.begin(), U::raycastHitList.end());
 }

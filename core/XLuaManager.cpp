@@ -34,9 +34,12 @@ void PushArg(lua_State* L, const XLuaArg& a) {
   std::visit(
       [L](const auto& v) {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, bool>) lua_pushboolean(L, v);
-        else if constexpr (std::is_same_v<V, std::string>) lua_pushlstring(L, v.data(), v.size());
-        else lua_pushnumber(L, static_cast<lua_Number>(v));
+        if constexpr (std::is_same_v<V, bool>)
+          lua_pushboolean(L, v);
+        else if constexpr (std::is_same_v<V, std::string>)
+          lua_pushlstring(L, v.data(), v.size());
+        else
+          lua_pushnumber(L, static_cast<lua_Number>(v));
       },
       a);
 }
@@ -53,7 +56,8 @@ void ProtectedCall(lua_State* L, int handler, int nargs, int nresults) {
 // The first allowed roots of script file access: fixed once, from folders no script can set.
 void FixPathRoots() {
   std::vector<std::string> roots;
-  for (const std::string& folder : {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath()})
+  for (const std::string& folder :
+       {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath()})
     if (!folder.empty()) roots.push_back(folder);
   auto platform = engine::Application::platform();
   if (engine::Application::isEditor() || platform == engine::RuntimePlatform::WindowsPlayer ||
@@ -105,7 +109,8 @@ int GuardedOpen(lua_State* L) {
   return CallOriginal(L);
 }
 int GuardedOutput(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING && !Allowed(L, 1)) return luaL_error(L, "%s: path outside the writable folders", lua_tostring(L, 1));
+  if (lua_type(L, 1) == LUA_TSTRING && !Allowed(L, 1))
+    return luaL_error(L, "%s: path outside the writable folders", lua_tostring(L, 1));
   return CallOriginal(L);
 }
 
@@ -158,8 +163,8 @@ void XLuaManager::Awake() {
   StartCoroutine(RunWaits());
   // The desktop configuration folder joins the search folders (which only the editor consults);
   // a relative folder raises the error out of this step.
-  if (engine::Application::platform() == engine::RuntimePlatform::WindowsPlayer && XDebugManager::DebugConfPath &&
-      !XDebugManager::DebugConfPath->empty())
+  if (engine::Application::platform() == engine::RuntimePlatform::WindowsPlayer &&
+      XDebugManager::DebugConfPath && !XDebugManager::DebugConfPath->empty())
     XLuaLoader::AddSearchPath(*XDebugManager::DebugConfPath);
 }
 
@@ -257,15 +262,20 @@ std::optional<std::vector<XLuaArg>> XLuaManager::CallFunction(const std::string&
   std::vector<XLuaArg> results;
   for (int i = handler + 1; i <= lua_gettop(L); ++i) {
     switch (lua_type(L, i)) {
-      case LUA_TBOOLEAN: results.emplace_back(lua_toboolean(L, i) != 0); break;
-      case LUA_TNUMBER: results.emplace_back(static_cast<double>(lua_tonumber(L, i))); break;
+      case LUA_TBOOLEAN:
+        results.emplace_back(lua_toboolean(L, i) != 0);
+        break;
+      case LUA_TNUMBER:
+        results.emplace_back(static_cast<double>(lua_tonumber(L, i)));
+        break;
       case LUA_TSTRING: {
         size_t n = 0;
         const char* s = lua_tolstring(L, i, &n);
         results.emplace_back(std::string(s, n));
         break;
       }
-      default: results.emplace_back(std::string(luaL_typename(L, i)));
+      default:
+        results.emplace_back(std::string(luaL_typename(L, i)));
     }
   }
   return results;

@@ -43,7 +43,8 @@ class XLuaManager : public XUManager {
   void DoFile(const std::string& filename);
   // Calls the function of that name (a global or a dotted path through tables) with the
   // arguments; its results, or none when there is no such function (logged).
-  std::optional<std::vector<XLuaArg>> CallFunction(const std::string& funcName, std::span<const XLuaArg> args = {});
+  std::optional<std::vector<XLuaArg>> CallFunction(const std::string& funcName,
+                                                   std::span<const XLuaArg> args = {});
 
   // Stores the game table; a table stored before is replaced without being released.
   static void BindLua_LZelmora(const script::LuaTablePtr& table);

@@ -5,11 +5,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
-#include <cstdio>
 #include <string>
 
 #include "bindings/DelegateFactory.h"
@@ -22,21 +22,27 @@
 namespace {
 
 // The classes whose wrappers live with the script host; each must be registered.
-const std::set<std::string> kHostClasses = {
-    "XEngine",     "XEngineConst",  "XEngineVarient", "XFileUtil",      "XUtility",       "XMath",          "XDoubleCalc",      "XLog",           "XMd5",
-    "XTime",       "XJsonObj",      "XStreamWriter",  "XStream",        "XStreamReader",  "XLuaBehaviour",
-    "XSortingLayer", "XResMode",    "XLuaManager",    "XThreadManager", "ZelmoraLauncher", "XThreadObj"};
+const std::set<std::string> kHostClasses = {"XEngine",   "XEngineConst",  "XEngineVarient", "XFileUtil",
+                                            "XUtility",  "XMath",         "XDoubleCalc",    "XLog",
+                                            "XMd5",      "XTime",         "XJsonObj",       "XStreamWriter",
+                                            "XStream",   "XStreamReader", "XLuaBehaviour",  "XSortingLayer",
+                                            "XResMode",  "XLuaManager",   "XThreadManager", "ZelmoraLauncher",
+                                            "XThreadObj"};
 
 // Listed members that the classes do not offer to scripts yet, with the reason.
 const std::set<std::string> kNotYet = {
     // a per-frame task, which scripts cannot hold
     "ZelmoraLauncher.CoSetScreenResolution",
     // delegate constructors come with the registry's rows of the delegate table
-    "ZelmoraLauncher.ZelmoraOnFocus", "ZelmoraLauncher.ZelmoraPause",
+    "ZelmoraLauncher.ZelmoraOnFocus",
+    "ZelmoraLauncher.ZelmoraPause",
     // not in the class yet
-    "XEngineVarient.jsonAppProfile", "XEngineVarient.jsonAppVer",
+    "XEngineVarient.jsonAppProfile",
+    "XEngineVarient.jsonAppVer",
     // shared empty constants of the class: readable, not writable
-    "XFileUtil.StringListEmpty", "XLuaManager.EmptyStringArray", "XUtility.StringListEmpty",
+    "XFileUtil.StringListEmpty",
+    "XLuaManager.EmptyStringArray",
+    "XUtility.StringListEmpty",
     // the hit buffer of the last ray cast: scripts read a copy
     "XUtility.raycastHitList",
 };
@@ -105,10 +111,13 @@ struct FoundationCoreWraps : ::testing::Test {
     script::StackGuard guard(L);
     lua_getglobal(L, fn);
     for (const char* a : args) {
-      if (a) lua_pushstring(L, a);
-      else lua_pushnil(L);
+      if (a)
+        lua_pushstring(L, a);
+      else
+        lua_pushnil(L);
     }
-    if (lua_pcall(L, static_cast<int>(args.size()), 1, 0) != 0) return std::string("error ") + lua_tostring(L, -1);
+    if (lua_pcall(L, static_cast<int>(args.size()), 1, 0) != 0)
+      return std::string("error ") + lua_tostring(L, -1);
     return lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil";
   }
   std::string Eval(const std::string& expr) {
@@ -133,8 +142,10 @@ TEST_F(FoundationCoreWraps, EveryListedNameResolvesUnderItsScriptName) {
         kind == "delegate constructors")
       listedFunctions[n.cls].insert(n.name);
     std::string full = std::string(n.cls) + "." + n.name;
-    if (got == "missing") missing.insert(full);
-    else if (got != "ok") wrong.insert(full + ": " + got);
+    if (got == "missing")
+      missing.insert(full);
+    else if (got != "ok")
+      wrong.insert(full + ": " + got);
   }
   std::set<std::string> unexpected;
   for (const auto& m : missing)

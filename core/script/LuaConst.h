@@ -6,11 +6,11 @@
 
 class LuaConst {
  public:
-  static const std::string& luaDir();         // the project's Lua source folder
-  static const std::string& toluaDir();       // the runtime's own Lua files below it
+  static const std::string& luaDir();    // the project's Lua source folder
+  static const std::string& toluaDir();  // the runtime's own Lua files below it
   static inline const std::string osDir = "Android";
-  static const std::string& luaResDir();      // "{persistent data}/{osDir}/Lua"
-  static const std::string& zbsDir();         // luaResDir + "/mobdebug/"
+  static const std::string& luaResDir();  // "{persistent data}/{osDir}/Lua"
+  static const std::string& zbsDir();     // luaResDir + "/mobdebug/"
   static inline const bool openLuaSocket = true;
   static inline const bool openLuaDebugger = false;
 };

@@ -25,7 +25,8 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
 }
 
 // The whole file within the read limit, or none.
@@ -60,11 +61,14 @@ void XLuaLoader::AddSearchPath(const std::string& folder) {
 const std::vector<std::string>& XLuaLoader::SearchPaths() { return gSearchPaths; }
 
 void XLuaLoader::ReadLuaFileAsync(
-    const std::string& fileName, const std::function<void(int, const std::optional<std::vector<uint8_t>>&)>& completion) {
+    const std::string& fileName,
+    const std::function<void(int, const std::optional<std::vector<uint8_t>>&)>& completion) {
   auto bytes = ReadLuaFile(fileName);
   if (!completion) return;
-  if (bytes) completion(0, bytes);
-  else completion(-1, std::nullopt);
+  if (bytes)
+    completion(0, bytes);
+  else
+    completion(-1, std::nullopt);
 }
 
 std::string XLuaLoader::GetLuaBundleResName(const std::string& fileName) {
@@ -97,9 +101,12 @@ std::string XLuaLoader::GetLuaBundleName(const std::string& fileName) {
   std::string bundle;
   const std::string perChunk = title + "_" + shortName + ".lua" + XEngineConst::XBundleExt;
   if (XEngineVarient::GetResMode() == XResMode::ResWebGL) {
-    if (!single) bundle = XEngineConst::BundleName_Lua + XEngineConst::XBundleExt;
-    else if (!single->empty()) bundle = *single + XEngineConst::XBundleExt;
-    else bundle = perChunk;
+    if (!single)
+      bundle = XEngineConst::BundleName_Lua + XEngineConst::XBundleExt;
+    else if (!single->empty())
+      bundle = *single + XEngineConst::XBundleExt;
+    else
+      bundle = perChunk;
   } else {
     bundle = single ? perChunk : title + XEngineConst::XBundleExt;
   }
@@ -117,7 +124,8 @@ std::string XLuaLoader::FormatAssetPathToCodePath(const std::string& assetPath) 
 }
 
 std::optional<std::vector<uint8_t>> XLuaLoader::ReadEditorFile(const std::string& fileName) {
-  std::string name = EndsWith(fileName, ".lua") || EndsWith(fileName, ".bytes") ? fileName : fileName + ".lua";
+  std::string name =
+      EndsWith(fileName, ".lua") || EndsWith(fileName, ".bytes") ? fileName : fileName + ".lua";
   std::vector<std::string> folders = {LuaConst::luaDir(), LuaConst::toluaDir()};
   folders.insert(folders.end(), gSearchPaths.begin(), gSearchPaths.end());
   for (const auto& folder : folders) {
@@ -129,10 +137,12 @@ std::optional<std::vector<uint8_t>> XLuaLoader::ReadEditorFile(const std::string
 }
 
 std::optional<std::vector<uint8_t>> XLuaLoader::ReadLuaFile(const std::string& fileName) {
-  if (XEngineVarient::GetResMode() != XResMode::Pak && engine::Application::isEditor()) return ReadEditorFile(fileName);
+  if (XEngineVarient::GetResMode() != XResMode::Pak && engine::Application::isEditor())
+    return ReadEditorFile(fileName);
   const std::string assetName = GetLuaBundleResName(fileName);
   const std::string bundleName = GetLuaBundleName(fileName);
-  std::shared_ptr<engine::TextAsset> asset = gFinder ? gFinder(bundleName, fileName, assetName, "lua") : nullptr;
+  std::shared_ptr<engine::TextAsset> asset =
+      gFinder ? gFinder(bundleName, fileName, assetName, "lua") : nullptr;
   if (!asset) {
     XLog::LogError("lua bundle load error ", bundleName, " | ", assetName);
     return std::nullopt;
@@ -161,7 +171,8 @@ bool LoadChunk(lua_State* L, const std::string& name, std::string& error) {
     error = "cannot open " + name;
     return false;
   }
-  size_t skip = bytes->size() >= 3 && (*bytes)[0] == 0xEF && (*bytes)[1] == 0xBB && (*bytes)[2] == 0xBF ? 3 : 0;
+  size_t skip =
+      bytes->size() >= 3 && (*bytes)[0] == 0xEF && (*bytes)[1] == 0xBB && (*bytes)[2] == 0xBF ? 3 : 0;
   std::string chunkName = "@" + name;
   if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes->data()) + skip, bytes->size() - skip,
                       chunkName.c_str()) != 0) {

@@ -36,8 +36,9 @@ class XLuaLoader {
 
   void Dispose() {}
   // Reads with ReadLuaFile, then completion(0, bytes), or completion(-1, null) when nothing was read.
-  void ReadLuaFileAsync(const std::string& fileName,
-                        const std::function<void(int, const std::optional<std::vector<uint8_t>>&)>& completion);
+  void ReadLuaFileAsync(
+      const std::string& fileName,
+      const std::function<void(int, const std::optional<std::vector<uint8_t>>&)>& completion);
   std::optional<std::vector<uint8_t>> ReadLuaFile(const std::string& fileName);
 
   static std::string GetLuaBundleResName(const std::string& fileName);

@@ -67,8 +67,10 @@ int XLuaLooper::SweepStep(script::State& state, int visits) {
     lua_rawget(L, cache);
     bool present = !lua_isnil(L, -1);
     lua_pop(L, 1);
-    if (present) lua_pushnumber(L, cursor.key);
-    else lua_pushnil(L);
+    if (present)
+      lua_pushnumber(L, cursor.key);
+    else
+      lua_pushnil(L);
   } else {
     lua_pushnil(L);
   }

@@ -61,7 +61,8 @@ struct HostFixture : ::testing::Test {
 
   HostFixture() {
     Trace().clear();
-    XLuaLoader::SetTextAssetFinder([this](const std::string& bundle, const std::string& path, const std::string& asset,
+    XLuaLoader::SetTextAssetFinder([this](const std::string& bundle, const std::string& path,
+                                          const std::string& asset,
                                           const std::string& tag) -> std::shared_ptr<engine::TextAsset> {
       asked.push_back({bundle, path, asset, tag});
       auto it = chunks.find({bundle, asset});

@@ -37,7 +37,8 @@ TEST(LuaLoaderNaming, BundleAndAssetNamesFollowTheRules) {
 }
 
 TEST(LuaLoaderNaming, AssetPathToModuleName) {
-  EXPECT_EQ(XLuaLoader::FormatAssetPathToCodePath("assets/res/lua/app/ui/loginwnd.lua.bytes"), "app.ui.loginwnd");
+  EXPECT_EQ(XLuaLoader::FormatAssetPathToCodePath("assets/res/lua/app/ui/loginwnd.lua.bytes"),
+            "app.ui.loginwnd");
   EXPECT_EQ(XLuaLoader::FormatAssetPathToCodePath("assets/res/app/x.lua.bytes"), "");
   EXPECT_EQ(XLuaLoader::FormatAssetPathToCodePath("a/lua/b/lua/c.lua.bytes"), "c");
 }
@@ -61,7 +62,8 @@ TEST_F(HostFixture, RequireReadsModulesThroughTheLoaderAndAMissingChunkIsAScript
   } catch (const script::ScriptError& e) {
     EXPECT_NE(std::string(e.what()).find("common/missing"), std::string::npos) << e.what();
   }
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "lua bundle load error lua_common.jet | missing.lua.bytes"));
+  EXPECT_TRUE(
+      log.Contains(engine::LogType::Error, "lua bundle load error lua_common.jet | missing.lua.bytes"));
 }
 
 TEST_F(HostFixture, AMissingEntryChunkTravelsOutOfInitStart) {
@@ -77,7 +79,8 @@ TEST_F(HostFixture, ReadAsyncReportsTheResult) {
   XLuaLoader* loader = XLuaManager::Instance()->GetLuaLoader();
   std::vector<int> results;
   loader->ReadLuaFileAsync("main.lua", [&](int r, const auto& bytes) { results.push_back(bytes ? r : 99); });
-  loader->ReadLuaFileAsync("nothere.lua", [&](int r, const auto& bytes) { results.push_back(bytes ? 99 : r); });
+  loader->ReadLuaFileAsync("nothere.lua",
+                           [&](int r, const auto& bytes) { results.push_back(bytes ? 99 : r); });
   EXPECT_EQ(results, (std::vector<int>{0, -1}));
 }
 

@@ -183,7 +183,8 @@ TEST_F(HostFixture, WindowTablesLoseXAwakeGetXStartAndXOnDestroyAndARebindReplac
   XLuaManager* m = Create();
   InstallBinders(L());
   m->InitStart();
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "mLXWnd == null"));  // XAwake ran before the table was stored
+  EXPECT_TRUE(
+      log.Contains(engine::LogType::Error, "mLXWnd == null"));  // XAwake ran before the table was stored
   Frames(1);
   EXPECT_EQ(Trace(), (Lines{"A XStart"}));
   Run("wnd(mk('B'), true)");  // the same object again

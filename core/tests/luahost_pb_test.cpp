@@ -24,7 +24,8 @@ struct PbFixture : HostFixture {
 };
 
 // Hex of a string, for byte-exact checks.
-constexpr const char* kHex = "local function hex(s) return (s:gsub('.', function(c) return string.format('%02x', c:byte()) end)) end ";
+constexpr const char* kHex =
+    "local function hex(s) return (s:gsub('.', function(c) return string.format('%02x', c:byte()) end)) end ";
 
 TEST_F(PbFixture, WritesTheWireFormatByteForByte) {
   Run(kHex + std::string(R"(
@@ -36,8 +37,9 @@ TEST_F(PbFixture, WritesTheWireFormatByteForByte) {
     neg = hex(pb.writer():varint(-1):result())
     big = hex(pb.varint(300)))"));
   lua_getglobal(L(), "out");
-  EXPECT_STREQ(lua_tostring(L(), -1), "089601120774657374696e67180325010000002902010000000000003500"
-                                      "00c03f");
+  EXPECT_STREQ(lua_tostring(L(), -1),
+               "089601120774657374696e67180325010000002902010000000000003500"
+               "00c03f");
   lua_getglobal(L(), "neg");
   EXPECT_STREQ(lua_tostring(L(), -1), "ffffffffffffffffff01");  // int32/int64 negatives take ten bytes
   lua_getglobal(L(), "big");
@@ -87,7 +89,8 @@ TEST_F(PbFixture, MalformedInputRaisesAClearErrorAndReadsNothingOutside) {
       {"pb.writer():tag(0, 0)", "pb: field number out of range"},
       {"pb.slice('\\3ab', 1, 2):bytes()", "pb: length past the end"},  // the slice ends before the string
   };
-  for (const auto& c : cases) EXPECT_NE(Error(c.code).find(c.error), std::string::npos) << c.code << ": " << Error(c.code);
+  for (const auto& c : cases)
+    EXPECT_NE(Error(c.code).find(c.error), std::string::npos) << c.code << ": " << Error(c.code);
   EXPECT_EQ(Eval("pb.slice(''):tag()"), "nil");  // the end of a message
 }
 

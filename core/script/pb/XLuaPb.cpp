@@ -29,8 +29,8 @@ struct Writer {
 };
 
 struct Slice {
-  int ref;            // registry reference keeping the source string alive
-  const char* data;   // the slice's first byte
+  int ref;           // registry reference keeping the source string alive
+  const char* data;  // the slice's first byte
   size_t size;
   size_t pos;
 };
@@ -46,7 +46,8 @@ uint64_t CheckU64(lua_State* L, int idx) {
   bool boxed = false;
   if (lua_type(L, idx) == LUA_TNUMBER) {
     double d = lua_tonumber(L, idx);
-    if (d >= 18446744073709551616.0 || d != d) return static_cast<uint64_t>(Fail(L, "pb: number out of range"));
+    if (d >= 18446744073709551616.0 || d != d)
+      return static_cast<uint64_t>(Fail(L, "pb: number out of range"));
     if (d >= 9223372036854775808.0) return static_cast<uint64_t>(d);
     return static_cast<uint64_t>(script::TruncTo<int64_t>(d));
   }
@@ -278,7 +279,8 @@ bool GetFixed(Slice* s, int bytes, uint64_t& out, const char*& err) {
     return false;
   }
   uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(s->data[s->pos + i])) << (8 * i);
+  for (int i = 0; i < bytes; ++i)
+    v |= static_cast<uint64_t>(static_cast<unsigned char>(s->data[s->pos + i])) << (8 * i);
   s->pos += static_cast<size_t>(bytes);
   out = v;
   return true;
@@ -423,13 +425,17 @@ int RSkip(lua_State* L) {
   size_t n;
   const char* err = nullptr;
   bool ok = false;
-  if (wire == kVarint) ok = GetVarint(s, v, err);
-  else if (wire == kFixed64) ok = GetFixed(s, 8, v, err);
-  else if (wire == kFixed32) ok = GetFixed(s, 4, v, err);
+  if (wire == kVarint)
+    ok = GetVarint(s, v, err);
+  else if (wire == kFixed64)
+    ok = GetFixed(s, 8, v, err);
+  else if (wire == kFixed32)
+    ok = GetFixed(s, 4, v, err);
   else if (wire == kBytes) {
     ok = GetLength(s, n, err);
     if (ok) s->pos += n;
-  } else err = "pb: cannot skip this wire type";
+  } else
+    err = "pb: cannot skip this wire type";
   if (!ok) return Fail(L, err);
   return ReturnSelf(L);
 }
@@ -485,27 +491,26 @@ void Methods(lua_State* L, const char* meta, const luaL_Reg* methods, lua_CFunct
 }  // namespace
 
 extern "C" int luaopen_zelmora_pb(lua_State* L) {
-  static const luaL_Reg writer[] = {{"varint", WVarint},   {"int", WVarint},       {"svarint", WSVarint},
-                                    {"fixed32", WFixed32}, {"sfixed32", WFixed32}, {"fixed64", WFixed64},
-                                    {"sfixed64", WFixed64}, {"float", WFloat},     {"double", WDouble},
-                                    {"bytes", WBytes},     {"raw", WRaw},          {"tag", WTag},
-                                    {"result", WResult},   {"len", WLen},          {"reset", WReset},
-                                    {nullptr, nullptr}};
-  static const luaL_Reg slice[] = {{"varint", RVarint},   {"int", RInt},           {"svarint", RSVarint},
-                                   {"fixed32", RFixed32}, {"sfixed32", RSFixed32}, {"fixed64", RFixed64},
-                                   {"sfixed64", RSFixed64}, {"float", RFloat},     {"double", RDouble},
-                                   {"bytes", RBytes},     {"sub", RSub},           {"tag", RTag},
-                                   {"skip", RSkip},       {"eof", REof},           {"pos", RPos},
-                                   {"len", RLen},         {nullptr, nullptr}};
+  static const luaL_Reg writer[] = {
+      {"varint", WVarint},    {"int", WVarint},      {"svarint", WSVarint},  {"fixed32", WFixed32},
+      {"sfixed32", WFixed32}, {"fixed64", WFixed64}, {"sfixed64", WFixed64}, {"float", WFloat},
+      {"double", WDouble},    {"bytes", WBytes},     {"raw", WRaw},          {"tag", WTag},
+      {"result", WResult},    {"len", WLen},         {"reset", WReset},      {nullptr, nullptr}};
+  static const luaL_Reg slice[] = {{"varint", RVarint},     {"int", RInt},           {"svarint", RSVarint},
+                                   {"fixed32", RFixed32},   {"sfixed32", RSFixed32}, {"fixed64", RFixed64},
+                                   {"sfixed64", RSFixed64}, {"float", RFloat},       {"double", RDouble},
+                                   {"bytes", RBytes},       {"sub", RSub},           {"tag", RTag},
+                                   {"skip", RSkip},         {"eof", REof},           {"pos", RPos},
+                                   {"len", RLen},           {nullptr, nullptr}};
   static const luaL_Reg module[] = {{"writer", WriterNew}, {"slice", SliceNew},     {"varint", MVarint},
                                     {"zigzag", MZigZag},   {"unzigzag", MUnZigZag}, {nullptr, nullptr}};
   Methods(L, kWriterMeta, writer, WriterGc);
   Methods(L, kSliceMeta, slice, SliceGc);
   lua_newtable(L);
   luaL_register(L, nullptr, module);
-  const std::pair<const char*, int> wires[] = {{"VARINT", kVarint}, {"FIXED64", kFixed64}, {"BYTES", kBytes},
-                                               {"START_GROUP", kStartGroup}, {"END_GROUP", kEndGroup},
-                                               {"FIXED32", kFixed32}};
+  const std::pair<const char*, int> wires[] = {{"VARINT", kVarint},      {"FIXED64", kFixed64},
+                                               {"BYTES", kBytes},        {"START_GROUP", kStartGroup},
+                                               {"END_GROUP", kEndGroup}, {"FIXED32", kFixed32}};
   for (const auto& [name, value] : wires) {
     lua_pushnumber(L, value);
     lua_setfield(L, -2, name);
