@@ -60,6 +60,8 @@ void XUpdateManager::OnDestroy() {
   if (LocalPakIndexFile) LocalPakIndexFile->DestroyIndexFile();
   LocalPakIndexFile.reset();
   WorkPakFile.reset();
+  // A check still waiting for its answer sees the manager gone.
+  RemotePakFile.reset();
   gCheckInFlight = false;
   gPlannedPakVersion.reset();
   if (gInstance == this) gInstance = nullptr;

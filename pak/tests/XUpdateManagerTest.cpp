@@ -208,6 +208,16 @@ TEST_F(VersionCheck, FailedOrDamagedHeadAndASecondCheckInFlight) {
   EXPECT_EQ(first.ret, 101);
 }
 
+TEST_F(VersionCheck, AnswerArrivingAfterTheManagerWentIsDropped) {
+  BuildRemote(AppSpec());
+  bool called = false;
+  manager->BootUpdateCheckPakVersion(std::nullopt, url, nullptr, [&](int32_t, const std::string&, float) { called = true; });
+  engine::DestroyImmediate(manager);
+  server.Flush();
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(XUpdateManager::IsCheckInFlight());
+}
+
 // ---- Index check and analysis ----
 
 class Analysis : public UpdateFixture {
