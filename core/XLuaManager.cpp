@@ -228,9 +228,9 @@ void XLuaManager::DoFile(const std::string& filename) {
   script::StackGuard guard(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, mLuaState->TracebackRef());
   int handler = lua_gettop(L);
-  lua_getglobal(L, "dofile");
-  lua_pushlstring(L, filename.data(), filename.size());
-  ProtectedCall(L, handler, 1, 0);
+  std::string error;
+  if (!XLuaLoader::LoadChunk(L, filename, error)) throw script::ScriptError(error);
+  ProtectedCall(L, handler, 0, 0);
 }
 
 std::optional<std::vector<XLuaArg>> XLuaManager::CallFunction(const std::string& funcName,

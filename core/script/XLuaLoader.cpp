@@ -156,9 +156,11 @@ std::optional<std::vector<uint8_t>> XLuaLoader::ReadLuaFile(const std::string& f
 // ---- the reader inside a state ----------------------------------------------------------------
 namespace {
 
-// Loads a chunk through the reader and leaves it on the stack; false with an error text when
-// nothing could be read or compiled.
-bool LoadChunk(lua_State* L, const std::string& name, std::string& error) {
+int RaiseText(lua_State* L, const std::string& text);
+
+}  // namespace
+
+bool XLuaLoader::LoadChunk(lua_State* L, const std::string& name, std::string& error) {
   XLuaLoader* loader = XLuaLoader::Current();
   std::optional<std::vector<uint8_t>> bytes;
   try {
@@ -183,6 +185,8 @@ bool LoadChunk(lua_State* L, const std::string& name, std::string& error) {
   return true;
 }
 
+namespace {
+
 int RaiseText(lua_State* L, const std::string& text) {
   lua_pushlstring(L, text.data(), text.size());
   return lua_error(L);
@@ -194,7 +198,7 @@ int Searcher(lua_State* L) {
   for (char& c : name)
     if (c == '.') c = '/';
   std::string error;
-  if (LoadChunk(L, name, error)) return 1;
+  if (XLuaLoader::LoadChunk(L, name, error)) return 1;
   lua_pushstring(L, ("\n\tno chunk '" + name + "' through the Lua loader (" + error + ")").c_str());
   return 1;
 }
@@ -202,7 +206,7 @@ int Searcher(lua_State* L) {
 int DoFile(lua_State* L) {
   std::string name = luaL_checkstring(L, 1);
   std::string error;
-  bool ok = LoadChunk(L, name, error);
+  bool ok = XLuaLoader::LoadChunk(L, name, error);
   if (!ok) return RaiseText(L, error);
   int base = lua_gettop(L) - 1;
   lua_call(L, 0, LUA_MULTRET);
@@ -212,7 +216,7 @@ int DoFile(lua_State* L) {
 int LoadFile(lua_State* L) {
   std::string name = luaL_checkstring(L, 1);
   std::string error;
-  if (LoadChunk(L, name, error)) return 1;
+  if (XLuaLoader::LoadChunk(L, name, error)) return 1;
   lua_pushnil(L);
   lua_pushlstring(L, error.data(), error.size());
   return 2;

@@ -54,6 +54,9 @@ class XLuaLoader {
   // Installs the reader into a state: a searcher in front of package.loaders (the file-system
   // and native searchers are removed: code comes only through the reader), dofile and loadfile.
   static void InstallInto(lua_State* L);
+  // Reads and compiles a chunk through the current reader, leaving it on the stack; false with
+  // the error text when nothing could be read or compiled.
+  static bool LoadChunk(lua_State* L, const std::string& name, std::string& error);
 
  private:
   std::optional<std::vector<uint8_t>> ReadEditorFile(const std::string& fileName);
