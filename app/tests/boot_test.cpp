@@ -2,6 +2,10 @@
 // and the ordered shutdown of a run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,11 @@ namespace {
 engine::WorldOptions Options(engine::RuntimePlatform platform) {
   engine::WorldOptions o;
   o.application.platform = platform;
+  // the client's data folder with an entry script that registers an empty game table
+  auto data = std::filesystem::temp_directory_path() / ("zelmora_boot_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "main.lua") << "Tovrin.XLuaManager.BindLua_LZelmora({})\n";
+  o.application.dataPath = data.string();
   return o;
 }
 
