@@ -1,15 +1,289 @@
 #include "bindings/PlatformWraps.h"
 
+#include <string>
+#include <vector>
+
 #include "core/script/ScriptClass.h"
+#include "net/XCefBrowser.h"
+#include "net/XSDKConst.h"
+#include "net/XSDKManager.h"
+#include "net/XWxMini.h"
 #include "net/ZelmoraWrap.h"
 
-namespace bindings {
+using script::Ctor;
+using script::Overload;
 
-// Only the quit request so far; the facade's other members join this wrapper with their Part.
+namespace bindings {
+namespace {
+
+// A script value as a channel call argument: nil, a flag, a number, a text, or the text form of
+// anything else.
+XSDKArg ReadSdkArg(lua_State* L, int idx) {
+  switch (lua_type(L, idx)) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+      return XSDKArg{};
+    case LUA_TBOOLEAN:
+      return XSDKArg{lua_toboolean(L, idx) != 0};
+    case LUA_TNUMBER: {
+      double d = lua_tonumber(L, idx);
+      if (d == static_cast<double>(static_cast<int64_t>(d)) && d > -9.0e15 && d < 9.0e15)
+        return XSDKArg{static_cast<int64_t>(d)};
+      return XSDKArg{d};
+    }
+    case LUA_TSTRING: {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, idx, &n);
+      return XSDKArg{std::string(s, n)};
+    }
+    default: {
+      lua_getglobal(L, "tostring");
+      lua_pushvalue(L, idx);
+      lua_call(L, 1, 1);
+      size_t n = 0;
+      const char* s = lua_tolstring(L, -1, &n);
+      std::string text = s ? std::string(s, n) : std::string();
+      lua_pop(L, 1);
+      return XSDKArg{std::move(text)};
+    }
+  }
+}
+
+std::string CheckText(lua_State* L, int idx) {
+  size_t n = 0;
+  const char* s = luaL_checklstring(L, idx, &n);
+  return std::string(s, n);
+}
+
+// StrEncodeMethodArgs(methodName, o1 ... o9)
+int LuaStrEncodeMethodArgs(lua_State* L) {
+  std::string method = CheckText(L, 1);
+  int n = lua_gettop(L) - 1;
+  if (n > 9) return luaL_error(L, "StrEncodeMethodArgs takes at most 9 arguments");
+  std::vector<XSDKArg> args;
+  for (int i = 0; i < n; ++i) args.push_back(ReadSdkArg(L, 2 + i));
+  std::string out = XSDKConst::StrEncodeMethodArgs(method, std::span<const XSDKArg>(args));
+  lua_pushlstring(L, out.data(), out.size());
+  return 1;
+}
+
+int LuaStrEncodeArgsWith(lua_State* L) {
+  std::string flag = CheckText(L, 1);
+  std::string out = XSDKConst::StrEncodeArgsWith(flag, ReadSdkArg(L, 2));
+  lua_pushlstring(L, out.data(), out.size());
+  return 1;
+}
+
+// ArgToStr(string) and ArgToStr(object): nil and texts take the string form.
+int LuaArgToStr(lua_State* L) {
+  std::string out;
+  if (lua_isnoneornil(L, 1)) {
+    out = XSDKConst::ArgToStr(std::optional<std::string>());
+  } else if (lua_type(L, 1) == LUA_TSTRING) {
+    out = XSDKConst::ArgToStr(std::optional<std::string>(CheckText(L, 1)));
+  } else {
+    out = XSDKConst::ArgToStr(ReadSdkArg(L, 1));
+  }
+  lua_pushlstring(L, out.data(), out.size());
+  return 1;
+}
+
+std::vector<std::string> GetSplitFlags() {
+  return {XSDKConst::StringSplitFlag.begin(), XSDKConst::StringSplitFlag.end()};
+}
+void SetSplitFlags(std::vector<std::string> flags) {
+  for (size_t i = 0; i < flags.size() && i < XSDKConst::StringSplitFlag.size(); ++i)
+    XSDKConst::StringSplitFlag[i] = std::move(flags[i]);
+}
+
+std::string WxMiniVersion() { return XWxMini::miniProgramVersion(); }
+std::string WxPlatform() { return XWxMini::platform(); }
+std::string WxBrand() { return XWxMini::brand(); }
+std::string WxModel() { return XWxMini::model(); }
+std::string WxSystem() { return XWxMini::system(); }
+int32_t WxOsId() { return XWxMini::platformOsId(); }
+bool WxProfile() { return XWxMini::IsAppWasProfile(); }
+
+}  // namespace
+
 void Wrap_ZelmoraWrap(script::Registrar& r) {
-  r.BeginClass<ZelmoraWrap>("ZelmoraWrap")
-      .Func<&ZelmoraWrap::ExitApplication>("ExitApplication")
-      .New<script::Ctor<>>()
+  using W = ZelmoraWrap;
+  // The managed-heap members keep their C++ names (Qarn) for scripts too.
+  r.BeginClass<W>("ZelmoraWrap")
+      .New<Ctor<>>()
+      .Func<&W::ExitApplication>("ExitApplication")
+      .Func<&W::GetPfJson>("GetPfJson")
+      .Func<&W::GetAppVerString>("GetAppVerString")
+      .Func<&W::GetAppVerJson>("GetAppVerJson")
+      .Func<&W::GetUUID>("GetUUID")
+      .Func<&W::GetDeviceUnique>("GetDeviceUnique")
+      .Func<&W::GetManufacturer>("GetManufacturer")
+      .Func<&W::GetMacAddr>("GetMacAddr")
+      .Func<&W::GetCurrentApiVersion>("GetCurrentApiVersion")
+      .Func<&W::GetAppDocumentDir>("GetAppDocumentDir")
+      .Func<&W::GetAppExternalDocumentDir>("GetAppExternalDocumentDir")
+      .Func<&W::PrintClassMethods>("PrintClassMethods")
+      .Func<&W::OutputDebugString>("OutputDebugString")
+      .Func<&W::GetShortPathName>("GetShortPathName")
+      .Func<&W::GetLongPathName>("GetLongPathName")
+      .Func<&W::MessageBox>("MessageBox")
+      .Func<&W::GetTotalReservedMemorySizeMB>("GetTotalReservedMemorySizeMB")
+      .Func<&W::CheckProfileMemory>("CheckProfileMemory")
+      .Func<&W::CheckMemoryStatus>("CheckMemoryStatus")
+      .Func<&W::ProfileGetQarnUsedSize>("ProfileGetQarnUsedSize")
+      .Func<&W::ProfileGetQarnHeapSizeLong>("ProfileGetQarnHeapSizeLong")
+      .Func<&W::GetDiskSpaceFreeSize>("GetDiskSpaceFreeSize")
+      .Func<&W::Vibrate>("Vibrate")
+      .Func<&W::KeyChainSaveVal>("KeyChainSaveVal")
+      .Func<&W::KeyChainReadVal>("KeyChainReadVal")
+      .Func<&W::KeyChainDelVal>("KeyChainDelVal")
+      .Func<&W::WebViewCreate>("WebViewCreate")
+      .Func<&W::WebViewSetVisibility>("WebViewSetVisibility")
+      .Func<&W::WebViewSetMargins>("WebViewSetMargins")
+      .Func<&W::WebViewLoadUrl>("WebViewLoadUrl")
+      .Func<&W::WebViewDestroy>("WebViewDestroy")
+      .Func<&W::GetDeviceWidth>("GetDeviceWidth")
+      .Func<&W::GetDeviceHeight>("GetDeviceHeight")
+      .Func<&W::SetWebGLTouchOverride>("SetWebGLTouchOverride")
+      .Func<&W::GetWebGLSysPlatform>("GetWebGLSysPlatform")
+      .Func<&W::NotchFit>("NotchFit")
+      .Func<&W::NotchFitUnUse>("NotchFitUnUse")
+      .Var<&W::GameMemoryString>("GameMemoryString")
+      .Var<&W::sysMemTotal>("sysMemTotal")
+      .Var<&W::sysMemLeft>("sysMemLeft")
+      .Var<&W::sysMemNeedHold>("sysMemNeedHold")
+      .Var<&W::sysMemApp>("sysMemApp")
+      .Var<&W::motorMemReserved>("motorMemReserved")
+      .Var<&W::motorMemAllocated>("motorMemAllocated")
+      .Var<&W::motorMemReservedUnused>("motorMemReservedUnused")
+      .Var<&W::motorQarnHeap>("motorQarnHeap")
+      .Var<&W::motorQarnHeapUsed>("motorQarnHeapUsed")
+      .Const("MBytes", W::MBytes)
+      .End();
+}
+
+void Wrap_XSDKConst(script::Registrar& r) {
+  using C = XSDKConst;
+  r.BeginClass<C>("XSDKConst")
+      .New<Ctor<>>()
+      .Func<&C::IsNowSdkDev>("IsNowSdkDev")
+      .Func<&C::IsSameSdk>("IsSameSdk")
+      .Func<&C::IsUseWxMini>("IsUseWxMini")
+      .Raw("StrEncodeMethodArgs", &LuaStrEncodeMethodArgs)
+      .Raw("StrEncodeArgsWith", &LuaStrEncodeArgsWith)
+      .Raw("ArgToStr", &LuaArgToStr)
+      .Var<&C::SDK_NAME_DEV>("SDK_NAME_DEV")
+      .Var<&C::SDK_NAME_BELMO>("SDK_NAME_BELMO")
+      .Var<&C::SDK_NAME_CORVANE>("SDK_NAME_CORVANE")
+      .Var<&C::SDK_NAME_DRISK>("SDK_NAME_DRISK")
+      .Var<&C::SDK_NAME_DRISKMINI>("SDK_NAME_DRISKMINI")
+      .Var<&C::SDK_NAME_WXMINI>("SDK_NAME_WXMINI")
+      .Var<&C::NOW_SDK_NAME>("NOW_SDK_NAME")
+      .Var<&GetSplitFlags, &SetSplitFlags>("StringSplitFlag")
+      .Var<&C::StringNull>("StringNull")
+      .End();
+}
+
+void Wrap_XSDKManager(script::Registrar& r) {
+  using M = XSDKManager;
+  using EventStr = void (*)(const std::string&, const std::string&);
+  using EventInt = void (*)(const std::string&, int);
+  using EventIdStr = void (*)(const std::string&, const std::string&, const std::string&);
+  using EventIdInt = void (*)(const std::string&, const std::string&, int);
+  r.BeginClass<M, engine::MonoBehaviour>("XSDKManager")
+      .Func<&M::OnApplicationQuit>("OnApplicationQuit")
+      .Func<&M::InitStart>("InitStart")
+      .Func<&M::SetLSdkManager>("SetLSdkManager")
+      .Func<&M::OnSdkMessage>("OnSdkMessage")
+      .Func<&M::EnableLogCallback>("EnableLogCallback")
+      .Func<&M::SetUserName>("SetUserName")
+      .Func<&M::SetUserLevel>("SetUserLevel")
+      .Func<&M::SetUserServer>("SetUserServer")
+      .Func<&M::SetUserType>("SetUserType")
+      .Func<Overload<EventStr>(&M::SetEvent_first), Overload<EventInt>(&M::SetEvent_first)>("SetEvent_first")
+      .Func<Overload<EventIdStr>(&M::SetEvent_update), Overload<EventIdInt>(&M::SetEvent_update)>("SetEvent_update")
+      .Func<Overload<EventIdStr>(&M::SetEvent_overwrite), Overload<EventIdInt>(&M::SetEvent_overwrite)>(
+          "SetEvent_overwrite")
+      .Func<&M::BindLua_LSdkManager>("BindLua_LSdkManager")
+      .Func<&M::CallSdkMessage>("CallSdkMessage")
+      .Func<&M::CallSdkStatic>("CallSdkStatic")
+      .Func<&M::CallbackSdkStatic>("CallbackSdkStatic")
+      .Func<&M::ReportUserId>("ReportUserId")
+      .Func<&M::ReportUserError>("ReportUserError")
+      .Func<&M::ReportUserData>("ReportUserData")
+      .Func<&M::ReportGameStart>("ReportGameStart")
+      .Func<&M::GetNotifyToken>("GetNotifyToken")
+      .Func<&M::GetPfTitle>("GetPfTitle")
+      .Func<&M::GoToOpenUrl>("GoToOpenUrl")
+      .Func<&M::DoEnableLogCallback>("DoEnableLogCallback")
+      .ReadOnly<&M::Instance>("Instance")
+      .End();
+}
+
+void Wrap_XWxMini(script::Registrar& r) {
+  using X = XWxMini;
+  r.BeginClass<X>("XWxMini")
+      .New<Ctor<>>()
+      .Func<&X::IsWxMiniValid>("IsWxMiniValid")
+      .Func<&X::Destroy>("Destroy")
+      .Func<&X::InitStart>("InitStart")
+      .Func<&X::GetWxMiniAppVersion>("GetWxMiniAppVersion")
+      .Func<&X::SetTargetFrameRate>("SetTargetFrameRate")
+      .Func<&X::SetWxDataCdn>("SetWxDataCdn")
+      .Func<&X::HideLoadingPage>("HideLoadingPage")
+      .Func<&X::NotchFit>("NotchFit")
+      .Func<&X::SetTouchInputOverride>("SetTouchInputOverride")
+      .Func<&X::SetTextInputFieldPringLog>("SetTextInputFieldPringLog")
+      .Func<&X::ReportGameStart>("ReportGameStart")
+      .Func<&X::IsWxminiOsIos>("IsWxminiOsIos")
+      .Func<&X::IsWxminiOsAndroid>("IsWxminiOsAndroid")
+      .Func<&X::IsWxminiOsWindows>("IsWxminiOsWindows")
+      .Func<&X::IsWxminiOsMac>("IsWxminiOsMac")
+      .Func<&X::IsWxminiOsDevTool>("IsWxminiOsDevTool")
+      .ReadOnly<&WxMiniVersion>("miniProgramVersion")
+      .ReadOnly<&WxPlatform>("platform")
+      .ReadOnly<&WxBrand>("brand")
+      .ReadOnly<&WxModel>("model")
+      .ReadOnly<&WxSystem>("system")
+      .ReadOnly<&WxOsId>("platformOsId")
+      .ReadOnly<&WxProfile>("IsAppWasProfile")
+      .End();
+}
+
+void Wrap_XWxMiniPlayerPrefs(script::Registrar& r) {
+  using P = XWxMiniPlayerPrefs;
+  r.BeginClass<P>("XWxMiniPlayerPrefs")
+      .New<Ctor<>>()
+      .Func<&P::SetInt>("SetInt")
+      .Func<&P::GetInt>("GetInt")
+      .Func<&P::SetString>("SetString")
+      .Func<&P::GetString>("GetString")
+      .Func<&P::SetFloat>("SetFloat")
+      .Func<&P::GetFloat>("GetFloat")
+      .Func<&P::DeleteAll>("DeleteAll")
+      .Func<&P::DeleteKey>("DeleteKey")
+      .Func<&P::HasKey>("HasKey")
+      .Func<&P::Save>("Save")
+      .End();
+}
+
+void Wrap_XCefBrowserArgs(script::Registrar& r) {
+  using A = XCefBrowserArgs;
+  r.BeginClass<A>("XCefBrowserArgs")
+      .New<Ctor<>>()
+      .Func<&A::ResetEmptyDefault>("ResetEmptyDefault")
+      .Var<&A::browserTag>("browserTag")
+      .Var<&A::browserWidth>("browserWidth")
+      .Var<&A::browserHeight>("browserHeight")
+      .Var<&A::browserUrl>("browserUrl")
+      .Var<&A::enableWebRTC>("enableWebRTC")
+      .Var<&A::enableGPU>("enableGPU")
+      .Var<&A::jsInitCode>("jsInitCode")
+      .Var<&A::jsRunCode>("jsRunCode")
+      .Var<&A::hostAppName>("hostAppName")
+      .Var<&A::hostAppDir>("hostAppDir")
+      .Var<&A::hostWorkDir>("hostWorkDir")
+      .Var<&A::hostBrowserPixelsName>("hostBrowserPixelsName")
       .End();
 }
 
