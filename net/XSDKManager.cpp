@@ -243,7 +243,11 @@ bool XSDKManager::OnPlatformMessage(std::string_view method, const std::string& 
   return true;
 }
 
-void XSDKManager::Awake() { gInstance = this; }
+void XSDKManager::Awake() {
+  gInstance = this;
+  // The Java side may talk first, from its own thread.
+  zplatform::PlatformMessages::Attach();
+}
 
 void XSDKManager::OnDestroy() {
   StopAllCoroutines();

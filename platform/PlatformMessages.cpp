@@ -47,6 +47,8 @@ void DeliverToObject(const std::string& objectName, const std::string& method, c
 
 }  // namespace
 
+void PlatformMessages::Attach() { EnsurePump(); }
+
 void PlatformMessages::Send(std::string objectName, std::string method, std::string text) {
   Post([objectName = std::move(objectName), method = std::move(method), text = std::move(text)] {
     DeliverToObject(objectName, method, text);

@@ -28,6 +28,9 @@ class PlatformMessages {
   // delivery. Returns how many ran.
   static int Deliver();
   static std::size_t Pending();
+  // Makes sure the live World delivers the posts in its frames (main thread; posting from the
+  // main thread does this too).
+  static void Attach();
   // Drops everything queued (a new World starts from an empty queue).
   static void Clear();
 };

@@ -1,6 +1,7 @@
 // The channel SDK bridge: call encoding, channel classes, Java messages and engine log lines
 // reaching the SDK table, the channel calls and the back key.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/XEngineVarient.h"
@@ -77,6 +78,15 @@ TEST_F(PlatformBridge, JavaMessagesReachXOnSdkMessageByObjectNameOnTheNextFrame)
 
   XSDKManager::CallSdkMessage("direct");
   EXPECT_EQ(Eval("sdk.msgs[2]"), "direct");
+}
+
+TEST_F(PlatformBridge, AMessageFromTheJavaThreadArrivesOnTheMainThreadsFrame) {
+  BindRecordingTable("belmo");
+  std::thread javaThread([] { zplatform::JavaBridgeStandIn::SendMessage("Zelmora", "OnSdkMessage", "pay|done"); });
+  javaThread.join();
+  EXPECT_EQ(Eval("#sdk.msgs"), "0");
+  Frame();
+  EXPECT_EQ(Eval("sdk.msgs[1]"), "pay|done");
 }
 
 TEST_F(PlatformBridge, LogLinesReachXOnLogMessageByTheSwitchOfPlatformErrors) {
