@@ -473,6 +473,7 @@ bool XLocalAssetManager::StartDownThreads() {
   std::lock_guard lock(OwnerLock());
   if (!headLocal_downThreads || headLocal_downThreads->Count() > 0) return false;
   threadMgrTest = false;
+  threadRetryMax = 3;
   threadCount = 1;
   auto self = std::static_pointer_cast<XThreadObj>(shared_from_this());
   auto worker = std::make_shared<XLocalAssetDownThread>();
