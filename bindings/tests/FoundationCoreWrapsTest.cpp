@@ -45,6 +45,11 @@ const std::set<std::string> kNotYet = {
     "XUtility.StringListEmpty",
     // the hit buffer of the last ray cast: scripts read a copy
     "XUtility.raycastHitList",
+    // the engine's audio configuration has no script class yet
+    "XAudioManager.GetAudioConfigure",
+    "XAudioManager.SetAudioConfigure",
+    // the channel table: scripts reach channels through FindXAudio
+    "XAudioManager.audioList",
 };
 
 constexpr const char* kProbe = R"lua(
@@ -64,7 +69,8 @@ function probe(cls, kind, name, value)
   end
   if kind == "function" then return type(rawget(C, name)) == "function" and "ok" or "missing" end
   local s = sides(C)
-  if kind == "functions" or kind == "static functions" or kind == "function" or kind == "new" then
+  if kind == "functions" or kind == "static functions" or kind == "function" or kind == "new" or
+     kind == "delegate constructors" then
     return type(rawget(C, name)) == "function" and "ok" or "missing"
   elseif kind == "read-write" then
     return (s.getters and s.getters[name] and s.setters and s.setters[name]) and "ok" or "missing"
