@@ -201,7 +201,8 @@ void Wrap_XSDKManager(script::Registrar& r) {
       .Func<&M::SetUserServer>("SetUserServer")
       .Func<&M::SetUserType>("SetUserType")
       .Func<Overload<EventStr>(&M::SetEvent_first), Overload<EventInt>(&M::SetEvent_first)>("SetEvent_first")
-      .Func<Overload<EventIdStr>(&M::SetEvent_update), Overload<EventIdInt>(&M::SetEvent_update)>("SetEvent_update")
+      .Func<Overload<EventIdStr>(&M::SetEvent_update), Overload<EventIdInt>(&M::SetEvent_update)>(
+          "SetEvent_update")
       .Func<Overload<EventIdStr>(&M::SetEvent_overwrite), Overload<EventIdInt>(&M::SetEvent_overwrite)>(
           "SetEvent_overwrite")
       .Func<&M::BindLua_LSdkManager>("BindLua_LSdkManager")

@@ -62,7 +62,8 @@ void XCefHostWrap::SendToHost_JsDialogResponse(const std::string& tag, XMemEvtDi
                                                const std::string& input) {
   if (IsHostLinked()) Host().SendJsDialogResponse(tag, static_cast<int>(type), success, input);
 }
-void XCefHostWrap::SendToHost_Mouse(XMemEvtMouseType type, XMemEvtMouseButton button, int x, int y, int delta) {
+void XCefHostWrap::SendToHost_Mouse(XMemEvtMouseType type, XMemEvtMouseButton button, int x, int y,
+                                    int delta) {
   if (IsHostLinked()) Host().SendMouse(static_cast<int>(type), static_cast<int>(button), x, y, delta);
 }
 
@@ -74,13 +75,15 @@ void XCefHostWrap::Dispose() {
 // ---- base component
 
 engine::Vector2 XCefBrowserBase::RectPointToBrowser(engine::Vector2 local, engine::Vector2 rectSize,
-                                                    engine::Vector2 pivot, int browserWidth, int browserHeight) {
+                                                    engine::Vector2 pivot, int browserWidth,
+                                                    int browserHeight) {
   if (rectSize.x <= 0 || rectSize.y <= 0) return {-1, -1};
   // The pivot's share of the size brings the origin to the lower-left corner, whatever the pivot.
   float x = local.x + pivot.x * rectSize.x;
   float y = local.y + pivot.y * rectSize.y;
   y = rectSize.y - y;
-  return {x * static_cast<float>(browserWidth) / rectSize.x, y * static_cast<float>(browserHeight) / rectSize.y};
+  return {x * static_cast<float>(browserWidth) / rectSize.x,
+          y * static_cast<float>(browserHeight) / rectSize.y};
 }
 
 engine::Vector2 XCefBrowserBase::TexcoordToBrowser(engine::Vector2 uv, int textureWidth, int textureHeight) {
@@ -142,13 +145,16 @@ void XCefBrowserBase::Cef_OnTextureBytes(std::span<const std::uint8_t> bytes) {
   browserTexture->Apply(false);
 }
 
-void XCefBrowserBase::Cef_OnInputRequest(int inputMode) { XLog::LogWarning("CefOnInputRequest | ", inputMode); }
+void XCefBrowserBase::Cef_OnInputRequest(int inputMode) {
+  XLog::LogWarning("CefOnInputRequest | ", inputMode);
+}
 
 void XCefBrowserBase::Cef_OnUrlLoaded(const std::string& url, int httpStatusCode) {
   XLog::LogWarning("CefOnUrlLoaded | ", url, " | ", httpStatusCode);
 }
 
-void XCefBrowserBase::Cef_OnJsDialog(const std::string& message, const std::string& prompt, XMemEvtDialogType type) {
+void XCefBrowserBase::Cef_OnJsDialog(const std::string& message, const std::string& prompt,
+                                     XMemEvtDialogType type) {
   XLog::LogWarning("CefOnJsDialog | ", message, " | ", prompt, " | ", static_cast<int>(type));
 }
 
@@ -194,7 +200,8 @@ void XCefBrowserBase::OnApplicationQuit() {
 // ---- 3D
 
 bool XCefBrowser::EnableBrowser() {
-  if (!browserMeshRender) browserMeshRender = engine::Ref<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>());
+  if (!browserMeshRender)
+    browserMeshRender = engine::Ref<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>());
   if (!browserMeshRender) {
     XLog::LogError("XCefBrowser lost MeshRenderer");
     return false;

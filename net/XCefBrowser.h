@@ -26,7 +26,13 @@
 enum class XCefBrowserMode : int32_t { browser2D = 0, browser3D = 1 };
 enum class XCefHostWrapStatus : int32_t { None = 0, Working = 1, Linked = 2, Disposed = 3 };
 enum class XCefHostProcMode : int32_t { QuitProc = 0, KeepProc = 1 };
-enum class XMemEvtMouseType : int32_t { ButtonDown = 0, ButtonUp = 1, MouseMove = 2, MouseWheel = 3, MouseLeave = 4 };
+enum class XMemEvtMouseType : int32_t {
+  ButtonDown = 0,
+  ButtonUp = 1,
+  MouseMove = 2,
+  MouseWheel = 3,
+  MouseLeave = 4
+};
 enum class XMemEvtMouseButton : int32_t { Left = 0, Right = 1, Middle = 2, None = 4 };
 enum class XMemEvtDialogType : int32_t { Alert = 0, Confirm = 1, Prompt = 2 };
 
@@ -96,8 +102,8 @@ class XCefBrowserBase : public engine::MonoBehaviour {
   // Browser pixel coordinates of a point given in a rectangle's local space (origin at its
   // pivot), for any pivot: the origin moves to the lower-left corner, y turns downwards, and
   // both scale from the rectangle's size to the page's.
-  static engine::Vector2 RectPointToBrowser(engine::Vector2 local, engine::Vector2 rectSize, engine::Vector2 pivot,
-                                            int browserWidth, int browserHeight);
+  static engine::Vector2 RectPointToBrowser(engine::Vector2 local, engine::Vector2 rectSize,
+                                            engine::Vector2 pivot, int browserWidth, int browserHeight);
   // Browser pixel coordinates of a texture coordinate on the 3D surface.
   static engine::Vector2 TexcoordToBrowser(engine::Vector2 uv, int textureWidth, int textureHeight);
 

@@ -32,10 +32,13 @@ bool Empty(const std::optional<std::string>& s) { return !s || s->empty(); }
 }  // namespace
 
 void XNativeGallery::OnPermissionResult(int result) {
-  XLuaManager::CallGameTable("OnPermissionResult", {static_cast<int64_t>(result == 2 ? 2 : result == 1 ? 1 : 0)});
+  XLuaManager::CallGameTable("OnPermissionResult", {static_cast<int64_t>(result == 2   ? 2
+                                                                         : result == 1 ? 1
+                                                                                       : 0)});
 }
 
-std::shared_ptr<engine::Texture2D> XNativeGallery::LoadNativeImgTexture2D(const std::string& path, bool bMipMap) {
+std::shared_ptr<engine::Texture2D> XNativeGallery::LoadNativeImgTexture2D(const std::string& path,
+                                                                          bool bMipMap) {
   auto tex = GalleryPlugin::Get().LoadImageAtPath(path, -1, false, bMipMap, false);
   if (tex) tex->set_name(XUtility::FileNameFilterSymbol(XFileUtil::FileNameTitle(LastSection(path))));
   return tex;

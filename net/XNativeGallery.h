@@ -22,7 +22,8 @@ class XNativeGallery {
   using OnPickPath = std::function<void(std::optional<std::string> path)>;
   using OnPickPaths = std::function<void(std::optional<std::vector<std::string>> paths)>;
   using OnPickTex = std::function<void(std::shared_ptr<engine::Texture2D> texture)>;
-  using OnPickTexs = std::function<void(std::optional<std::vector<std::shared_ptr<engine::Texture2D>>> textures)>;
+  using OnPickTexs =
+      std::function<void(std::optional<std::vector<std::shared_ptr<engine::Texture2D>>> textures)>;
   using OnSaved = std::function<void(bool success)>;
 
   // Throws std::runtime_error when the file cannot be loaded.
@@ -36,14 +37,14 @@ class XNativeGallery {
   static void Photos_PickTexPath(OnPickPaths callBack);
   static void Photos_PickTex2D(OnPickTexs callBack);
 
-  static void Photo_SaveGallery(const std::optional<std::string>& photoPath, const std::optional<std::string>& fileName,
-                                OnSaved callBack);
+  static void Photo_SaveGallery(const std::optional<std::string>& photoPath,
+                                const std::optional<std::string>& fileName, OnSaved callBack);
   static void Photo_SaveGallery(const std::shared_ptr<engine::Texture2D>& tex,
                                 const std::optional<std::string>& fileName, OnSaved callBack);
   static void Photo_SaveGallery(const std::optional<std::vector<std::uint8_t>>& texBytes,
                                 const std::optional<std::string>& fileName, OnSaved callBack);
-  static void Video_SaveGallery(const std::optional<std::string>& videoPath, const std::optional<std::string>& fileName,
-                                OnSaved callBack);
+  static void Video_SaveGallery(const std::optional<std::string>& videoPath,
+                                const std::optional<std::string>& fileName, OnSaved callBack);
   static void Video_SaveGallery(const std::optional<std::vector<std::uint8_t>>& videoBytes,
                                 const std::optional<std::string>& fileName, OnSaved callBack);
 

@@ -12,7 +12,9 @@ bool XSDKConst::IsSameSdk(const std::string& s) {
   return XString::ToLowerAscii(NOW_SDK_NAME) == XString::ToLowerAscii(s);
 }
 
-bool XSDKConst::IsUseWxMini() { return NOW_SDK_NAME == SDK_NAME_WXMINI || NOW_SDK_NAME == SDK_NAME_DRISKMINI; }
+bool XSDKConst::IsUseWxMini() {
+  return NOW_SDK_NAME == SDK_NAME_WXMINI || NOW_SDK_NAME == SDK_NAME_DRISKMINI;
+}
 
 std::string XSDKConst::StrEncodeMethodArgs(const std::string& methodName, std::span<const XSDKArg> args) {
   std::string out = methodName + StringSplitFlag[0];
@@ -46,7 +48,8 @@ std::string XSDKConst::ArgToStr(const XSDKArg& obj) {
     std::string operator()(bool b) const { return b ? "true" : "false"; }
     std::string operator()(int64_t i) const { return std::to_string(i); }
     std::string operator()(double d) const {
-      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15) return std::to_string(static_cast<int64_t>(d));
+      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+        return std::to_string(static_cast<int64_t>(d));
       char buf[64];
       auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
       return ec == std::errc() ? std::string(buf, end) : std::string();

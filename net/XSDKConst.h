@@ -38,8 +38,8 @@ class XSDKConst {
   static std::string StrEncodeMethodArgs(const std::string& methodName, std::span<const XSDKArg> args);
   // The ten forms: 0 to 9 object arguments.
   template <class... A>
-    requires(sizeof...(A) <= 9)
-  static std::string StrEncodeMethodArgs(const std::string& methodName, const A&... args) {
+  requires(sizeof...(A) <= 9) static std::string
+      StrEncodeMethodArgs(const std::string& methodName, const A&... args) {
     const XSDKArg list[] = {XSDKArg(), XSDKArg(args)...};
     return StrEncodeMethodArgs(methodName, std::span<const XSDKArg>(list + 1, sizeof...(A)));
   }

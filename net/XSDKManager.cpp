@@ -63,7 +63,8 @@ const char* LogTypeName(engine::LogType type) {
 }
 
 bool IsErrorKind(engine::LogType type) {
-  return type == engine::LogType::Error || type == engine::LogType::Assert || type == engine::LogType::Exception;
+  return type == engine::LogType::Error || type == engine::LogType::Assert ||
+         type == engine::LogType::Exception;
 }
 
 std::shared_ptr<XJavaClass> Channel() { return XSDKAndroid::GetJActivityWrapRef(); }
@@ -166,28 +167,30 @@ void XSDKManager::EnableLogCallback(bool isEnable) {
   }
   if (onLogCallback) return;  // one subscription at a time
   engine::Application::logMessageReceived() +=
-      engine::Event<const std::string&, const std::string&, engine::LogType>::Handler::Bind(this,
-                                                                                         &XSDKManager::OnLogMessage);
+      engine::Event<const std::string&, const std::string&, engine::LogType>::Handler::Bind(
+          this, &XSDKManager::OnLogMessage);
   onLogCallback = true;
   // Notes the lines that the hook itself raises, as they are logged (on the main thread only,
   // where the hook runs); the engine delivers them later, and the hook then skips them.
-  mLogWatch = engine::Debug::AddLogHandler([guard = mLogGuard](std::string_view message, std::string_view,
-                                                                engine::LogType type) {
-    if (!engine::IsMainThread() || !guard->inHook) return;
-    if (guard->raised.size() < kMaxRaisedLines) guard->raised.emplace_back(std::string(message), type);
-  });
+  mLogWatch = engine::Debug::AddLogHandler(
+      [guard = mLogGuard](std::string_view message, std::string_view, engine::LogType type) {
+        if (!engine::IsMainThread() || !guard->inHook) return;
+        if (guard->raised.size() < kMaxRaisedLines) guard->raised.emplace_back(std::string(message), type);
+      });
 }
 
 void XSDKManager::RemoveLogHook() {
   if (!onLogCallback) return;
-  engine::Application::logMessageReceived().Remove(engine::CallbackKey::Member(this, &XSDKManager::OnLogMessage));
+  engine::Application::logMessageReceived().Remove(
+      engine::CallbackKey::Member(this, &XSDKManager::OnLogMessage));
   engine::Debug::RemoveLogHandler(mLogWatch);
   mLogWatch = 0;
   onLogCallback = false;
   mLogGuard->raised.clear();
 }
 
-void XSDKManager::OnLogMessage(const std::string& condition, const std::string& stackTrace, engine::LogType type) {
+void XSDKManager::OnLogMessage(const std::string& condition, const std::string& stackTrace,
+                               engine::LogType type) {
   LogGuard& guard = *mLogGuard;
   if (guard.inHook) return;
   auto own = std::find_if(guard.raised.begin(), guard.raised.end(),
@@ -209,7 +212,8 @@ void XSDKManager::OnLogMessage(const std::string& condition, const std::string& 
   try {
     if (XEngineVarient::platformErr) {
       const bool windowsPlayer = engine::Application::platform() == engine::RuntimePlatform::WindowsPlayer;
-      if (IsErrorKind(type) && windowsPlayer && !engine::Application::isEditor() && XEngineVarient::PopErrorWin)
+      if (IsErrorKind(type) && windowsPlayer && !engine::Application::isEditor() &&
+          XEngineVarient::PopErrorWin)
         ZelmoraWrap::MessageBox(text, typeName, false, false);
       if (engine::Application::isEditor()) {
         guard.inHook = false;

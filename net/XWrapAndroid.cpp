@@ -47,7 +47,8 @@ void XWrapAndroid::MessageBox(const std::string& sMessage, const std::string& sT
 std::string XWrapAndroid::GetDiskSpaceFreeSize(const std::string& path) {
   auto j = GetJAndroidWrapRef();
   if (!j) return {};
-  return j->CallString("GetDiskSpaceFreeSize", path.empty() ? engine::Application::persistentDataPath() : path);
+  return j->CallString("GetDiskSpaceFreeSize",
+                       path.empty() ? engine::Application::persistentDataPath() : path);
 }
 int XWrapAndroid::GetDeviceWidth() {
   auto j = GetJAndroidWrapRef();

@@ -143,7 +143,9 @@ void XWxMiniClipboard::SetClipboard(const std::string& s, const OnClipboardSet& 
   engine::GUIUtility::set_systemCopyBuffer(s);
 }
 
-void XWxMiniPlayerPrefs::SetInt(const std::string& key, int value) { engine::PlayerPrefs::SetInt(key, value); }
+void XWxMiniPlayerPrefs::SetInt(const std::string& key, int value) {
+  engine::PlayerPrefs::SetInt(key, value);
+}
 int XWxMiniPlayerPrefs::GetInt(const std::string& key, int defaultValue) {
   return engine::PlayerPrefs::GetInt(key, defaultValue);
 }
@@ -153,7 +155,9 @@ void XWxMiniPlayerPrefs::SetString(const std::string& key, const std::string& va
 std::string XWxMiniPlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
   return engine::PlayerPrefs::GetString(key, defaultValue);
 }
-void XWxMiniPlayerPrefs::SetFloat(const std::string& key, float value) { engine::PlayerPrefs::SetFloat(key, value); }
+void XWxMiniPlayerPrefs::SetFloat(const std::string& key, float value) {
+  engine::PlayerPrefs::SetFloat(key, value);
+}
 float XWxMiniPlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
   return engine::PlayerPrefs::GetFloat(key, defaultValue);
 }

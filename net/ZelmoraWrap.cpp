@@ -15,12 +15,16 @@ namespace {
 // Truncated toward zero and held inside int32: a figure too large for the field is clamped,
 // never wrapped.
 int32_t ClampToInt32(long double v) {
-  if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
+    return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(std::trunc(v));
 }
 
-int32_t BytesToMB(int64_t bytes) { return ClampToInt32(static_cast<long double>(bytes / ZelmoraWrap::MBytes)); }
+int32_t BytesToMB(int64_t bytes) {
+  return ClampToInt32(static_cast<long double>(bytes / ZelmoraWrap::MBytes));
+}
 
 // An invariant-format number: optional blanks and sign, digits, fraction, exponent.
 bool ParseNumber(std::string_view s, double& out) {
@@ -31,7 +35,8 @@ bool ParseNumber(std::string_view s, double& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   if (ec == std::errc::result_out_of_range) {
     // Beyond double's range: its sign decides the clamp.
-    out = s.front() == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    out =
+        s.front() == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return end == s.data() + s.size();
   }
   return ec == std::errc() && end == s.data() + s.size() && !std::isnan(out);
@@ -52,7 +57,8 @@ std::string ZelmoraWrap::GetMacAddr() {
 
 void ZelmoraWrap::OutputDebugString(const std::string& msg) { XLog::LogWarning(msg); }
 
-void ZelmoraWrap::MessageBox(const std::string& sMessage, const std::string& sTitle, bool bFadeOut, bool bLog) {
+void ZelmoraWrap::MessageBox(const std::string& sMessage, const std::string& sTitle, bool bFadeOut,
+                             bool bLog) {
   if (bLog) XLog::LogWarning(sMessage, sTitle);
   XWrapAndroid::MessageBox(sMessage, sTitle, bFadeOut);
 }
@@ -67,7 +73,8 @@ void ZelmoraWrap::CheckProfileMemory() {
   zplatform::ProcessMemory m = zplatform::DeviceInfo::ReadProcessMemory();
   motorMemReserved = BytesToMB(m.reservedBytes);
   motorMemAllocated = BytesToMB(m.allocatedBytes);
-  motorMemReservedUnused = BytesToMB(m.reservedBytes > m.allocatedBytes ? m.reservedBytes - m.allocatedBytes : 0);
+  motorMemReservedUnused =
+      BytesToMB(m.reservedBytes > m.allocatedBytes ? m.reservedBytes - m.allocatedBytes : 0);
   motorQarnHeap = BytesToMB(m.heapBytes);
   motorQarnHeapUsed = BytesToMB(m.heapUsedBytes);
 }
@@ -81,7 +88,8 @@ void ZelmoraWrap::CheckMemoryStatus() {
   std::string_view text = *GameMemoryString;
   for (std::size_t start = 0;;) {
     std::size_t comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    parts.push_back(
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -98,9 +106,13 @@ void ZelmoraWrap::CheckMemoryStatus() {
   }
 }
 
-int64_t ZelmoraWrap::ProfileGetQarnUsedSize() { return zplatform::DeviceInfo::ReadProcessMemory().heapUsedBytes; }
+int64_t ZelmoraWrap::ProfileGetQarnUsedSize() {
+  return zplatform::DeviceInfo::ReadProcessMemory().heapUsedBytes;
+}
 
-int64_t ZelmoraWrap::ProfileGetQarnHeapSizeLong() { return zplatform::DeviceInfo::ReadProcessMemory().heapBytes; }
+int64_t ZelmoraWrap::ProfileGetQarnHeapSizeLong() {
+  return zplatform::DeviceInfo::ReadProcessMemory().heapBytes;
+}
 
 void ZelmoraWrap::Vibrate() { zplatform::DeviceInfo::Vibrate(); }
 

@@ -54,7 +54,9 @@ class ZelmoraWrap {
   static int64_t ProfileGetQarnUsedSize();
   static int64_t ProfileGetQarnHeapSizeLong();
 
-  static std::string GetDiskSpaceFreeSize(const std::string& path) { return XWrapAndroid::GetDiskSpaceFreeSize(path); }
+  static std::string GetDiskSpaceFreeSize(const std::string& path) {
+    return XWrapAndroid::GetDiskSpaceFreeSize(path);
+  }
   static void Vibrate();
   static void KeyChainSaveVal(const std::string&, const std::string&) {}
   static std::string KeyChainReadVal(const std::string&) { return {}; }

@@ -18,7 +18,8 @@ class BrowserHost {
   virtual void SendMouse(int type, int button, int x, int y, int delta) = 0;
   virtual void SendCloseBrowser(const std::string& tag) = 0;
   virtual void SendJsResponse(const std::string& tag, const std::string& response) = 0;
-  virtual void SendJsDialogResponse(const std::string& tag, int type, bool success, const std::string& input) = 0;
+  virtual void SendJsDialogResponse(const std::string& tag, int type, bool success,
+                                    const std::string& input) = 0;
 
   static BrowserHost& Get();
   static void Install(std::shared_ptr<BrowserHost> host);

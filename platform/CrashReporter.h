@@ -13,7 +13,15 @@
 namespace zplatform {
 
 // The plug-in's severities, lowest first.
-enum class CrashLogSeverity { Log = 0, Debug = 1, Info = 2, Warning = 3, Assert = 4, Error = 5, Exception = 6 };
+enum class CrashLogSeverity {
+  Log = 0,
+  Debug = 1,
+  Info = 2,
+  Warning = 3,
+  Assert = 4,
+  Error = 5,
+  Exception = 6
+};
 
 class CrashReporter {
  public:

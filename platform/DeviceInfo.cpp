@@ -74,8 +74,10 @@ ProcessMemory DeviceInfo::ReadProcessMemory() {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("VmSize:", 0) == 0) m.reservedBytes = StatusKb(line);
-    else if (line.rfind("VmRSS:", 0) == 0) m.allocatedBytes = StatusKb(line);
+    if (line.rfind("VmSize:", 0) == 0)
+      m.reservedBytes = StatusKb(line);
+    else if (line.rfind("VmRSS:", 0) == 0)
+      m.allocatedBytes = StatusKb(line);
   }
   struct mallinfo2 mi = ::mallinfo2();
   m.heapBytes = static_cast<std::int64_t>(mi.arena + mi.hblkhd);

@@ -147,7 +147,8 @@ GalleryPermission GalleryPluginStandIn::SaveBytes(std::vector<std::uint8_t> byte
     target = path.generic_string();
     ok = WriteReplacing(path, bytes);
   }
-  if (callback) PlatformMessages::Post([callback = std::move(callback), ok, target] { callback(ok, target); });
+  if (callback)
+    PlatformMessages::Post([callback = std::move(callback), ok, target] { callback(ok, target); });
   return status;
 }
 
@@ -160,38 +161,46 @@ GalleryPermission GalleryPluginStandIn::SaveFile(const std::string& existingPath
   return SaveBytes(std::move(bytes), album, fileName, std::move(callback));
 }
 
-GalleryPermission GalleryPluginStandIn::SaveImageToGallery(const std::string& existingPath, const std::string& album,
-                                                           const std::string& fileName, SaveCallback callback) {
+GalleryPermission GalleryPluginStandIn::SaveImageToGallery(const std::string& existingPath,
+                                                           const std::string& album,
+                                                           const std::string& fileName,
+                                                           SaveCallback callback) {
   return SaveFile(existingPath, album, fileName, std::move(callback));
 }
 
 GalleryPermission GalleryPluginStandIn::SaveImageToGallery(std::span<const std::uint8_t> bytes,
-                                                           const std::string& album, const std::string& fileName,
+                                                           const std::string& album,
+                                                           const std::string& fileName,
                                                            SaveCallback callback) {
   return SaveBytes({bytes.begin(), bytes.end()}, album, fileName, std::move(callback));
 }
 
 GalleryPermission GalleryPluginStandIn::SaveImageToGallery(const engine::Texture2D& texture,
-                                                           const std::string& album, const std::string& fileName,
+                                                           const std::string& album,
+                                                           const std::string& fileName,
                                                            SaveCallback callback) {
   std::vector<std::uint8_t> png = texture.EncodeToPNG();
   if (png.empty()) throw std::runtime_error("texture cannot be encoded");
   return SaveBytes(std::move(png), album, fileName, std::move(callback));
 }
 
-GalleryPermission GalleryPluginStandIn::SaveVideoToGallery(const std::string& existingPath, const std::string& album,
-                                                           const std::string& fileName, SaveCallback callback) {
+GalleryPermission GalleryPluginStandIn::SaveVideoToGallery(const std::string& existingPath,
+                                                           const std::string& album,
+                                                           const std::string& fileName,
+                                                           SaveCallback callback) {
   return SaveFile(existingPath, album, fileName, std::move(callback));
 }
 
 GalleryPermission GalleryPluginStandIn::SaveVideoToGallery(std::span<const std::uint8_t> bytes,
-                                                           const std::string& album, const std::string& fileName,
+                                                           const std::string& album,
+                                                           const std::string& fileName,
                                                            SaveCallback callback) {
   return SaveBytes({bytes.begin(), bytes.end()}, album, fileName, std::move(callback));
 }
 
 std::shared_ptr<engine::Texture2D> GalleryPluginStandIn::LoadImageAtPath(const std::string& path, int maxSize,
-                                                                         bool markNonReadable, bool generateMipmaps,
+                                                                         bool markNonReadable,
+                                                                         bool generateMipmaps,
                                                                          bool linearColorSpace) {
   (void)linearColorSpace;  // the headless textures keep their pixels as stored
   std::error_code ec;

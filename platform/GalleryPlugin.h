@@ -82,8 +82,9 @@ class GalleryPluginStandIn : public GalleryPlugin {
                                        const std::string& fileName, SaveCallback callback) override;
   GalleryPermission SaveVideoToGallery(std::span<const std::uint8_t> bytes, const std::string& album,
                                        const std::string& fileName, SaveCallback callback) override;
-  std::shared_ptr<engine::Texture2D> LoadImageAtPath(const std::string& path, int maxSize, bool markNonReadable,
-                                                     bool generateMipmaps, bool linearColorSpace) override;
+  std::shared_ptr<engine::Texture2D> LoadImageAtPath(const std::string& path, int maxSize,
+                                                     bool markNonReadable, bool generateMipmaps,
+                                                     bool linearColorSpace) override;
 
   // ---- what the user and the device would do
   void SetPermission(GalleryPermissionKind kind, GalleryPermission status);
@@ -104,10 +105,10 @@ class GalleryPluginStandIn : public GalleryPlugin {
 
  private:
   GalleryPermission Status(GalleryPermissionKind kind) const;
-  GalleryPermission SaveBytes(std::vector<std::uint8_t> bytes, const std::string& album, const std::string& fileName,
-                              SaveCallback callback);
-  GalleryPermission SaveFile(const std::string& existingPath, const std::string& album, const std::string& fileName,
-                             SaveCallback callback);
+  GalleryPermission SaveBytes(std::vector<std::uint8_t> bytes, const std::string& album,
+                              const std::string& fileName, SaveCallback callback);
+  GalleryPermission SaveFile(const std::string& existingPath, const std::string& album,
+                             const std::string& fileName, SaveCallback callback);
 
   mutable std::mutex mMutex;
   GalleryPermission mStatus[2] = {GalleryPermission::Granted, GalleryPermission::Granted};

@@ -115,7 +115,8 @@ JavaValue JavaBridgeStandIn::CallStatic(const std::string& className, const std:
   return {};
 }
 
-JavaValue JavaBridgeStandIn::HelperDefault(const std::string& method, const std::vector<JavaValue>& args, bool& known) {
+JavaValue JavaBridgeStandIn::HelperDefault(const std::string& method, const std::vector<JavaValue>& args,
+                                           bool& known) {
   known = true;
   if (method == "Exit") {
     engine::Application::Quit(0);
@@ -138,7 +139,7 @@ JavaValue JavaBridgeStandIn::HelperDefault(const std::string& method, const std:
     mWebViewVisible = !args.empty() && JavaBool(args[0]);
     return {};
   }
-  static const std::set<std::string> kSilent = {"PrintClassMethods", "onBackPressed", "MessageBox",
+  static const std::set<std::string> kSilent = {"PrintClassMethods", "onBackPressed",     "MessageBox",
                                                 "WebViewCreate",     "WebViewSetMargins", "WebViewLoadUrl",
                                                 "WebViewDestroy",    "OnNotchFit",        "OnNotchFitUnUse"};
   if (kSilent.count(method)) return {};
@@ -151,7 +152,8 @@ std::vector<JavaCall> JavaBridgeStandIn::Calls() const {
   return mCalls;
 }
 
-std::vector<JavaCall> JavaBridgeStandIn::Calls(const std::string& className, const std::string& method) const {
+std::vector<JavaCall> JavaBridgeStandIn::Calls(const std::string& className,
+                                               const std::string& method) const {
   std::lock_guard lock(mMutex);
   std::vector<JavaCall> out;
   for (const auto& c : mCalls)
@@ -168,7 +170,8 @@ void JavaBridgeStandIn::ClearCalls() {
   mCalls.clear();
 }
 
-void JavaBridgeStandIn::SendMessage(const std::string& objectName, const std::string& method, const std::string& text) {
+void JavaBridgeStandIn::SendMessage(const std::string& objectName, const std::string& method,
+                                    const std::string& text) {
   PlatformMessages::Send(objectName, method, text);
 }
 

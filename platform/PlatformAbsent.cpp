@@ -33,7 +33,9 @@ Slot<BrowserHost, BrowserHostAbsent>& HostSlot() {
 }  // namespace
 
 MiniGamePlatform& MiniGamePlatform::Get() { return MiniSlot().Get(); }
-void MiniGamePlatform::Install(std::shared_ptr<MiniGamePlatform> platform) { MiniSlot().Install(std::move(platform)); }
+void MiniGamePlatform::Install(std::shared_ptr<MiniGamePlatform> platform) {
+  MiniSlot().Install(std::move(platform));
+}
 BrowserHost& BrowserHost::Get() { return HostSlot().Get(); }
 void BrowserHost::Install(std::shared_ptr<BrowserHost> host) { HostSlot().Install(std::move(host)); }
 

@@ -41,7 +41,8 @@ void DeliverToObject(const std::string& objectName, const std::string& method, c
   engine::GameObject* go = engine::GameObject::Find(objectName);
   if (!go) return;
   for (const auto& component : go->GetComponents<engine::Component>()) {
-    if (auto* receiver = dynamic_cast<PlatformMessageReceiver*>(component)) receiver->OnPlatformMessage(method, text);
+    if (auto* receiver = dynamic_cast<PlatformMessageReceiver*>(component))
+      receiver->OnPlatformMessage(method, text);
   }
 }
 

@@ -53,7 +53,8 @@ TEST_F(PlatformWraps, TheFacadeReadsMemoryStatusAndKeepsItsHeapNames) {
 }
 
 TEST_F(PlatformWraps, ScriptsEncodeChannelCallsAndTalkToTheSdkManager) {
-  EXPECT_EQ(Eval(R"(Tovrin.XSDKConst.StrEncodeMethodArgs("Login", "abc", nil, 5))"), "Login{1}abc{2}{null}{2}5{2}");
+  EXPECT_EQ(Eval(R"(Tovrin.XSDKConst.StrEncodeMethodArgs("Login", "abc", nil, 5))"),
+            "Login{1}abc{2}{null}{2}5{2}");
   EXPECT_EQ(Eval(R"(Tovrin.XSDKConst.StrEncodeMethodArgs("Ping"))"), "Ping{1}");
   EXPECT_EQ(Eval(R"(Tovrin.XSDKConst.ArgToStr(""))"), "{null}");
   EXPECT_EQ(Eval(R"(Tovrin.XSDKConst.StringSplitFlag[2])"), "{2}");

@@ -6,8 +6,8 @@
 
 #include "engine/Screen.h"
 #include "foundation/XUtility.h"
-#include "net/XBuildSettings.h"
 #include "net/XBugly.h"
+#include "net/XBuildSettings.h"
 #include "net/ZelmoraWrap.h"
 #include "net/tests/PlatformBridgeFixture.h"
 #include "platform/CrashReporter.h"
@@ -74,12 +74,13 @@ TEST_F(PlatformBridge, MemoryStatusParsesTruncatesAndClampsToInt32) {
       {"1e400,-1e400,4294967297,0", {INT32_MAX, INT32_MIN, INT32_MAX, 0}, false},
   };
   for (const auto& c : cases) {
-    ZelmoraWrap::sysMemTotal = ZelmoraWrap::sysMemLeft = ZelmoraWrap::sysMemNeedHold = ZelmoraWrap::sysMemApp = 1;
+    ZelmoraWrap::sysMemTotal = ZelmoraWrap::sysMemLeft = ZelmoraWrap::sysMemNeedHold =
+        ZelmoraWrap::sysMemApp = 1;
     log.Clear();
     ZelmoraWrap::GameMemoryString = c.text;
     ZelmoraWrap::CheckMemoryStatus();
-    std::vector<int32_t> got = {ZelmoraWrap::sysMemTotal, ZelmoraWrap::sysMemLeft, ZelmoraWrap::sysMemNeedHold,
-                                ZelmoraWrap::sysMemApp};
+    std::vector<int32_t> got = {ZelmoraWrap::sysMemTotal, ZelmoraWrap::sysMemLeft,
+                                ZelmoraWrap::sysMemNeedHold, ZelmoraWrap::sysMemApp};
     EXPECT_EQ(got, c.fields) << c.text.value_or("(null)");
     EXPECT_EQ(!log.Texts(engine::LogType::Error).empty(), c.logsError) << c.text.value_or("(null)");
   }
@@ -148,13 +149,12 @@ TEST(MotorAnalytics, SwitchesOffTheEngineReportingAndTheServiceContainerWhenPres
   EXPECT_FALSE(zplatform::EngineReporting::performanceReportingEnabled);
 
   static bool created = false;
-  XUtility::RegisterBuiltInAssembly(XCodeModule{XMotorAnalytics::kServiceModule,
-                                                [](std::string_view type, std::string_view field) -> bool* {
-                                                  if (type == XMotorAnalytics::kContainerType &&
-                                                      field == XMotorAnalytics::kCreatedFlag)
-                                                    return &created;
-                                                  return nullptr;
-                                                }});
+  XUtility::RegisterBuiltInAssembly(XCodeModule{
+      XMotorAnalytics::kServiceModule, [](std::string_view type, std::string_view field) -> bool* {
+        if (type == XMotorAnalytics::kContainerType && field == XMotorAnalytics::kCreatedFlag)
+          return &created;
+        return nullptr;
+      }});
   XMotorAnalytics::OnBeforeSceneLoad();
   EXPECT_TRUE(created);
 }

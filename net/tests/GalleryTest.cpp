@@ -122,9 +122,11 @@ TEST_F(Gallery, SavesLandInTheProductAlbumAndReportCompletionLater) {
   plugin.SetAlbumRoot(dir + "/albums");
   std::vector<bool> results;
   auto record = [&](bool ok) { results.push_back(ok); };
-  XNativeGallery::Photo_SaveGallery(std::optional<std::string>(WritePng("src.png", 2, 2)), std::nullopt, record);
-  XNativeGallery::Photo_SaveGallery(std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}),
-                                    std::optional<std::string>("raw.jpg"), record);
+  XNativeGallery::Photo_SaveGallery(std::optional<std::string>(WritePng("src.png", 2, 2)), std::nullopt,
+                                    record);
+  XNativeGallery::Photo_SaveGallery(
+      std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}),
+      std::optional<std::string>("raw.jpg"), record);
   EXPECT_TRUE(results.empty());
   Frame();
   EXPECT_EQ(results, (std::vector<bool>{true, true}));
@@ -145,7 +147,8 @@ TEST_F(Gallery, MissingSourcesFailAtOnceAndNamesCannotLeaveTheAlbum) {
   plugin.SetAlbumRoot(dir + "/albums");
   std::vector<bool> results;
   auto record = [&](bool ok) { results.push_back(ok); };
-  XNativeGallery::Video_SaveGallery(std::optional<std::string>(WriteText("v.mp4", "video")), std::string(), record);
+  XNativeGallery::Video_SaveGallery(std::optional<std::string>(WriteText("v.mp4", "video")), std::string(),
+                                    record);
   XNativeGallery::Photo_SaveGallery(std::shared_ptr<engine::Texture2D>(), std::nullopt, record);
   XNativeGallery::Photo_SaveGallery(std::optional<std::string>(), std::nullopt, record);
   EXPECT_EQ(results, (std::vector<bool>{false, false, false}));
@@ -156,14 +159,16 @@ TEST_F(Gallery, MissingSourcesFailAtOnceAndNamesCannotLeaveTheAlbum) {
   EXPECT_EQ(results.size(), 4u);
 
   log.Clear();
-  XNativeGallery::Video_SaveGallery(std::optional<std::string>(dir + "/v.mp4"), std::string("../escaped.mp4"), record);
+  XNativeGallery::Video_SaveGallery(std::optional<std::string>(dir + "/v.mp4"), std::string("../escaped.mp4"),
+                                    record);
   Frame();
   EXPECT_EQ(results.back(), false);
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "Video SaveGallery failed | "));
   EXPECT_FALSE(fs::exists(fs::path(dir) / "albums" / "escaped.mp4"));
 
   plugin.SetPermission(GalleryPermissionKind::Write, GalleryPermission::Denied);
-  XNativeGallery::Video_SaveGallery(std::optional<std::string>(dir + "/v.mp4"), std::string("ok.mp4"), record);
+  XNativeGallery::Video_SaveGallery(std::optional<std::string>(dir + "/v.mp4"), std::string("ok.mp4"),
+                                    record);
   Frame();
   EXPECT_EQ(results.size(), 5u);  // the plug-in refuses without calling back
   EXPECT_EQ(reports.back(), 0);

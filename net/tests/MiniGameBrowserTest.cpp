@@ -26,8 +26,8 @@ struct Inert : ::testing::Test {
 TEST_F(Inert, TheMiniGameLayerIsInvalidWithEmptyTextsAndEngineFallbacks) {
   EXPECT_FALSE(XWxMini::IsWxMiniValid());
   EXPECT_TRUE(XWxMini::InitStart(true));
-  for (const std::string& t : {XWxMini::miniProgramVersion(), XWxMini::platform(), XWxMini::brand(), XWxMini::model(),
-                               XWxMini::system(), XWxMini::GetWxMiniAppVersion()})
+  for (const std::string& t : {XWxMini::miniProgramVersion(), XWxMini::platform(), XWxMini::brand(),
+                               XWxMini::model(), XWxMini::system(), XWxMini::GetWxMiniAppVersion()})
     EXPECT_EQ(t, "");
   EXPECT_EQ(XWxMini::gPlatformOsId, -1);
   EXPECT_EQ(XWxMini::platformOsId(), 0);
@@ -144,7 +144,8 @@ TEST(BrowserPointer, RectPointsMapToPagePixelsForAnyPivot) {
     EXPECT_NEAR(p.x, c.browser.x, 1e-3) << c.pivot.x << "," << c.pivot.y;
     EXPECT_NEAR(p.y, c.browser.y, 1e-3) << c.pivot.x << "," << c.pivot.y;
   }
-  EXPECT_EQ(XCefBrowserBase::RectPointToBrowser({1, 1}, {0, 10}, {0.5f, 0.5f}, 640, 1136), engine::Vector2(-1, -1));
+  EXPECT_EQ(XCefBrowserBase::RectPointToBrowser({1, 1}, {0, 10}, {0.5f, 0.5f}, 640, 1136),
+            engine::Vector2(-1, -1));
   engine::Vector2 t = XCefBrowserBase::TexcoordToBrowser({0.25f, 0.5f}, 640, 1136);
   EXPECT_FLOAT_EQ(t.x, 480);
   EXPECT_FLOAT_EQ(t.y, 568);

@@ -42,7 +42,8 @@ TEST_F(PlatformBridge, CallEncodingSeparatesArgumentsAndCleansSeparators) {
       EXPECT_EQ(errors, std::vector<std::string>{"sdk wrong arg = " + c.loggedArg});
     }
   }
-  EXPECT_EQ(XSDKConst::StrEncodeMethodArgs("Login", std::string("abc"), XSDKArg{}, 5), "Login{1}abc{2}{null}{2}5{2}");
+  EXPECT_EQ(XSDKConst::StrEncodeMethodArgs("Login", std::string("abc"), XSDKArg{}, 5),
+            "Login{1}abc{2}{null}{2}5{2}");
   EXPECT_EQ(XSDKConst::ArgToStr(std::optional<std::string>{}), "{null}");
   EXPECT_EQ(XSDKConst::ArgToStr(std::optional<std::string>{""}), "{null}");
   EXPECT_EQ(XSDKConst::ArgToStr(std::optional<std::string>{"v"}), "v");
@@ -51,7 +52,8 @@ TEST_F(PlatformBridge, CallEncodingSeparatesArgumentsAndCleansSeparators) {
 TEST_F(PlatformBridge, BindingATableNamesTheChannelActivityAndUnbindingReturnsToTheDevOne) {
   BindRecordingTable("corvane");
   EXPECT_EQ(XSDKAndroid::JActivityName, "vantrel.platform.corvane.android.corvaneAndroidActivity");
-  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "vantrel.platform.corvane.android.corvaneAndroidActivity"));
+  EXPECT_TRUE(
+      log.Contains(engine::LogType::Warning, "vantrel.platform.corvane.android.corvaneAndroidActivity"));
   EXPECT_FALSE(XSDKConst::IsNowSdkDev());
 
   XSDKManager::BindLua_LSdkManager(nullptr, "belmo");
@@ -82,7 +84,8 @@ TEST_F(PlatformBridge, JavaMessagesReachXOnSdkMessageByObjectNameOnTheNextFrame)
 
 TEST_F(PlatformBridge, AMessageFromTheJavaThreadArrivesOnTheMainThreadsFrame) {
   BindRecordingTable("belmo");
-  std::thread javaThread([] { zplatform::JavaBridgeStandIn::SendMessage("Zelmora", "OnSdkMessage", "pay|done"); });
+  std::thread javaThread(
+      [] { zplatform::JavaBridgeStandIn::SendMessage("Zelmora", "OnSdkMessage", "pay|done"); });
   javaThread.join();
   EXPECT_EQ(Eval("#sdk.msgs"), "0");
   Frame();
@@ -122,7 +125,8 @@ TEST_F(PlatformBridge, ALineRaisedWhileTheLogHookRunsIsNotForwardedAgain) {
   for (int i = 0; i < 4; ++i) Frame();
   EXPECT_EQ(Eval("sdk.calls"), "1");
   int failures = 0;
-  for (const auto& t : log.Texts(engine::LogType::Error)) failures += t.rfind("XOnLogMessage failed | ", 0) == 0;
+  for (const auto& t : log.Texts(engine::LogType::Error))
+    failures += t.rfind("XOnLogMessage failed | ", 0) == 0;
   EXPECT_EQ(failures, 1);
 
   // Lines logged afterwards are forwarded as before.
@@ -205,8 +209,8 @@ TEST(SdkLogHook, TheWindowsPlayerShowsErrorsInABoxWhenAskedAndStillForwardsThem)
   XLog::LogError("bad");
   auto boxes = java.Calls(zplatform::JavaBridgeStandIn::kAndroidWrap, "MessageBox");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].args, (std::vector<zplatform::JavaValue>{std::string("LogError | bad\n"), std::string("Error"),
-                                                               false}));
+  EXPECT_EQ(boxes[0].args, (std::vector<zplatform::JavaValue>{std::string("LogError | bad\n"),
+                                                              std::string("Error"), false}));
   script::StackGuard guard(state.L());
   state.DoString("__n = sdk.n");
   lua_getglobal(state.L(), "__n");

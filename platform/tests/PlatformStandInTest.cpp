@@ -28,8 +28,10 @@ TEST(JavaStandIn, MissingClassesAndHelperMethodsFailAtTheCallerChannelsTakeAnyCa
   JavaBridgeStandIn java;
   EXPECT_TRUE(java.FindClass(JavaBridgeStandIn::kAndroidWrap));
   EXPECT_FALSE(java.FindClass("vantrel.platform.x.android.xAndroidActivity"));
-  EXPECT_THROW(java.CallStatic("vantrel.platform.x.android.xAndroidActivity", "Pay", {}), zplatform::JavaException);
-  EXPECT_THROW(java.CallStatic(JavaBridgeStandIn::kAndroidWrap, "NoSuchMethod", {}), zplatform::JavaException);
+  EXPECT_THROW(java.CallStatic("vantrel.platform.x.android.xAndroidActivity", "Pay", {}),
+               zplatform::JavaException);
+  EXPECT_THROW(java.CallStatic(JavaBridgeStandIn::kAndroidWrap, "NoSuchMethod", {}),
+               zplatform::JavaException);
 
   java.AddClass("ch");
   EXPECT_TRUE(std::holds_alternative<std::monostate>(java.CallStatic("ch", "Anything", {std::string("a")})));
