@@ -2,9 +2,9 @@
 // parsing, content types, fragments and cache files.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "core/XEngineVarient.h"
 #include "foundation/XFileUtil.h"
@@ -47,7 +47,6 @@ TEST(HttpBase, RetryMessage) {
 }
 
 TEST(HttpBase, TimestampParameter) {
-  const std::regex appended(R"((.*)([?&])ots=([1-9][0-9]*))");
   struct Case {
     const char* url;
     const char* sep;  // null: unchanged
@@ -59,11 +58,13 @@ TEST(HttpBase, TimestampParameter) {
       EXPECT_EQ(out, c.url);
       continue;
     }
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(out, m, appended)) << out;
-    EXPECT_EQ(m[1].str(), c.url);
-    EXPECT_EQ(m[2].str(), c.sep);
-    const long long seconds = std::stoll(m[3].str());
+    const std::string head = std::string(c.url) + c.sep + "ots=";
+    ASSERT_TRUE(out.starts_with(head)) << out;
+    const std::string digits = out.substr(head.size());
+    ASSERT_FALSE(digits.empty());
+    EXPECT_NE(digits[0], '0');
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << out;
+    const long long seconds = std::stoll(digits);
     EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(std::time(nullptr)), 5.0);
   }
   XHttpBase::HttpFixTimestampField.Set("t=");
