@@ -5,6 +5,7 @@
 #include "core/script/XLuaLoader.h"
 
 #include "core/XAudioManager.h"
+#include "core/XDebugManager.h"
 #include "core/XEngine.h"
 #include "core/XLuaManager.h"
 #include "core/XManagerName.h"
@@ -13,6 +14,7 @@
 #include "core/ZelmoraLauncher.h"
 #include "core/thread/XThreadManager.h"
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -128,6 +130,8 @@ void Install() {
     LuaBinder::Bind(state);
     DelegateFactory::Init();
   });
+  XDebugManager::SetCommandHooks({.addBootUpdateForceBundleName = &XUpdateManager::AddBootUpdateForceBundleName,
+                                  .setWindowsTitle = {}});
   ZelmoraLauncher::SetBootPlan(MakePlan());
 }
 
@@ -137,6 +141,7 @@ engine::GameObject* BuildBootScene() {
   Child(root, XEngineConst::Zelmora_XProcess);
   Child(root, XEngineConst::Zelmora_XSDK);
   Child(root, XEngineConst::Zelmora_XMotor);
+  Child(root, "XAudio")->AddComponent<engine::AudioListener>();  // the audio manager's voice root
   auto* uiRoot = Child(root, XEngineConst::Zelmora_XUIRoot);
   Child(uiRoot, "UICamera")->AddComponent<engine::Camera>();
   Child(uiRoot, XEngineConst::UICanvas)->AddComponent<XUICanvasRoot>();
