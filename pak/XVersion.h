@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 
+#include "foundation/XJsonUtil.h"
+
 class XStream;
 
 class XVersion {
@@ -104,7 +106,7 @@ class XAppVersion : public XVersion {
 };
 
 // The build's version record kept as texts (the manifest's "version" member and its app twin).
-class JsonVersion_pak {
+class JsonVersion_pak : public XJsonObj {
  public:
   std::optional<std::string> major = std::string("1");
   std::optional<std::string> minor = std::string("0");
@@ -126,7 +128,7 @@ class JsonVersion_pak {
   static std::optional<JsonVersion_pak> FromJson(std::string_view s);
 };
 
-class JsonVersion_app {
+class JsonVersion_app : public XJsonObj {
  public:
   std::optional<std::string> major = std::string("1");
   std::optional<std::string> minor = std::string("0");
