@@ -42,6 +42,7 @@ void MBoot(M*, const std::string& u, LuaFunctionPtr f, int32_t n, int32_t e, boo
 void MSilent(M*, const std::string& u, LuaFunctionPtr f, int32_t n, int32_t e, bool l) {
   M::SilentUpdateDownload(u, std::move(f), n, e, nullptr, l);
 }
+void MSwitch(M*, const std::shared_ptr<XPakFile>& p) { M::SwitchWorkPakFile(p); }
 void MPause(M*, bool p) { M::UpdateDownPause(p); }
 void MPauseSwitch(M*) { M::UpdateDownPauseSwitch(); }
 bool MSame(M*) { return M::IsLocalPakFilesSameWithApp(); }
@@ -62,6 +63,7 @@ M* Instance() { return M::Instance(); }
 void Wrap_XUpdateInterface(script::Registrar& r) {
   r.BeginClass<U>("XUpdateInterface")
       .New<Ctor<>>()
+      .Func<&U::DoSwitchWorkPakFile>("DoSwitchWorkPakFile")
       .Func<&U::IsLocalPakFilesSameWithApp>("IsLocalPakFilesSameWithApp")
       .Func<&U::DoDeleteLocalPakFile>("DoDeleteLocalPakFile")
       .Func<&U::DoUnzipApkAssets>("DoUnzipApkAssets")
@@ -79,6 +81,7 @@ void Wrap_XUpdateInterface(script::Registrar& r) {
 void Wrap_XUpdateManager(script::Registrar& r) {
   r.BeginClass<M, engine::MonoBehaviour>("XUpdateManager")
       .Func<&M::InitStart>("InitStart")
+      .Func<&MSwitch>("SwitchWorkPakFile")
       .Func<&MSame>("IsLocalPakFilesSameWithApp")
       .Func<&MDelete>("DeleteLocalPakFile")
       .Func<&MBoot>("BootUpdateDownload")

@@ -11,6 +11,7 @@
 
 #include "app/ZelmoraBoot.h"
 #include "core/XEngine.h"
+#include "core/XEngineVarient.h"
 #include "core/XLuaManager.h"
 #include "core/XUManager.h"
 #include "core/ZelmoraLauncher.h"
@@ -31,6 +32,9 @@ engine::WorldOptions Options(engine::RuntimePlatform platform) {
   std::filesystem::create_directories(data);
   std::ofstream(data / "main.lua") << "Tovrin.XLuaManager.BindLua_LZelmora({})\n";
   o.application.dataPath = data.string();
+  // This package holds no pak: content from plain folders (the Pak mode's start-up, which needs
+  // the package's pak, is tested with the update manager).
+  XEngineVarient::SetResMode(XResMode::Res);
   return o;
 }
 
