@@ -165,6 +165,7 @@ TEST_F(HeadCache, DestroyedComponentsAreSkippedAndUnregistered) {
 
   // A destroyed component's own request does nothing.
   TestAgent* late = Agent("u3", nginx.Url("/u3.png"), 1);
+  auto held = late->weak_from_this().lock();  // destroyed, but not freed under the call
   engine::DestroyImmediate(late);
   cache->OnAgentRequestAsset_HeadLocal(late);
   EXPECT_EQ(cache->FindWaitLoader_HeadLocal("u3"), nullptr);

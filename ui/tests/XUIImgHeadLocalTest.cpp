@@ -80,7 +80,9 @@ TEST_F(HeadImage, ShowsAHandedPictureInItsRawImage) {
   head->OnHeadLoadedFromMgr("u1", Tex("u9.png"), "");
   EXPECT_EQ(raw->texture(), same.get());
   head->_rawImgCS = raw;
+  auto held = head->weak_from_this().lock();  // destroyed, not freed
   engine::DestroyImmediate(head);
+  head->OnHeadLoadedFromMgr("u1", Tex("u8.png"), "");
   EXPECT_EQ(raw->texture(), same.get());
 }
 
