@@ -1,5 +1,6 @@
 #include "bindings/DelegateFactory.h"
 
+#include "bindings/HttpWraps.h"
 #include "core/XDebugManager.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -66,6 +67,15 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XDebugManager::OnUpdate>("Tovrin.XDebugManager.OnUpdate"),
       RowOf<XDebugManager::OnGizmos>("Tovrin.XDebugManager.OnGizmos"),
       RowOf<XDebugManager::OnDeviceStatus>("Tovrin.XDebugManager.OnDeviceStatus"),
+      RowOf<bindings::HttpDelegate::OnHttpGetUrl>("Tovrin.XHttpDelegate.OnHttpGetUrl"),
+      RowOf<bindings::HttpDelegate::OnHttpPostUrl>("Tovrin.XHttpDelegate.OnHttpPostUrl"),
+      RowOf<bindings::HttpDelegate::OnHttpUploadFile>("Tovrin.XHttpDelegate.OnHttpUploadFile"),
+      RowOf<bindings::HttpDelegate::OnHttpUpRate>("Tovrin.XHttpDelegate.OnHttpUpRate"),
+      RowOf<bindings::HttpDelegate::OnHttpRetry>("Tovrin.XHttpDelegate.OnHttpRetry"),
+      RowOf<bindings::HttpDelegate::OnHttpDownRate>("Tovrin.XHttpDelegate.OnHttpDownRate"),
+      RowOf<bindings::HttpDelegate::OnHttpDownFile>("Tovrin.XHttpDelegate.OnHttpDownFile"),
+      RowOf<bindings::HttpDelegate::OnHttpDownStream>("Tovrin.XHttpDelegate.OnHttpDownStream"),
+      RowOf<bindings::HttpDelegate::OnHttpDownProgress>("Tovrin.XHttpDelegate.OnHttpDownProgress"),
   };
   return rows;
 }

@@ -1,0 +1,238 @@
+// The HTTP layer's classes as the scripts see them: every listed name under its script name and
+// nothing more, the loaders' settings, and script functions turned into the loader's callbacks.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "bindings/DelegateFactory.h"
+#include "bindings/HttpWraps.h"
+#include "bindings/LuaBinder.h"
+#include "core/script/ScriptState.h"
+#include "engine/World.h"
+#include "foundation/XPathGuard.h"
+#include "net/XHttpBase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Listed {
+  const char* cls;
+  const char* kind;
+  const char* names;
+};
+const Listed kListed[] = {
+    {"XWebManager", "functions", "InitStart"},
+    {"XWebManager", "static functions",
+     "HttpTryGetUrl HttpGetUrl HttpPostUrl HttpUploadFile AWS_REST_TryUploadFile StartAWS_REST_TryUploadFile "
+     "WxMiniDownBundle HttpDownBundle HttpDownFile ThreadDownFile UpdateDownStream UpdateDownStreamSync"},
+    {"XWebManager", "static read-write", "WebLoader UpdateLoader"},
+    {"XWebManager", "static read-only", "Instance"},
+    {"XHttpWWW", "new", "New"},
+    {"XHttpWWW", "functions",
+     "DoHttpTryGetUrl DoHttpGetUrl DoHttpPostUrl DoHttpFcm DoHttpUploadFile StartAWS_REST_TryUploadFile "
+     "DoAWS_REST_TryUploadFile AWS_REST_UploadFile DoWxMiniDownBundle DoHttpDownBundle DoHttpDownFile "
+     "ThreadTryDownFile HttpTryDownStreamSync DoHttpDownStream"},
+    {"XHttpBase", "new", "New"},
+    {"XHttpBase", "static functions",
+     "StartWebCoroutine SetDefaultConnectionLimit SetSSL_SecurityProtocol SetSSL_HttpProtocol IsUrlHttps "
+     "IsWebRequestError FormatWebRequestError OnMotorWebUrlBySSL OnHttpWebUrlBySSL CalcHttpTimeoutByBytes "
+     "FormatHttpRetryMsg FixUrlTimestamp WWWLoadFile WWWLoadFileAsync MergeHttpStreamFrag SaveHttpCacheFile "
+     "UrlToCacheFilePath"},
+    {"XHttpBase", "read-write",
+     "HttpConnectTimeout HttpRequestTimeout HttpUploadFileTimeout HttpDownFileTimeout HttpRetryCountMax "
+     "HttpRetryDelayTime HttpNeedProgress HttpStreamFragSize"},
+    {"XHttpBase", "static read-write",
+     "SSL_SecurityProtocol SSL_ProtocolVersion WWWDownFileTimeout HttpFixTimestampField HttpUseContinue "
+     "DownHttpContinue DownKBPerSec DownTimeoutMin DownThreadFrameMs"},
+};
+// Listed, not offered: members the HTTP classes do not have (the bundle download kind and the two
+// SSL url hooks), and the two that take or make native per-frame tasks.
+const std::set<std::string> kNotOffered = {"XWebManager.HttpDownBundle",   "XHttpWWW.DoHttpDownBundle",
+                                           "XHttpBase.OnMotorWebUrlBySSL", "XHttpBase.OnHttpWebUrlBySSL",
+                                           "XHttpBase.StartWebCoroutine",  "XHttpBase.WWWLoadFileAsync"};
+// OnHttpDownBundle is left out too: no asset bundle type reaches the HTTP layer.
+constexpr const char* kDelegates =
+    "OnHttpGetUrl OnHttpPostUrl OnHttpUploadFile OnHttpUpRate OnHttpRetry OnHttpDownRate OnHttpDownFile "
+    "OnHttpDownStream OnHttpDownProgress";
+
+// What a class table offers: "f" function, "rw"/"r"/"w" variables, "srw"/"sr"/"sw" static
+// variables; the class's own entries only, not its bases'.
+constexpr const char* kProbe = R"lua(
+local function up(f, i) local _, v = debug.getupvalue(f, i) return v end
+function offered(cls)
+  local C = Tovrin[cls]
+  if C == nil or getmetatable(C) == nil then return "" end
+  local mt = getmetatable(C)
+  local consts, sget, sset = up(mt.__index, 1), up(mt.__index, 2), up(mt.__newindex, 1)
+  local get, set = up(rawget(C, "__index"), 2), up(rawget(C, "__newindex"), 1)
+  local out = {}
+  for k, v in pairs(C) do
+    if type(v) == "function" and not k:find("^__") then out[#out + 1] = k .. ":f" end
+  end
+  local function vars(g, s, prefix)
+    local names = {}
+    for k in pairs(g) do names[k] = true end
+    for k in pairs(s) do names[k] = true end
+    for k in pairs(names) do out[#out + 1] = k .. ":" .. prefix .. (g[k] and "r" or "") .. (s[k] and "w" or "") end
+  end
+  vars(get, set, "")
+  vars(sget, sset, "s")
+  for k, v in pairs(consts) do out[#out + 1] = k .. ":c=" .. tostring(v) end
+  return table.concat(out, " ")
+end
+function ctors()
+  local out = {}
+  for k, v in pairs(Tovrin.XHttpDelegate) do out[#out + 1] = k .. ":" .. type(v) end
+  table.sort(out)
+  return table.concat(out, " ")
+end
+)lua";
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+struct HttpWraps : ::testing::Test {
+  engine::World world;
+  script::State state;
+  lua_State* L = state.L();
+  fs::path base = fs::temp_directory_path() / ("httpwraps_" + std::to_string(::getpid()));
+
+  HttpWraps() {
+    LuaBinder::Bind(state);
+    DelegateFactory::Init();
+    state.DoString(kProbe);
+    fs::create_directories(base / "root");
+    fs::create_directories(base / "outside");
+    XPathGuard::SetAllowedRoots({(base / "root").string()});
+    SetGlobal("root", (base / "root").string());
+    SetGlobal("outside", (base / "outside").string());
+  }
+  ~HttpWraps() override { fs::remove_all(base); }
+
+  void SetGlobal(const char* name, const std::string& value) {
+    lua_pushlstring(L, value.data(), value.size());
+    lua_setglobal(L, name);
+  }
+  std::string Global(const char* name) {
+    script::StackGuard guard(L);
+    lua_getglobal(L, name);
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    if (s) return std::string(s, n);
+    return lua_isnil(L, -1) ? "nil" : lua_toboolean(L, -1) ? "true" : "false";
+  }
+  std::string Call(const char* fn, const std::string& arg = "") {
+    script::StackGuard guard(L);
+    lua_getglobal(L, fn);
+    lua_pushstring(L, arg.c_str());
+    if (lua_pcall(L, 1, 1, 0) != 0) return std::string("error ") + lua_tostring(L, -1);
+    return lua_tostring(L, -1);
+  }
+};
+
+TEST_F(HttpWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
+  static const std::map<std::string, std::string> kOfferedAs = {
+      {"new", "f"},         {"functions", "f"},           {"static functions", "f"},
+      {"read-write", "rw"}, {"static read-write", "srw"}, {"static read-only", "sr"}};
+  std::map<std::string, std::map<std::string, std::string>> expected;
+  for (const Listed& l : kListed)
+    for (const std::string& name : Words(l.names))
+      if (!kNotOffered.count(std::string(l.cls) + "." + name)) expected[l.cls][name] = kOfferedAs.at(l.kind);
+  for (const auto& [cls, names] : expected) {
+    std::map<std::string, std::string> got;
+    for (const std::string& entry : Words(Call("offered", cls))) {
+      auto colon = entry.find(':');
+      got[entry.substr(0, colon)] = entry.substr(colon + 1);
+    }
+    EXPECT_EQ(got, names) << cls;
+  }
+  std::set<std::string> want;
+  for (const std::string& d : Words(kDelegates)) want.insert(d + ":function");
+  std::set<std::string> got;
+  for (const std::string& d : Words(Call("ctors"))) got.insert(d);
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(HttpWraps, ScriptsReadAndWriteTheLoaderAndProcessSettings) {
+  state.DoString(R"(
+    local B = Tovrin.XHttpBase
+    w = Tovrin.XHttpWWW.New()
+    w.HttpConnectTimeout = 3
+    w.HttpRetryDelayTime = 0.5
+    w.HttpNeedProgress = true
+    B.DownKBPerSec = 77
+    B.HttpFixTimestampField = "t="
+    B.SSL_ProtocolVersion = 11
+    v11 = B.SSL_ProtocolVersion
+    B.SSL_ProtocolVersion = 5
+    v5 = B.SSL_ProtocolVersion
+    got = w.HttpConnectTimeout .. "/" .. w.HttpRetryDelayTime .. "/" .. tostring(w.HttpNeedProgress) .. "/" ..
+          w.HttpRequestTimeout .. "/" .. B.DownKBPerSec
+    stamped = B.FixUrlTimestamp("http://h/a?x=1")
+    kept = B.FixUrlTimestamp("http://h/a?t=5")
+    Tovrin.XWebManager.WebLoader = w)");
+  EXPECT_EQ(Global("got"), "3/0.5/true/20/77");
+  EXPECT_EQ(XHttpBase::DownKBPerSec.load(), 77);
+  EXPECT_EQ(Global("v11"), "11");
+  EXPECT_EQ(Global("v5"), "10");  // only the two versions the client speaks are stored
+  EXPECT_EQ(Global("stamped").rfind("http://h/a?x=1&t=", 0), 0u) << Global("stamped");
+  EXPECT_EQ(Global("kept"), "http://h/a?t=5");
+  // No web manager lives: the loader slots stay empty and the entries do nothing.
+  EXPECT_EQ(Global("Tovrin.XWebManager.Instance"), "nil");
+}
+
+TEST_F(HttpWraps, AScriptFunctionBecomesTheLoadersCallback) {
+  std::ofstream(base / "root/f.bin", std::ios::binary) << std::string("a\0b", 3);
+  SetGlobal("file", (base / "root/f.bin").string());
+  state.DoString(R"(
+    local B = Tovrin.XHttpBase
+    B.WWWLoadFile(file, function(url, ret, result, bytes)
+      ok = ret .. "/" .. bytes.Length .. "/" .. bytes[2] .. "/" .. tostring(url == file) end)
+    B.WWWLoadFile(file .. ".missing", Tovrin.XHttpDelegate.OnHttpDownFile(function(url, ret, result, bytes)
+      missing = ret .. "/" .. bytes.Length end))
+    B.WWWLoadFile(file, nil)  -- no callback: nothing to call
+    retry = Tovrin.XHttpDelegate.OnHttpRetry(function(ret, msg) return ret == -1 and msg == "again" end)
+    noop = Tovrin.XHttpDelegate.OnHttpRetry(nil))");
+  EXPECT_EQ(Global("ok"), "0/3/0/true");
+  EXPECT_EQ(Global("missing"), "-1/0");
+  script::StackGuard guard(L);
+  lua_getglobal(L, "retry");
+  auto retry = std::static_pointer_cast<bindings::HttpDelegate::OnHttpRetry>(script::DelegateAt(L, -1));
+  ASSERT_TRUE(retry);
+  EXPECT_TRUE((*retry)(-1, "again"));
+  EXPECT_FALSE((*retry)(0, "again"));
+  lua_getglobal(L, "noop");
+  auto noop = std::static_pointer_cast<bindings::HttpDelegate::OnHttpRetry>(script::DelegateAt(L, -1));
+  ASSERT_TRUE(noop);
+  EXPECT_FALSE((*noop)(-1, "again"));  // the no-op default answers false
+}
+
+TEST_F(HttpWraps, CacheFilesOfScriptsStayInTheWritableFolders) {
+  state.DoString(R"(
+    local B = Tovrin.XHttpBase
+    merged = B.MergeHttpStreamFrag({"ab", "cd"})
+    local n = B.SaveHttpCacheFile(root .. "/c.bin", {"ab", "cd"}, 0)
+    written = n  -- the write count comes back as the result
+    local m = B.SaveHttpCacheFile(outside .. "/c.bin", {"ab"}, 0)
+    refused = m)");
+  EXPECT_EQ(Global("merged"), "abcd");
+  EXPECT_EQ(Global("written"), "1");
+  std::ifstream in(base / "root/c.bin", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcd");
+  EXPECT_EQ(Global("refused"), "0");
+  EXPECT_FALSE(fs::exists(base / "outside/c.bin"));
+}
+
+}  // namespace
