@@ -1,11 +1,16 @@
 -- The demo's flow, as a coroutine of the host's waiting support.
 local XLog = Tovrin.XLog
+-- Loaded up front: the update switches the resource mode for a while.
+local update, net = require("demo.update"), require("demo.net")
 local M = {}
 
 function M.Run(game)
   coroutine.step(3)
   XLog.Log("demo", "waited 3 frames")
-  require("demo.net").Run()
+  -- A failed update still leaves the network round and the quit to run.
+  local ok, err = pcall(update.Run)
+  if not ok then XLog.LogWarning("demo: update stopped | " .. tostring(err)) end
+  net.Run()
   while not game.resumed do coroutine.step() end
   coroutine.wait(0.1)
   XLog.Log("demo", "pause answered, asking to quit")
