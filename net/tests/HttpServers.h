@@ -5,8 +5,10 @@
 //   FaultServer  an in-process server that misbehaves by path (see HttpFaultServer.cpp).
 // NginxServer is header-only so the benchmark can use it too.
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,8 +117,20 @@ class NginxServer {
     conf += tlsServer + "}\n";
     std::ofstream(mDir / "conf" / "nginx.conf") << conf;
 
+    const pid_t parent = ::getpid();
     mPid = ::fork();
     if (mPid == 0) {
+      // A test that crashes must not leave nginx behind holding the test runner's output pipe:
+      // nginx gets no inherited stdio and stops when the test process goes.
+      const int devNull = ::open("/dev/null", O_RDWR);
+      if (devNull >= 0) {
+        ::dup2(devNull, 0);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        if (devNull > 2) ::close(devNull);
+      }
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(127);
       const std::string prefix = mDir.string() + "/";
       const std::string confPath = P("conf/nginx.conf");
       const std::string errPath = P("logs/error.log");
