@@ -53,9 +53,6 @@ void MCompare(M* m, const std::string& a, const std::string& b) {
 void MPlatform(M* m, LuaFunctionPtr f) {
   if (m) m->RequestPlatformUrlGetInfo(std::move(f), nullptr);
 }
-int64_t BootTotal() { return M::BootUpdateTotalSize; }
-int64_t SilentTotal() { return M::SilentUpdateTotalSize; }
-bool AppVerChanged() { return M::IsBootWithAppVerChange; }
 M* Instance() { return M::Instance(); }
 
 }  // namespace
@@ -101,9 +98,10 @@ void Wrap_XUpdateManager(script::Registrar& r) {
       .Func<&M::GetSilentUpdateLength>("GetSilentUpdateLength")
       .Func<&M::GetSilentUpdateTotalSize>("GetSilentUpdateTotalSize")
       .Func<&M::SilentUpdatePriorityAdd>("SilentUpdatePriorityAdd")
-      .ReadOnly<&BootTotal>("BootUpdateTotalSize")
-      .ReadOnly<&SilentTotal>("SilentUpdateTotalSize")
-      .ReadOnly<&AppVerChanged>("IsBootWithAppVerChange")
+      // static read-write on the class table; a total reaches the script as the runtime's int64
+      .Var<&M::BootUpdateTotalSize>("BootUpdateTotalSize")
+      .Var<&M::SilentUpdateTotalSize>("SilentUpdateTotalSize")
+      .Var<&M::IsBootWithAppVerChange>("IsBootWithAppVerChange")
       .ReadOnly<&Instance>("Instance")
       .End();
 }

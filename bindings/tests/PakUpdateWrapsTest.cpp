@@ -56,4 +56,34 @@ TEST_F(PakUpdateWraps, FacadeTakesOmittedCountsAndManagerGivesWholeTotals) {
   XUpdateManager::SilentUpdateTotalSize = 0;
 }
 
+// The totals are static read-write int64 variables on the class table: exact past 2^53, and
+// writable from the script with a number or another int64 value.
+TEST_F(PakUpdateWraps, TotalsAreStaticInt64VariablesOnTheClassTable) {
+  XUpdateManager::BootUpdateTotalSize = (int64_t{1} << 53) + 1;
+  XUpdateManager::SilentUpdateTotalSize = (int64_t{1} << 32) + 5;
+  EXPECT_EQ(Eval("type(Tovrin.XUpdateManager.BootUpdateTotalSize)"), "userdata");
+  EXPECT_EQ(Eval("Tovrin.XUpdateManager.BootUpdateTotalSize"), "9007199254740993");
+  EXPECT_EQ(Eval("Tovrin.XUpdateManager.SilentUpdateTotalSize"), "4294967301");
+  EXPECT_EQ(Eval("tonumber(tostring(Tovrin.XUpdateManager.SilentUpdateTotalSize)) + 1"), "4294967302");
+  EXPECT_EQ(Eval("Tovrin.XUpdateManager.SilentUpdateTotalSize < Tovrin.XUpdateManager.BootUpdateTotalSize"),
+            "true");
+
+  state.DoString(
+      "Tovrin.XUpdateManager.SilentUpdateTotalSize = Tovrin.XUpdateManager.BootUpdateTotalSize "
+      "Tovrin.XUpdateManager.BootUpdateTotalSize = 12345 "
+      "Tovrin.XUpdateManager.IsBootWithAppVerChange = true");
+  EXPECT_EQ(XUpdateManager::SilentUpdateTotalSize, (int64_t{1} << 53) + 1);
+  EXPECT_EQ(XUpdateManager::BootUpdateTotalSize, 12345);
+  EXPECT_TRUE(XUpdateManager::IsBootWithAppVerChange);
+  EXPECT_EQ(Eval("Tovrin.XUpdateManager.IsBootWithAppVerChange"), "true");
+
+  // a value that is not a number is refused and leaves the total alone
+  EXPECT_EQ(Eval("pcall(function() Tovrin.XUpdateManager.BootUpdateTotalSize = {} end)"), "false");
+  EXPECT_EQ(XUpdateManager::BootUpdateTotalSize, 12345);
+
+  XUpdateManager::BootUpdateTotalSize = 0;
+  XUpdateManager::SilentUpdateTotalSize = 0;
+  XUpdateManager::IsBootWithAppVerChange = false;
+}
+
 }  // namespace
