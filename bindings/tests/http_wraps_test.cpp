@@ -2,26 +2,20 @@
 // nothing more, the loaders' settings, and script functions turned into the loader's callbacks.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "bindings/DelegateFactory.h"
 #include "bindings/HttpWraps.h"
-#include "bindings/LuaBinder.h"
-#include "core/script/ScriptState.h"
-#include "engine/World.h"
-#include "foundation/XPathGuard.h"
+#include "bindings/tests/ScriptWrapsFixture.h"
 #include "net/XHttpBase.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using wrapstest::Words;
 
 struct Listed {
   const char* cls;
@@ -62,32 +56,7 @@ const std::set<std::string> kNotOffered = {"XWebManager.HttpDownBundle",   "XHtt
 constexpr const char* kDelegates =
     "OnHttpGetUrl OnHttpPostUrl OnHttpUploadFile OnHttpUpRate OnHttpRetry OnHttpDownRate OnHttpDownFile "
     "OnHttpDownStream OnHttpDownProgress";
-
-// What a class table offers: "f" function, "rw"/"r"/"w" variables, "srw"/"sr"/"sw" static
-// variables; the class's own entries only, not its bases'.
 constexpr const char* kProbe = R"lua(
-local function up(f, i) local _, v = debug.getupvalue(f, i) return v end
-function offered(cls)
-  local C = Tovrin[cls]
-  if C == nil or getmetatable(C) == nil then return "" end
-  local mt = getmetatable(C)
-  local consts, sget, sset = up(mt.__index, 1), up(mt.__index, 2), up(mt.__newindex, 1)
-  local get, set = up(rawget(C, "__index"), 2), up(rawget(C, "__newindex"), 1)
-  local out = {}
-  for k, v in pairs(C) do
-    if type(v) == "function" and not k:find("^__") then out[#out + 1] = k .. ":f" end
-  end
-  local function vars(g, s, prefix)
-    local names = {}
-    for k in pairs(g) do names[k] = true end
-    for k in pairs(s) do names[k] = true end
-    for k in pairs(names) do out[#out + 1] = k .. ":" .. prefix .. (g[k] and "r" or "") .. (s[k] and "w" or "") end
-  end
-  vars(get, set, "")
-  vars(sget, sset, "s")
-  for k, v in pairs(consts) do out[#out + 1] = k .. ":c=" .. tostring(v) end
-  return table.concat(out, " ")
-end
 function ctors()
   local out = {}
   for k, v in pairs(Tovrin.XHttpDelegate) do out[#out + 1] = k .. ":" .. type(v) end
@@ -96,50 +65,8 @@ function ctors()
 end
 )lua";
 
-std::vector<std::string> Words(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-struct HttpWraps : ::testing::Test {
-  engine::World world;
-  script::State state;
-  lua_State* L = state.L();
-  fs::path base = fs::temp_directory_path() / ("httpwraps_" + std::to_string(::getpid()));
-
-  HttpWraps() {
-    LuaBinder::Bind(state);
-    DelegateFactory::Init();
-    state.DoString(kProbe);
-    fs::create_directories(base / "root");
-    fs::create_directories(base / "outside");
-    XPathGuard::SetAllowedRoots({(base / "root").string()});
-    SetGlobal("root", (base / "root").string());
-    SetGlobal("outside", (base / "outside").string());
-  }
-  ~HttpWraps() override { fs::remove_all(base); }
-
-  void SetGlobal(const char* name, const std::string& value) {
-    lua_pushlstring(L, value.data(), value.size());
-    lua_setglobal(L, name);
-  }
-  std::string Global(const char* name) {
-    script::StackGuard guard(L);
-    lua_getglobal(L, name);
-    size_t n = 0;
-    const char* s = lua_tolstring(L, -1, &n);
-    if (s) return std::string(s, n);
-    return lua_isnil(L, -1) ? "nil" : lua_toboolean(L, -1) ? "true" : "false";
-  }
-  std::string Call(const char* fn, const std::string& arg = "") {
-    script::StackGuard guard(L);
-    lua_getglobal(L, fn);
-    lua_pushstring(L, arg.c_str());
-    if (lua_pcall(L, 1, 1, 0) != 0) return std::string("error ") + lua_tostring(L, -1);
-    return lua_tostring(L, -1);
-  }
+struct HttpWraps : wrapstest::ScriptWrapsFixture {
+  HttpWraps() : ScriptWrapsFixture("httpwraps") { state.DoString(kProbe); }
 };
 
 TEST_F(HttpWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
@@ -151,12 +78,7 @@ TEST_F(HttpWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     for (const std::string& name : Words(l.names))
       if (!kNotOffered.count(std::string(l.cls) + "." + name)) expected[l.cls][name] = kOfferedAs.at(l.kind);
   for (const auto& [cls, names] : expected) {
-    std::map<std::string, std::string> got;
-    for (const std::string& entry : Words(Call("offered", cls))) {
-      auto colon = entry.find(':');
-      got[entry.substr(0, colon)] = entry.substr(colon + 1);
-    }
-    EXPECT_EQ(got, names) << cls;
+    EXPECT_EQ(Offered(cls), names) << cls;
   }
   std::set<std::string> want;
   for (const std::string& d : Words(kDelegates)) want.insert(d + ":function");

@@ -3,25 +3,19 @@
 // read back, version files written and compared, the wrappers' error texts).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "bindings/DelegateFactory.h"
-#include "bindings/LuaBinder.h"
-#include "core/script/ScriptState.h"
-#include "engine/World.h"
-#include "foundation/XPathGuard.h"
+#include "bindings/tests/ScriptWrapsFixture.h"
 #include "pak/XPakFileBlock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using wrapstest::Words;
 
 // The listed members, by class and kind; names are blank-separated, constants as name=value.
 struct Listed {
@@ -86,86 +80,8 @@ const std::set<std::string> kReadOnlyHere = {
     "XPakFileHead.FILE_LOGO_WORK",      "XPakFileHead.FILE_VERSION",
     "XPakFileHead.OS_LOGO_SIZE",        "XPakFileHead.XPAK_FILE_FLAG_NORMAL",
     "XPakFileHead.XPAK_FILE_FLAG_LZMA", "XPakFileHead.XPAK_FILE_HEAD_LENGTH"};
-
-// What a class table offers: "f" function, "rw"/"r"/"w" variables, "srw"/"sr"/"sw" static
-// variables, "c=<value>" constants; the class's own entries only, not its bases'.
-constexpr const char* kProbe = R"lua(
-local function up(f, i) local _, v = debug.getupvalue(f, i) return v end
-function offered(cls)
-  local C = Tovrin[cls]
-  if C == nil or getmetatable(C) == nil then return "" end
-  local mt = getmetatable(C)
-  local consts, sget, sset = up(mt.__index, 1), up(mt.__index, 2), up(mt.__newindex, 1)
-  local get, set = up(rawget(C, "__index"), 2), up(rawget(C, "__newindex"), 1)
-  local out = {}
-  for k, v in pairs(C) do
-    if type(v) == "function" and not k:find("^__") then out[#out + 1] = k .. ":f" end
-  end
-  local function vars(g, s, prefix)
-    local names = {}
-    for k in pairs(g) do names[k] = true end
-    for k in pairs(s) do names[k] = true end
-    for k in pairs(names) do out[#out + 1] = k .. ":" .. prefix .. (g[k] and "r" or "") .. (s[k] and "w" or "") end
-  end
-  vars(get, set, "")
-  vars(sget, sset, "s")
-  for k, v in pairs(consts) do out[#out + 1] = k .. ":c=" .. tostring(v) end
-  return table.concat(out, " ")
-end
-)lua";
-
-std::vector<std::string> Words(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-struct PakWraps : ::testing::Test {
-  engine::World world;
-  script::State state;
-  lua_State* L = state.L();
-  fs::path base = fs::temp_directory_path() / ("pakwraps_" + std::to_string(::getpid()));
-
-  PakWraps() {
-    LuaBinder::Bind(state);
-    DelegateFactory::Init();
-    state.DoString(kProbe);
-    fs::create_directories(base / "root/in");
-    fs::create_directories(base / "outside");
-    XPathGuard::SetAllowedRoots({(base / "root").string()});
-    SetGlobal("root", (base / "root").string());
-    SetGlobal("outside", (base / "outside").string());
-  }
-  ~PakWraps() override { fs::remove_all(base); }
-
-  void SetGlobal(const char* name, const std::string& value) {
-    lua_pushlstring(L, value.data(), value.size());
-    lua_setglobal(L, name);
-  }
-  std::string Global(const char* name) {
-    script::StackGuard guard(L);
-    lua_getglobal(L, name);
-    size_t n = 0;
-    const char* s = lua_tolstring(L, -1, &n);
-    if (s) return std::string(s, n);
-    return lua_isnil(L, -1) ? "nil" : lua_toboolean(L, -1) ? "true" : "false";
-  }
-  std::string Error(const std::string& code) {
-    try {
-      state.DoString(code);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "no error";
-  }
-  std::string Offered(const std::string& cls) {
-    script::StackGuard guard(L);
-    lua_getglobal(L, "offered");
-    lua_pushstring(L, cls.c_str());
-    if (lua_pcall(L, 1, 1, 0) != 0) return std::string("error ") + lua_tostring(L, -1);
-    return lua_tostring(L, -1);
-  }
+struct PakWraps : wrapstest::ScriptWrapsFixture {
+  PakWraps() : ScriptWrapsFixture("pakwraps") { fs::create_directories(base / "root/in"); }
 };
 
 TEST_F(PakWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
@@ -183,12 +99,7 @@ TEST_F(PakWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     }
   }
   for (const auto& [cls, names] : expected) {
-    std::map<std::string, std::string> got;
-    for (const std::string& entry : Words(Offered(cls))) {
-      auto colon = entry.find(':');
-      got[entry.substr(0, colon)] = entry.substr(colon + 1);
-    }
-    EXPECT_EQ(got, names) << cls;
+    EXPECT_EQ(Offered(cls), names) << cls;
   }
 }
 
