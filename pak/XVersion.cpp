@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XJsonUtil.h"
 #include "foundation/XLog.h"
 #include "foundation/XString.h"
 #include "foundation/XTime.h"
-#include "foundation/XEngineConst.h"
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -65,10 +65,51 @@ bool VersionInt(const std::optional<std::string>& text, int32_t& out) {
   return true;
 }
 
-ordered_json OptText(const std::optional<std::string>& v) { return v ? ordered_json(*v) : ordered_json(nullptr); }
+ordered_json OptText(const std::optional<std::string>& v) {
+  return v ? ordered_json(*v) : ordered_json(nullptr);
+}
 
 std::string ResolvePath(const std::optional<std::string>& filePath, const std::string& fallback) {
   return filePath ? *filePath : fallback;
+}
+
+// The version file's text: the given text, else the file's; none (with `missing` logged) when
+// there is no file.
+std::optional<std::string> VersionText(const std::optional<std::string>& filePath,
+                                       const std::optional<std::string>& strText, const std::string& fallback,
+                                       const char* missing) {
+  if (strText) return strText;
+  const std::string path = ResolvePath(filePath, fallback);
+  if (path.empty() || !XFileUtil::FileExists(path)) {
+    XLog::LogError(missing);
+    return std::nullopt;
+  }
+  return XFileUtil::FileReadText(path);
+}
+
+void CreateEmptyFile(const std::string& path) {
+  if (path.empty() || XFileUtil::FileExists(path)) return;
+  XFileUtil::FileWriteText(path, "", false);
+}
+
+struct TextField {
+  const char* key;
+  std::optional<std::string>* out;
+};
+bool TextMembers(const ordered_json& obj, std::initializer_list<TextField> fields) {
+  for (const TextField& f : fields)
+    if (!TextMember(obj, f.key, *f.out)) return false;
+  return true;
+}
+
+struct IntField {
+  const std::optional<std::string>* text;
+  int32_t* out;
+};
+bool VersionInts(std::initializer_list<IntField> fields) {
+  for (const IntField& f : fields)
+    if (!VersionInt(*f.text, *f.out)) return false;
+  return true;
 }
 
 bool IsBranchProject() {
@@ -77,14 +118,18 @@ bool IsBranchProject() {
   return project.find("/" + XEngineConst::SVN_BRANCH + "/") != std::string::npos;
 }
 
-std::optional<std::string> Raise(const std::optional<std::string>& v) { return Text(JsonVersion_pak::GetVerInt(v) + 1); }
+std::optional<std::string> Raise(const std::optional<std::string>& v) {
+  return Text(JsonVersion_pak::GetVerInt(v) + 1);
+}
 
 }  // namespace
 
 // ---- XVersion ----
 
 std::optional<int32_t> XVersion::ParseVersionInt(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') {
@@ -157,9 +202,7 @@ void XPakVersion::SetBuildTime(int64_t timestamp) {
 }
 
 void XPakVersion::CreatePakVersion(const std::optional<std::string>& filePath) {
-  const std::string path = ResolvePath(filePath, versionFilePath);
-  if (path.empty() || XFileUtil::FileExists(path)) return;
-  XFileUtil::FileWriteText(path, "", false);
+  CreateEmptyFile(ResolvePath(filePath, versionFilePath));
 }
 
 std::string XPakVersion::ToPakVersionJson() const {
@@ -186,33 +229,35 @@ bool XPakVersion::WritePakVersion(const std::optional<std::string>& filePath) {
 
 bool XPakVersion::ReadPakVersion(const std::optional<std::string>& filePath,
                                  const std::optional<std::string>& strText) {
-  std::string text;
-  if (strText) {
-    text = *strText;
-  } else {
-    const std::string path = ResolvePath(filePath, versionFilePath);
-    if (path.empty() || !XFileUtil::FileExists(path)) {
-      XLog::LogError("can't find pak version");
-      return false;
-    }
-    text = XFileUtil::FileReadText(path);
-  }
-  auto j = DecodeObject(text);
+  auto text = VersionText(filePath, strText, versionFilePath, "can't find pak version");
+  if (!text) return false;
+  auto j = DecodeObject(*text);
   if (!j) return false;
   ordered_json ver, pak;
   if (!ObjectMember(*j, "version", ver) || !ObjectMember(*j, "pak", pak)) return false;
   std::optional<std::string> sMajor = "", sMinor = "", sBuild = "", sRevision = "", sTime = "", sFile = "",
                              sCount = "", sBlock = "", sPart = "", sMd5 = "";
-  if (!TextMember(ver, "major", sMajor) || !TextMember(ver, "minor", sMinor) || !TextMember(ver, "build", sBuild) ||
-      !TextMember(ver, "revision", sRevision) || !TextMember(ver, "time", sTime) || !TextMember(pak, "file", sFile) ||
-      !TextMember(pak, "filecount", sCount) || !TextMember(pak, "fileblock", sBlock) ||
-      !TextMember(pak, "part", sPart) || !TextMember(pak, "md5", sMd5))
+  if (!TextMembers(ver, {{"major", &sMajor},
+                         {"minor", &sMinor},
+                         {"build", &sBuild},
+                         {"revision", &sRevision},
+                         {"time", &sTime}}) ||
+      !TextMembers(pak, {{"file", &sFile},
+                         {"filecount", &sCount},
+                         {"fileblock", &sBlock},
+                         {"part", &sPart},
+                         {"md5", &sMd5}}))
     return false;
   // Everything is checked before anything is set: a damaged file leaves this object whole.
   int32_t v[8];
-  if (!VersionInt(sMajor, v[0]) || !VersionInt(sMinor, v[1]) || !VersionInt(sBuild, v[2]) ||
-      !VersionInt(sRevision, v[3]) || !VersionInt(sFile, v[4]) || !VersionInt(sCount, v[5]) ||
-      !VersionInt(sBlock, v[6]) || !VersionInt(sPart, v[7]))
+  if (!VersionInts({{&sMajor, &v[0]},
+                    {&sMinor, &v[1]},
+                    {&sBuild, &v[2]},
+                    {&sRevision, &v[3]},
+                    {&sFile, &v[4]},
+                    {&sCount, &v[5]},
+                    {&sBlock, &v[6]},
+                    {&sPart, &v[7]}}))
     return false;
   major = v[0];
   minor = v[1];
@@ -267,9 +312,7 @@ bool XPakVersion::UpdatePakVersion(int32_t fileId, int32_t fileCnt, int32_t bloc
 // ---- XAppVersion ----
 
 void XAppVersion::CreateAppVersion(const std::optional<std::string>& filePath) {
-  const std::string path = ResolvePath(filePath, versionFilePath);
-  if (path.empty() || XFileUtil::FileExists(path)) return;
-  XFileUtil::FileWriteText(path, "", false);
+  CreateEmptyFile(ResolvePath(filePath, versionFilePath));
 }
 
 std::string XAppVersion::ToAppVersionJson() const {
@@ -292,28 +335,23 @@ bool XAppVersion::WriteAppVersion(const std::optional<std::string>& filePath) {
 
 bool XAppVersion::ReadAppVersion(const std::optional<std::string>& filePath,
                                  const std::optional<std::string>& strText) {
-  std::string text;
-  if (strText) {
-    text = *strText;
-  } else {
-    const std::string path = ResolvePath(filePath, versionFilePath);
-    if (path.empty() || !XFileUtil::FileExists(path)) {
-      XLog::LogError("can't find app version");
-      return false;
-    }
-    text = XFileUtil::FileReadText(path);
-  }
-  auto j = DecodeObject(text);
+  auto text = VersionText(filePath, strText, versionFilePath, "can't find app version");
+  if (!text) return false;
+  auto j = DecodeObject(*text);
   if (!j) return false;
   ordered_json ver;
   if (!ObjectMember(*j, "version", ver)) return false;
   std::optional<std::string> sMajor = "", sMinor = "", sBuild = "", sRevision = "", sCode = "", sStr = "";
-  if (!TextMember(ver, "major", sMajor) || !TextMember(ver, "minor", sMinor) || !TextMember(ver, "build", sBuild) ||
-      !TextMember(ver, "revision", sRevision) || !TextMember(ver, "code", sCode) || !TextMember(ver, "str", sStr))
+  if (!TextMembers(ver, {{"major", &sMajor},
+                         {"minor", &sMinor},
+                         {"build", &sBuild},
+                         {"revision", &sRevision},
+                         {"code", &sCode},
+                         {"str", &sStr}}))
     return false;
   int32_t v[5];
-  if (!VersionInt(sMajor, v[0]) || !VersionInt(sMinor, v[1]) || !VersionInt(sBuild, v[2]) ||
-      !VersionInt(sRevision, v[3]) || !VersionInt(sCode, v[4]))
+  if (!VersionInts(
+          {{&sMajor, &v[0]}, {&sMinor, &v[1]}, {&sBuild, &v[2]}, {&sRevision, &v[3]}, {&sCode, &v[4]}}))
     return false;
   major = v[0];
   minor = v[1];
@@ -361,7 +399,9 @@ std::string JsonVersion_pak::FormatVersion() const {
   return major.value_or("") + "." + build.value_or("") + "." + revision.value_or("");
 }
 
-std::string JsonVersion_pak::FormatFullVersion() const { return FormatVersion() + " (" + time.value_or("") + ")"; }
+std::string JsonVersion_pak::FormatFullVersion() const {
+  return FormatVersion() + " (" + time.value_or("") + ")";
+}
 
 void JsonVersion_pak::CopyFrom(const JsonVersion_pak& that) {
   major = that.major;
@@ -385,8 +425,11 @@ std::optional<JsonVersion_pak> JsonVersion_pak::FromJson(std::string_view s) {
   auto j = DecodeObject(s);
   if (!j) return std::nullopt;
   JsonVersion_pak v;
-  if (!TextMember(*j, "major", v.major) || !TextMember(*j, "minor", v.minor) || !TextMember(*j, "build", v.build) ||
-      !TextMember(*j, "revision", v.revision) || !TextMember(*j, "time", v.time))
+  if (!TextMembers(*j, {{"major", &v.major},
+                        {"minor", &v.minor},
+                        {"build", &v.build},
+                        {"revision", &v.revision},
+                        {"time", &v.time}}))
     return std::nullopt;
   return v;
 }
@@ -396,8 +439,12 @@ std::optional<JsonVersion_app> JsonVersion_app::LoadFromJson(std::string_view s)
   auto j = DecodeObject(s);
   if (!j) return std::nullopt;
   JsonVersion_app v;
-  if (!TextMember(*j, "major", v.major) || !TextMember(*j, "minor", v.minor) || !TextMember(*j, "build", v.build) ||
-      !TextMember(*j, "revision", v.revision) || !TextMember(*j, "code", v.code) || !TextMember(*j, "time", v.time))
+  if (!TextMembers(*j, {{"major", &v.major},
+                        {"minor", &v.minor},
+                        {"build", &v.build},
+                        {"revision", &v.revision},
+                        {"code", &v.code},
+                        {"time", &v.time}}))
     return std::nullopt;
   return v;
 }
@@ -430,7 +477,9 @@ std::string JsonVersion_app::FormatVersion() const {
   return major.value_or("") + "." + build.value_or("") + "." + revision.value_or("");
 }
 
-std::string JsonVersion_app::FormatFullVersion() const { return FormatVersion() + " (" + time.value_or("") + ")"; }
+std::string JsonVersion_app::FormatFullVersion() const {
+  return FormatVersion() + " (" + time.value_or("") + ")";
+}
 
 std::string JsonVersion_app::ToJson() const {
   ordered_json j;
