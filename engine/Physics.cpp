@@ -28,6 +28,7 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, floa
       r.point = hit->point;
       r.normal = hit->normal;
       r.distance = hit->distance;
+      r.textureCoord = hit->textureCoord;
     }
   }
   return static_cast<int>(count);
@@ -44,6 +45,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int la
       hit.point = h->point;
       hit.normal = h->normal;
       hit.distance = h->distance;
+      hit.textureCoord = h->textureCoord;
       found = true;
     }
   }

@@ -17,6 +17,8 @@ struct RaycastHit {
   Vector3 point;
   Vector3 normal;
   float distance = 0;
+  // The texture coordinate at the point, from a mesh collider's mesh; (0, 0) for other colliders.
+  Vector2 textureCoord;
   Transform* transform() const;
 };
 

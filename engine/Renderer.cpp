@@ -8,6 +8,20 @@ void Renderer::CopyRendererState(Renderer& to) const {
   to.mReflectionProbeUsage = mReflectionProbeUsage;
   to.mShadowCastingMode = mShadowCastingMode;
   to.mReceiveShadows = mReceiveShadows;
+  to.mSharedMaterials = mSharedMaterials;
+}
+
+Material* Renderer::sharedMaterial() const {
+  if (mSharedMaterials.empty()) return nullptr;
+  const auto& m = mSharedMaterials.front();
+  return m && !m->IsDestroyed() ? m.get() : nullptr;
+}
+
+void Renderer::set_sharedMaterial(std::shared_ptr<Material> material) {
+  if (mSharedMaterials.empty())
+    mSharedMaterials.push_back(std::move(material));
+  else
+    mSharedMaterials.front() = std::move(material);
 }
 
 std::shared_ptr<Component> MeshRenderer::Clone() const {

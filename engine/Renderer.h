@@ -1,11 +1,13 @@
 #pragma once
 // Renderers as far as the client switches them: enabled, light and reflection probe use,
-// shadow casting and receiving; the trail renderer keeps its trail points.
+// shadow casting and receiving, the shared materials it draws with; the trail renderer keeps its
+// trail points.
 
 #include <memory>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Material.h"
 #include "engine/Vector.h"
 
 namespace engine {
@@ -27,6 +29,16 @@ class Renderer : public Component {
   bool receiveShadows() const { return mReceiveShadows; }
   void set_receiveShadows(bool r) { mReceiveShadows = r; }
 
+  // One material per sub-mesh, in order; slots may be empty. The materials are shared with
+  // whoever else holds them.
+  const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return mSharedMaterials; }
+  void set_sharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+    mSharedMaterials = std::move(materials);
+  }
+  // The first slot's material (null when empty or destroyed); setting it fills the first slot.
+  Material* sharedMaterial() const;
+  void set_sharedMaterial(std::shared_ptr<Material> material);
+
  protected:
   Renderer() = default;
   void CopyRendererState(Renderer& to) const;
@@ -37,6 +49,7 @@ class Renderer : public Component {
   ReflectionProbeUsage mReflectionProbeUsage = ReflectionProbeUsage::BlendProbes;
   ShadowCastingMode mShadowCastingMode = ShadowCastingMode::On;
   bool mReceiveShadows = true;
+  std::vector<std::shared_ptr<Material>> mSharedMaterials;
 };
 
 class MeshRenderer : public Renderer {

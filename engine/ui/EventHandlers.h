@@ -1,0 +1,103 @@
+#pragma once
+// The UI event handlers a component can implement, and ExecuteEvents, which sends one event to
+// the handlers on one object. A handler is called while its component runs (a behaviour that is
+// switched off or on an inactive object hears nothing); an exception out of one handler is
+// logged and the others still hear the event.
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ui/EventData.h"
+
+namespace engine {
+
+class IEventSystemHandler {
+ public:
+  virtual ~IEventSystemHandler() = default;
+};
+
+class IPointerEnterHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerEnter(PointerEventData& eventData) = 0;
+};
+class IPointerExitHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerExit(PointerEventData& eventData) = 0;
+};
+class IPointerDownHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerDown(PointerEventData& eventData) = 0;
+};
+class IPointerUpHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerUp(PointerEventData& eventData) = 0;
+};
+class ISelectHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnSelect(BaseEventData& eventData) = 0;
+};
+class IDeselectHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDeselect(BaseEventData& eventData) = 0;
+};
+
+class ExecuteEvents {
+ public:
+  template <class Handler, class Data>
+  using Function = void (Handler::*)(Data&);
+
+  static constexpr Function<IPointerEnterHandler, PointerEventData> pointerEnterHandler =
+      &IPointerEnterHandler::OnPointerEnter;
+  static constexpr Function<IPointerExitHandler, PointerEventData> pointerExitHandler =
+      &IPointerExitHandler::OnPointerExit;
+  static constexpr Function<IPointerDownHandler, PointerEventData> pointerDownHandler =
+      &IPointerDownHandler::OnPointerDown;
+  static constexpr Function<IPointerUpHandler, PointerEventData> pointerUpHandler =
+      &IPointerUpHandler::OnPointerUp;
+  static constexpr Function<ISelectHandler, BaseEventData> selectHandler = &ISelectHandler::OnSelect;
+  static constexpr Function<IDeselectHandler, BaseEventData> deselectHandler = &IDeselectHandler::OnDeselect;
+
+  // Sends the event to every running handler of that kind on the target, in component order;
+  // true when there was one.
+  template <class Handler, class Data>
+  static bool Execute(GameObject* target, Data& eventData, Function<Handler, Data> function) {
+    std::vector<Ref<Component>> handlers;
+    for (Component* c : HandlersOn<Handler>(target)) handlers.emplace_back(c);
+    for (const auto& ref : handlers) {
+      // a handler may switch off or destroy the ones after it
+      Component* c = ref.Get();
+      if (!c || !Runs(c)) continue;
+      try {
+        (dynamic_cast<Handler*>(c)->*function)(eventData);
+      } catch (const std::exception& e) {
+        Debug::LogException(e.what());
+      }
+    }
+    return !handlers.empty();
+  }
+
+  template <class Handler>
+  static bool CanHandleEvent(GameObject* target) {
+    return !HandlersOn<Handler>(target).empty();
+  }
+
+ private:
+  static bool Runs(Component* c) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    return !b || b->isActiveAndEnabled();
+  }
+  template <class Handler>
+  static std::vector<Component*> HandlersOn(GameObject* target) {
+    std::vector<Component*> out;
+    if (!IsAlive(target)) return out;
+    for (Component* c : target->GetComponents())
+      if (dynamic_cast<Handler*>(c) && Runs(c)) out.push_back(c);
+    return out;
+  }
+};
+
+}  // namespace engine
