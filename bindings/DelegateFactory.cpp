@@ -1,6 +1,7 @@
 #include "bindings/DelegateFactory.h"
 
 #include "bindings/HttpWraps.h"
+#include "bindings/PlatformWraps.h"
 #include "core/XDebugManager.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -62,7 +63,9 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<EventAction_float>("Engine.Events.Action<float>"),
       RowOf<EventAction_bool>("Engine.Events.Action<bool>"),
       RowOf<Func_string_bool>("System.Func<string,bool>"),
+      RowOf<bindings::PlatformDelegate::Action_Texture2D>("System.Action<Engine.Texture2D>"),
       RowOf<Action_strings>("System.Action<string[]>"),
+      RowOf<bindings::PlatformDelegate::Action_Texture2Ds>("System.Action<Engine.Texture2D[]>"),
       RowOf<WillRenderCanvases>("Engine.Canvas.WillRenderCanvases"),
       RowOf<XDebugManager::OnUpdate>("Tovrin.XDebugManager.OnUpdate"),
       RowOf<XDebugManager::OnGizmos>("Tovrin.XDebugManager.OnGizmos"),
@@ -76,6 +79,8 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<bindings::HttpDelegate::OnHttpDownFile>("Tovrin.XHttpDelegate.OnHttpDownFile"),
       RowOf<bindings::HttpDelegate::OnHttpDownStream>("Tovrin.XHttpDelegate.OnHttpDownStream"),
       RowOf<bindings::HttpDelegate::OnHttpDownProgress>("Tovrin.XHttpDelegate.OnHttpDownProgress"),
+      RowOf<bindings::PlatformDelegate::OnClipboardGet>("Tovrin.XWxMiniClipboard.OnClipboardGet"),
+      RowOf<bindings::PlatformDelegate::OnClipboardSet>("Tovrin.XWxMiniClipboard.OnClipboardSet"),
   };
   return rows;
 }

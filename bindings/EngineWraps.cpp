@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
+#include "engine/Texture2D.h"
 #include "engine/Transform.h"
 
 namespace bindings {
@@ -109,6 +110,24 @@ void Wrap_Behaviour(script::Registrar& r) {
 
 void Wrap_MonoBehaviour(script::Registrar& r) {
   r.BeginClass<MonoBehaviour, Behaviour>("MonoBehaviour").End();
+}
+
+// Textures reach the scripts as objects to hand on (pickers, images, saves); they read their
+// size and pixels but are made by native code only.
+void Wrap_Texture(script::Registrar& r) {
+  r.BeginClass<Texture, Object>("Texture")
+      .Prop<&Texture::width>("width")
+      .Prop<&Texture::height>("height")
+      .End();
+}
+
+void Wrap_Texture2D(script::Registrar& r) {
+  r.BeginClass<Texture2D, Texture>("Texture2D")
+      .Func<&Texture2D::GetPixel>("GetPixel")
+      .Func<&Texture2D::EncodeToPNG>("EncodeToPNG")
+      .Prop<&Texture2D::mipmapCount>("mipmapCount")
+      .Prop<&Texture2D::isReadable>("isReadable")
+      .End();
 }
 
 }  // namespace bindings

@@ -14,4 +14,6 @@ void Wrap_Component(script::Registrar& r);
 void Wrap_Transform(script::Registrar& r);
 void Wrap_Behaviour(script::Registrar& r);
 void Wrap_MonoBehaviour(script::Registrar& r);
+void Wrap_Texture(script::Registrar& r);
+void Wrap_Texture2D(script::Registrar& r);
 }  // namespace bindings

@@ -1,17 +1,56 @@
 #include "bindings/PlatformWraps.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/script/ScriptClass.h"
+#include "core/script/SystemDelegates.h"
+#include "engine/Texture2D.h"
 #include "net/XCefBrowser.h"
+#include "net/XNativeGallery.h"
 #include "net/XSDKConst.h"
 #include "net/XSDKManager.h"
 #include "net/XWxMini.h"
 #include "net/ZelmoraWrap.h"
 
+using script::Callback;
 using script::Ctor;
 using script::Overload;
+
+namespace bindings {
+namespace {
+XSDKArg ReadSdkArg(lua_State* L, int idx);
+}  // namespace
+}  // namespace bindings
+
+// The parameter dictionary of the channel's event calls: a script table of text keys; each value
+// is read as a channel call argument.
+template <>
+struct script::Traits<XSDKManager::EventParams> {
+  static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
+  static XSDKManager::EventParams Check(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TTABLE) detail::ThrowType(L, idx, kName);
+    if (idx < 0) idx = lua_gettop(L) + 1 + idx;
+    XSDKManager::EventParams out;
+    lua_checkstack(L, 4);
+    lua_pushnil(L);
+    while (lua_next(L, idx) != 0) {
+      if (lua_type(L, -2) != LUA_TSTRING) {
+        lua_pop(L, 2);
+        detail::ThrowType(L, idx, kName);
+      }
+      size_t n = 0;
+      const char* key = lua_tolstring(L, -2, &n);
+      out[std::string(key, n)] = bindings::ReadSdkArg(L, lua_gettop(L));
+      lua_pop(L, 1);
+    }
+    return out;
+  }
+  static constexpr const char* kName = "Dictionary<string,object>";
+};
 
 namespace bindings {
 namespace {
@@ -104,6 +143,123 @@ std::string WxSystem() { return XWxMini::system(); }
 int32_t WxOsId() { return XWxMini::platformOsId(); }
 bool WxProfile() { return XWxMini::IsAppWasProfile(); }
 
+// ---- event dictionaries: the channel ignores every form, so the forms only check their input --
+using EventParams = XSDKManager::EventParams;
+void SetEventFirstDict(const std::string& name, EventParams params) {
+  XSDKManager::SetEvent_first(name, params);
+}
+void SetEventUpdateDict(const std::string& id, const std::string& name, EventParams params) {
+  XSDKManager::SetEvent_update(id, name, params);
+}
+void SetEventOverwriteDict(const std::string& id, const std::string& name, EventParams params) {
+  XSDKManager::SetEvent_overwrite(id, name, params);
+}
+
+// ---- script callbacks ---------------------------------------------------------------------------
+using D = PlatformDelegate;
+using script::sys::Action_bool;
+using script::sys::Action_string;
+using script::sys::Action_strings;
+
+// Calls every entry with nil as its one argument: a null path or list reaches the script as nil,
+// which the callback types' own values (text, array) cannot carry.
+template <class Dl>
+void CallWithNil(const Callback<Dl>& cb) {
+  for (const auto& e : cb->Entries()) {
+    if (const auto& b = e.Bridge()) {
+      script::Call call(b->func.get());
+      if (b->withSelf) call.Arg(b->self);
+      call.ArgWith([](lua_State* L) { lua_pushnil(L); });
+      call.Run();
+    } else {
+      (*static_cast<typename Dl::Fn*>(e.Native()))({});
+    }
+  }
+}
+
+// A texture the gallery made has no owner in the scene; like a loaded texture in the engine it
+// lives until the scripts destroy it, so it is kept here until then.
+std::shared_ptr<engine::Texture2D> Held(std::shared_ptr<engine::Texture2D> tex) {
+  static std::vector<std::shared_ptr<engine::Texture2D>> held;
+  std::erase_if(held, [](const auto& t) { return t->IsDestroyed(); });
+  if (tex) held.push_back(tex);
+  return tex;
+}
+
+// ---- XNativeGallery -----------------------------------------------------------------------------
+using G = XNativeGallery;
+std::shared_ptr<engine::Texture2D> LoadNativeImgTexture2D(const std::string& path, bool bMipMap) {
+  return Held(G::LoadNativeImgTexture2D(path, bMipMap));
+}
+// A missing callback opens no picker.
+void Photo_PickTexPath(Callback<Action_string> cb) {
+  if (!cb) return;
+  G::Photo_PickTexPath([cb](std::optional<std::string> path) {
+    if (path)
+      (*cb)(std::move(*path));
+    else
+      CallWithNil(cb);
+  });
+}
+void Photo_PickTex2D(Callback<D::Action_Texture2D> cb) {
+  if (!cb) return;
+  G::Photo_PickTex2D([cb](std::shared_ptr<engine::Texture2D> tex) { (*cb)(Held(std::move(tex))); });
+}
+void Photos_PickTexPath(Callback<Action_strings> cb) {
+  if (!cb) return;
+  G::Photos_PickTexPath([cb](std::optional<std::vector<std::string>> paths) {
+    if (paths)
+      (*cb)(std::move(*paths));
+    else
+      CallWithNil(cb);
+  });
+}
+void Photos_PickTex2D(Callback<D::Action_Texture2Ds> cb) {
+  if (!cb) return;
+  G::Photos_PickTex2D([cb](std::optional<std::vector<std::shared_ptr<engine::Texture2D>>> textures) {
+    if (!textures) {
+      CallWithNil(cb);
+      return;
+    }
+    for (auto& t : *textures) Held(t);
+    (*cb)(std::move(*textures));
+  });
+}
+
+G::OnSaved Saved(const Callback<Action_bool>& cb) {
+  if (!cb) return {};
+  return [cb](bool success) { (*cb)(success); };
+}
+using Opt = std::optional<std::string>;
+// A text is a file path; texture bytes come as a byte-array object.
+void PhotoSaveFile(const Opt& photoPath, const Opt& fileName, Callback<Action_bool> cb) {
+  G::Photo_SaveGallery(photoPath, fileName, Saved(cb));
+}
+void PhotoSaveTexture(std::shared_ptr<engine::Texture2D> tex, const Opt& fileName, Callback<Action_bool> cb) {
+  G::Photo_SaveGallery(tex, fileName, Saved(cb));
+}
+void PhotoSaveBytes(script::Bytes texBytes, const Opt& fileName, Callback<Action_bool> cb) {
+  G::Photo_SaveGallery(std::optional<std::vector<std::uint8_t>>(std::move(texBytes)), fileName, Saved(cb));
+}
+void VideoSaveFile(const Opt& videoPath, const Opt& fileName, Callback<Action_bool> cb) {
+  G::Video_SaveGallery(videoPath, fileName, Saved(cb));
+}
+void VideoSaveBytes(script::Bytes videoBytes, const Opt& fileName, Callback<Action_bool> cb) {
+  G::Video_SaveGallery(std::optional<std::vector<std::uint8_t>>(std::move(videoBytes)), fileName, Saved(cb));
+}
+
+// ---- XWxMiniClipboard ---------------------------------------------------------------------------
+void GetClipboard(Callback<D::OnClipboardGet> cb) {
+  XWxMiniClipboard::OnClipboardGet fn;
+  if (cb) fn = [cb](const std::string& data) { (*cb)(data); };
+  XWxMiniClipboard::GetClipboard(fn);
+}
+void SetClipboard(const std::string& s, Callback<D::OnClipboardSet> cb) {
+  XWxMiniClipboard::OnClipboardSet fn;
+  if (cb) fn = [cb] { (*cb)(); };
+  XWxMiniClipboard::SetClipboard(s, fn);
+}
+
 }  // namespace
 
 void Wrap_ZelmoraWrap(script::Registrar& r) {
@@ -190,6 +346,7 @@ void Wrap_XSDKManager(script::Registrar& r) {
   using EventInt = void (*)(const std::string&, int);
   using EventIdStr = void (*)(const std::string&, const std::string&, const std::string&);
   using EventIdInt = void (*)(const std::string&, const std::string&, int);
+  // A script table goes to the dictionary form.
   r.BeginClass<M, engine::MonoBehaviour>("XSDKManager")
       .Func<&M::OnApplicationQuit>("OnApplicationQuit")
       .Func<&M::InitStart>("InitStart")
@@ -200,11 +357,12 @@ void Wrap_XSDKManager(script::Registrar& r) {
       .Func<&M::SetUserLevel>("SetUserLevel")
       .Func<&M::SetUserServer>("SetUserServer")
       .Func<&M::SetUserType>("SetUserType")
-      .Func<Overload<EventStr>(&M::SetEvent_first), Overload<EventInt>(&M::SetEvent_first)>("SetEvent_first")
-      .Func<Overload<EventIdStr>(&M::SetEvent_update), Overload<EventIdInt>(&M::SetEvent_update)>(
-          "SetEvent_update")
-      .Func<Overload<EventIdStr>(&M::SetEvent_overwrite), Overload<EventIdInt>(&M::SetEvent_overwrite)>(
-          "SetEvent_overwrite")
+      .Func<Overload<EventStr>(&M::SetEvent_first), Overload<EventInt>(&M::SetEvent_first),
+            &SetEventFirstDict>("SetEvent_first")
+      .Func<Overload<EventIdStr>(&M::SetEvent_update), Overload<EventIdInt>(&M::SetEvent_update),
+            &SetEventUpdateDict>("SetEvent_update")
+      .Func<Overload<EventIdStr>(&M::SetEvent_overwrite), Overload<EventIdInt>(&M::SetEvent_overwrite),
+            &SetEventOverwriteDict>("SetEvent_overwrite")
       .Func<&M::BindLua_LSdkManager>("BindLua_LSdkManager")
       .Func<&M::CallSdkMessage>("CallSdkMessage")
       .Func<&M::CallSdkStatic>("CallSdkStatic")
@@ -265,6 +423,32 @@ void Wrap_XWxMiniPlayerPrefs(script::Registrar& r) {
       .Func<&P::DeleteKey>("DeleteKey")
       .Func<&P::HasKey>("HasKey")
       .Func<&P::Save>("Save")
+      .End();
+}
+
+void Wrap_XWxMiniClipboard(script::Registrar& r) {
+  r.BeginClass<XWxMiniClipboard>("XWxMiniClipboard")
+      .New<Ctor<>>()
+      .Func<&GetClipboard>("GetClipboard")
+      .Func<&SetClipboard>("SetClipboard")
+      .Delegate<D::OnClipboardGet>("OnClipboardGet")
+      .Delegate<D::OnClipboardSet>("OnClipboardSet")
+      .End();
+}
+
+void Wrap_XNativeGallery(script::Registrar& r) {
+  r.BeginClass<G>("XNativeGallery")
+      .New<Ctor<>>()
+      .Func<&LoadNativeImgTexture2D>("LoadNativeImgTexture2D")
+      .Func<&G::TryOpenSettings>("TryOpenSettings")
+      .Func<&G::IsPermission_GalleryRead>("IsPermission_GalleryRead")
+      .Func<&G::IsPermission_GalleryWrite>("IsPermission_GalleryWrite")
+      .Func<&Photo_PickTexPath>("Photo_PickTexPath")
+      .Func<&Photo_PickTex2D>("Photo_PickTex2D")
+      .Func<&Photos_PickTexPath>("Photos_PickTexPath")
+      .Func<&Photos_PickTex2D>("Photos_PickTex2D")
+      .Func<&PhotoSaveFile, &PhotoSaveTexture, &PhotoSaveBytes>("Photo_SaveGallery")
+      .Func<&VideoSaveFile, &VideoSaveBytes>("Video_SaveGallery")
       .End();
 }
 

@@ -112,6 +112,8 @@ const std::map<std::string, std::set<std::string>> kEngineClasses = {
       "TransformDirection"}},
     {"Behaviour", {}},
     {"MonoBehaviour", {}},
+    {"Texture", {}},
+    {"Texture2D", {"GetPixel", "EncodeToPNG"}},
 };
 const std::set<std::string> kHandleMeta = {"__index", "__newindex", "__gc", "__eq", "__tostring"};
 
