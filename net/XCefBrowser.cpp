@@ -4,8 +4,11 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
+#include "engine/RectTransformUtility.h"
 #include "engine/Transform.h"
+#include "engine/ui/EventSystem.h"
 #include "foundation/XLog.h"
+#include "foundation/XUtility.h"
 #include "net/XBuildSettings.h"
 #include "platform/BrowserHost.h"
 
@@ -23,6 +26,59 @@ bool XCefBrowserArgs::ResetEmptyDefault() {
     return false;
   }
   return true;
+}
+
+// ---- input redirection
+
+void XCefBrowserInput::Awake() {
+  // Out of view: the field only carries the keyboard.
+  transform()->set_localPosition({0, -3000, 0});
+  auto child = [this](const std::string& name, engine::GameObject* parent) {
+    engine::Transform* t = parent->transform()->Find(name);
+    return t ? t->gameObject() : XUtility::NewGameObject(name, parent);
+  };
+  engine::GameObject* fieldObj = child(inputFieldTag, gameObject());
+  auto* field = fieldObj->GetComponent<engine::InputField>();
+  if (!field) field = fieldObj->AddComponent<engine::InputField>();
+  engine::GameObject* textObj = child(textFieldTag, fieldObj);
+  auto* text = textObj->GetComponent<engine::Text>();
+  if (!text) text = textObj->AddComponent<engine::Text>();
+  inputField = engine::Ref<engine::InputField>(field);
+  textField = engine::Ref<engine::Text>(text);
+  if (field) field->set_textComponent(text);
+}
+
+void XCefBrowserInput::OnDisable() { InputLostFocus(); }
+
+bool XCefBrowserInput::InputIsWorking() const {
+  return XCefBrowserInputCenter::IsInputOnFocus(const_cast<XCefBrowserInput*>(this));
+}
+void XCefBrowserInput::InputSetFocus() { XCefBrowserInputCenter::OnInputSetFocus(this); }
+void XCefBrowserInput::InputLostFocus() { XCefBrowserInputCenter::OnInputLostFocus(this); }
+
+void XCefBrowserInputCenter::set_CurWorkInput(XCefBrowserInput* input) {
+  if (!engine::IsAlive(input)) input = nullptr;
+  if (input == gCurWorkInput.Get()) return;
+  gCurWorkInput = engine::Ref<XCefBrowserInput>(input);
+  engine::EventSystem* es = engine::EventSystem::current();
+  if (engine::BaseInputModule* module = es ? es->currentInputModule() : nullptr) module->set_inputOverride(input);
+  if (!input) return;
+  if (engine::InputField* field = input->inputField.Get()) {
+    // A press is how the field takes the keyboard; then the caret goes after the text.
+    engine::PointerEventData press(es);
+    engine::ExecuteEvents::Execute(field->gameObject(), press, engine::ExecuteEvents::pointerDownHandler);
+    field->set_caretPosition(field->textLength());
+  }
+}
+
+bool XCefBrowserInputCenter::OnInputLostFocus(XCefBrowserInput* t) {
+  if (!engine::IsAlive(t) || t != gCurWorkInput.Get()) return false;
+  set_CurWorkInput(nullptr);
+  return true;
+}
+
+bool XCefBrowserInputCenter::IsInputOnFocus(XCefBrowserInput* t) {
+  return engine::IsAlive(t) && t == gCurWorkInput.Get();
 }
 
 // ---- host wrap
@@ -102,14 +158,14 @@ void XCefBrowserBase::OnBaseMouseExit() {
   if (mHostWrap) mHostWrap->cefWrapFocused = false;
 }
 
-void XCefBrowserBase::OnBaseMouseDown() {
+void XCefBrowserBase::OnBaseMouseDown(engine::PointerEventData&) {
   engine::Vector2 p = GetBrowserCoords();
   if (mHostWrap)
     mHostWrap->SendToHost_Mouse(XMemEvtMouseType::ButtonDown, XMemEvtMouseButton::Left, static_cast<int>(p.x),
                                 static_cast<int>(p.y), 0);
 }
 
-void XCefBrowserBase::OnBaseMouseUp() {
+void XCefBrowserBase::OnBaseMouseUp(engine::PointerEventData&) {
   engine::Vector2 p = GetBrowserCoords();
   if (mHostWrap)
     mHostWrap->SendToHost_Mouse(XMemEvtMouseType::ButtonUp, XMemEvtMouseButton::Left, static_cast<int>(p.x),
@@ -147,6 +203,12 @@ void XCefBrowserBase::Cef_OnTextureBytes(std::span<const std::uint8_t> bytes) {
 
 void XCefBrowserBase::Cef_OnInputRequest(int inputMode) {
   XLog::LogWarning("CefOnInputRequest | ", inputMode);
+  XCefBrowserInput* input = browserInput.Get();
+  if (!input) return;
+  if (inputMode == 1)
+    input->InputLostFocus();
+  else
+    input->InputSetFocus();
 }
 
 void XCefBrowserBase::Cef_OnUrlLoaded(const std::string& url, int httpStatusCode) {
@@ -185,6 +247,17 @@ void XCefBrowserBase::StopLinkTask() {
 
 void XCefBrowserBase::DestroyBrowserTexture() { browserTexture.reset(); }
 
+void XCefBrowserBase::InitBrowserInput() {
+  if (browserInput) return;
+  engine::GameObject* go = gameObject();
+  if (!engine::IsAlive(go)) return;
+  engine::Transform* t = go->transform()->Find(browserInputTag);
+  engine::GameObject* child = t ? t->gameObject() : XUtility::NewGameObject(browserInputTag, go);
+  auto* input = child->GetComponent<XCefBrowserInput>();
+  if (!input) input = child->AddComponent<XCefBrowserInput>();
+  browserInput = engine::Ref<XCefBrowserInput>(input);
+}
+
 void XCefBrowserBase::OnDestroy() {
   StopLinkTask();
   if (mHostWrap) mHostWrap->Dispose();
@@ -206,6 +279,11 @@ bool XCefBrowser::EnableBrowser() {
     XLog::LogError("XCefBrowser lost MeshRenderer");
     return false;
   }
+  if (!browserMat) browserMat = engine::Ref<engine::Material>(browserMeshRender->sharedMaterial());
+  if (!browserMat) {
+    XLog::LogError("XCefBrowser lost browserMat");
+    return false;
+  }
   if (!eventCamera) {
     XLog::LogError("XCefBrowser lost camera");
     return false;
@@ -219,15 +297,14 @@ engine::Vector2 XCefBrowser::GetBrowserCoords() {
   engine::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());
   int hits = engine::Physics::RaycastNonAlloc(ray, mHits, raycastDistance);
   if (hits <= 0 || !browserTexture) return {-1, -1};
-  // The engine's hits carry no texture coordinate, so no page point can be named for a hit
-  // either; TexcoordToBrowser maps one where a hit has it.
-  return {-1, -1};
+  return TexcoordToBrowser(mHits[0].textureCoord, browserTexture->width(), browserTexture->height());
 }
 
 // ---- 2D
 
 bool XCefBrowser2D::EnableBrowser() {
-  if (!GetComponent<engine::RectTransform>()) {
+  if (!browserRawImg) browserRawImg = engine::Ref<engine::RawImage>(GetComponent<engine::RawImage>());
+  if (!browserRawImg) {
     XLog::LogError("XCefBrowserBase lost RawImage");
     return false;
   }
@@ -238,10 +315,11 @@ bool XCefBrowser2D::EnableBrowser() {
 engine::Vector2 XCefBrowser2D::GetBrowserCoords() {
   auto* rect = GetComponent<engine::RectTransform>();
   if (!rect) return {-1, -1};
-  // A screen-space rectangle: its local point is the pointer less the rectangle's position.
   engine::Vector3 mouse = engine::Input::mousePosition();
-  engine::Vector3 at = transform()->position();
-  engine::Vector2 local(mouse.x - at.x, mouse.y - at.y);
+  engine::Vector2 local;
+  if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {mouse.x, mouse.y},
+                                                                        eventCamera.Get(), local))
+    return {-1, -1};
   return RectPointToBrowser(local, rect->sizeDelta(), rect->pivot(), browserArgs->browserWidth,
                             browserArgs->browserHeight);
 }

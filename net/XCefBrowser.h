@@ -8,6 +8,7 @@
 // and the texture update stay.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,12 +17,18 @@
 
 #include "engine/Camera.h"
 #include "engine/Coroutine.h"
+#include "engine/Material.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
+#include "engine/RawImage.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 #include "engine/Vector.h"
+#include "engine/ui/BaseInput.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 
 enum class XCefBrowserMode : int32_t { browser2D = 0, browser3D = 1 };
 enum class XCefHostWrapStatus : int32_t { None = 0, Working = 1, Linked = 2, Disposed = 3 };
@@ -58,6 +65,49 @@ class XCefBrowserArgs {
 
 class XCefBrowserBase;
 
+// Keyboard text for the page: while a browser has the input focus, its redirection is the
+// current input and the UI's keyboard goes into a hidden text field below the view.
+class XCefBrowserInput : public engine::BaseInput {
+ public:
+  std::string inputFieldTag = "InputField";
+  engine::Ref<engine::InputField> inputField;
+  std::string textFieldTag = "TextField";
+  engine::Ref<engine::Text> textField;
+  engine::Vector2 imeOffset{200, 200};
+
+  bool InputIsWorking() const;
+  void InputSetFocus();
+  void InputLostFocus();
+
+ protected:
+  void Awake() override;
+  void OnDisable() override;
+};
+
+// The input redirection in use. Making one current makes it the UI's input override and puts
+// the keyboard into its text field with the caret at the end; none gives the UI its own input.
+class XCefBrowserInputCenter {
+ public:
+  static XCefBrowserInput* CurWorkInput() { return gCurWorkInput.Get(); }
+  static void set_CurWorkInput(XCefBrowserInput* input);
+  // Clears the current input when it is t; whether it was.
+  static bool OnInputLostFocus(XCefBrowserInput* t);
+  static bool IsInputOnFocus(XCefBrowserInput* t);
+  static void OnInputSetFocus(XCefBrowserInput* t) { set_CurWorkInput(t); }
+
+ private:
+  static inline engine::Ref<XCefBrowserInput> gCurWorkInput;
+};
+
+// Window messages of the desktop player for the host link; nothing arrives on other builds.
+class XCefWinProcMsg : public engine::MonoBehaviour {
+ public:
+  using WinProcMsg = std::function<void(std::intptr_t hWnd, std::uint32_t msg, std::intptr_t wParam,
+                                        std::intptr_t lParam)>;
+  static inline bool enableWork = false;
+  static inline WinProcMsg onWinProcMsg;
+};
+
 class XCefHostWrap {
  public:
   static inline bool debugOutsideProc = false;
@@ -91,6 +141,7 @@ class XCefBrowserBase : public engine::MonoBehaviour {
   XCefBrowserMode browserMode = XCefBrowserMode::browser2D;
   engine::Ref<engine::Camera> eventCamera;
   std::string browserInputTag = "XBrowserInput";
+  engine::Ref<XCefBrowserInput> browserInput;
   float raycastDistance = 1000;
   std::shared_ptr<XCefBrowserArgs> browserArgs = std::make_shared<XCefBrowserArgs>();
   std::shared_ptr<engine::Texture2D> browserTexture;
@@ -109,8 +160,8 @@ class XCefBrowserBase : public engine::MonoBehaviour {
 
   virtual void OnBaseMouseExit();
   virtual void OnBaseMouseEnter();
-  virtual void OnBaseMouseDown();
-  virtual void OnBaseMouseUp();
+  virtual void OnBaseMouseDown(engine::PointerEventData& eventData);
+  virtual void OnBaseMouseUp(engine::PointerEventData& eventData);
   virtual void OnBaseMouseOver() {}
   virtual engine::Vector2 GetBrowserCoords() { return {-1, -1}; }
   virtual void Cef_OnStatusChanged(XCefHostWrapStatus oldStatus, XCefHostWrapStatus newStatus);
@@ -124,6 +175,8 @@ class XCefBrowserBase : public engine::MonoBehaviour {
 
   void SetBrowserFocus(bool b);
   void DestroyBrowserTexture();
+  // Finds or makes the child browserInputTag and its XCefBrowserInput, once.
+  void InitBrowserInput();
   XCefHostWrap* hostWrap() const { return mHostWrap.get(); }
 
  protected:
@@ -138,22 +191,31 @@ class XCefBrowserBase : public engine::MonoBehaviour {
   engine::RaycastHit mHits[3];
 };
 
+// The 3D browser shows the page on its mesh renderer's shared material; the pointer maps
+// through the texture coordinate where the event camera's ray hits the mesh.
 class XCefBrowser : public XCefBrowserBase {
  public:
   engine::Ref<engine::MeshRenderer> browserMeshRender;
+  engine::Ref<engine::Material> browserMat;
   XCefBrowser() { browserMode = XCefBrowserMode::browser3D; }
   engine::Vector2 GetBrowserCoords() override;
   bool EnableBrowser() override;
 };
 
-// The 2D browser shows the page in the rectangle of its object (its RectTransform).
-class XCefBrowser2D : public XCefBrowserBase {
+// The 2D browser shows the page in its raw image, in the rectangle of its object (its
+// RectTransform), and answers the UI's pointer events.
+class XCefBrowser2D : public XCefBrowserBase,
+                      public engine::IPointerEnterHandler,
+                      public engine::IPointerExitHandler,
+                      public engine::IPointerDownHandler,
+                      public engine::IPointerUpHandler {
  public:
+  engine::Ref<engine::RawImage> browserRawImg;
   XCefBrowser2D() { browserMode = XCefBrowserMode::browser2D; }
-  void OnPointerExit() { OnBaseMouseExit(); }
-  void OnPointerEnter() { OnBaseMouseEnter(); }
-  void OnPointerDown() { OnBaseMouseDown(); }
-  void OnPointerUp() { OnBaseMouseUp(); }
+  void OnPointerExit(engine::PointerEventData&) override { OnBaseMouseExit(); }
+  void OnPointerEnter(engine::PointerEventData&) override { OnBaseMouseEnter(); }
+  void OnPointerDown(engine::PointerEventData& eventData) override { OnBaseMouseDown(eventData); }
+  void OnPointerUp(engine::PointerEventData& eventData) override { OnBaseMouseUp(eventData); }
   engine::Vector2 GetBrowserCoords() override;
   bool EnableBrowser() override;
   void OnBaseMouseEnter() override;

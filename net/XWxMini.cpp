@@ -5,6 +5,7 @@
 #include "core/XFrameRate.h"
 #include "engine/GUIUtility.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Renderer.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
 #include "foundation/XString.h"
@@ -48,10 +49,16 @@ bool XWxMini::IsAppWasProfile() {
 }
 
 void XWxMini::UpdateWebPlatformMatKeyword(engine::Renderer* renderer, int osId) {
-  // The engine's renderers carry no material keywords to switch; the material form does
-  // nothing outside the web build either.
-  (void)renderer;
-  (void)osId;
+  ForEachSharedMaterial(renderer, osId, [](engine::Material* m, int id) { UpdateWebPlatformMatKeyword(m, id); });
+}
+
+void XWxMini::ForEachSharedMaterial(engine::Renderer* renderer, int osId,
+                                    void (*step)(engine::Material* material, int osId)) {
+  if (!engine::IsAlive(renderer) || !step) return;
+  // A copy: a step may change the renderer's list.
+  const auto materials = renderer->sharedMaterials();
+  for (const auto& m : materials)
+    if (m && !m->IsDestroyed()) step(m.get(), osId);
 }
 
 void XWxMini::InstallCoreHooks() {

@@ -16,6 +16,7 @@
 #include "engine/Input.h"
 
 namespace engine {
+class Material;
 class Renderer;
 }
 
@@ -50,7 +51,20 @@ class XWxMini {
   static bool IsWxminiOsWindows() { return false; }
   static bool IsWxminiOsMac() { return false; }
   static bool IsWxminiOsDevTool() { return false; }
+  // The web platform's low bone-animation shader for a baked-animation material; an empty step
+  // outside the web build.
+  static void SwitchWebPlatformAnimBoneLowShader(engine::Material* material) { (void)material; }
+  // The web platform's material keyword for the OS id; an empty step outside the web build.
+  static void UpdateWebPlatformMatKeyword(engine::Material* material, int osId) {
+    (void)material;
+    (void)osId;
+  }
+  // The material form for each of a present renderer's shared materials, in order.
   static void UpdateWebPlatformMatKeyword(engine::Renderer* renderer, int osId);
+  // The renderer form's walk with any material step: each present shared material in order
+  // (empty slots and destroyed materials skipped); nothing for a missing renderer.
+  static void ForEachSharedMaterial(engine::Renderer* renderer, int osId,
+                                    void (*step)(engine::Material* material, int osId));
 
   // Hands the frame-rate control and the mini-game audio channels to the core layer.
   static void InstallCoreHooks();

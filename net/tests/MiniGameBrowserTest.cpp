@@ -106,15 +106,17 @@ TEST_F(Inert, BrowsersSwitchThemselvesOffAndTheHostWrapIsNeverLinked) {
   log.Clear();
   auto* go = engine::GameObject::Create("page");
   go->AddComponent<engine::RectTransform>();
+  go->AddComponent<engine::RawImage>();
   auto* flat = go->AddComponent<XCefBrowser2D>();
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "cef unsupport this platform"));
   EXPECT_FALSE(flat->enabled());
   EXPECT_EQ(flat->browserMode, XCefBrowserMode::browser2D);
   EXPECT_EQ(flat->XCefBrowserBase::GetBrowserCoords(), engine::Vector2(-1, -1));
 
-  flat->OnPointerEnter();
+  engine::PointerEventData pointer(nullptr);
+  flat->OnPointerEnter(pointer);
   EXPECT_TRUE(flat->browserFocused);
-  flat->OnPointerExit();
+  flat->OnPointerExit(pointer);
   EXPECT_FALSE(flat->browserFocused);
   flat->Cef_OnStatusChanged(XCefHostWrapStatus::None, XCefHostWrapStatus::Linked);
   EXPECT_EQ(flat->browserStatus, XCefHostWrapStatus::None);  // no wrap

@@ -1,0 +1,21 @@
+#pragma once
+// Screen points against UI rectangles. Without a camera the rectangle is taken to be on a
+// screen-space canvas (world units are screen pixels); with one, the point is cast through the
+// camera onto the rectangle's plane.
+
+#include "engine/Vector.h"
+
+namespace engine {
+
+class Camera;
+class RectTransform;
+
+class RectTransformUtility {
+ public:
+  // The point in the rectangle's local space (origin at its pivot) under the screen point;
+  // false when the ray runs parallel to the rectangle or the rectangle is behind it.
+  static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                 const Camera* cam, Vector2& localPoint);
+};
+
+}  // namespace engine
