@@ -1,12 +1,56 @@
 #include "bindings/PakUpdateWraps.h"
 
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "core/script/ScriptClass.h"
 #include "pak/XUpdateInterface.h"
 #include "pak/XUpdateManager.h"
 
+using script::Callback;
 using script::Ctor;
 using script::LuaFunctionPtr;
 using script::Overload;
+
+namespace bindings {
+
+namespace {
+
+// A list as a script reads and writes it: a copy of its contents as an array object, or nil
+// while the list does not exist (before InitStart, after the manager is removed). The lists
+// that the download threads share are never handed out themselves.
+template <class E>
+struct ListView {
+  std::optional<std::vector<E>> items;
+};
+
+}  // namespace
+}  // namespace bindings
+
+namespace script {
+template <class E>
+struct IsLibraryType<bindings::ListView<E>> : std::true_type {};
+
+template <class E>
+struct Traits<bindings::ListView<E>> {
+  static bool Is(lua_State* L, int idx) { return Traits<std::vector<E>>::Is(L, idx); }
+  // nil, an array object of the element type, or a script table of elements.
+  static bindings::ListView<E> Check(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return {};
+    return {Traits<std::vector<E>>::Check(L, idx)};
+  }
+  static void Push(lua_State* L, const bindings::ListView<E>& v) {
+    if (v.items)
+      Traits<std::vector<E>>::Push(L, *v.items);
+    else
+      lua_pushnil(L);
+  }
+};
+}  // namespace script
 
 namespace bindings {
 
@@ -16,12 +60,16 @@ using U = XUpdateInterface;
 // A count, limit or loop flag the script leaves out is 0, 0 and false.
 void Boot2(const std::string& u, LuaFunctionPtr f) { U::BootUpdateDownload(u, std::move(f)); }
 void Boot3(const std::string& u, LuaFunctionPtr f, int32_t n) { U::BootUpdateDownload(u, std::move(f), n); }
-void Boot4(const std::string& u, LuaFunctionPtr f, int32_t n, int32_t e) { U::BootUpdateDownload(u, std::move(f), n, e); }
+void Boot4(const std::string& u, LuaFunctionPtr f, int32_t n, int32_t e) {
+  U::BootUpdateDownload(u, std::move(f), n, e);
+}
 void Boot5(const std::string& u, LuaFunctionPtr f, int32_t n, int32_t e, bool l) {
   U::BootUpdateDownload(u, std::move(f), n, e, l);
 }
 void Silent2(const std::string& u, LuaFunctionPtr f) { U::SilentUpdateDownload(u, std::move(f)); }
-void Silent3(const std::string& u, LuaFunctionPtr f, int32_t n) { U::SilentUpdateDownload(u, std::move(f), n); }
+void Silent3(const std::string& u, LuaFunctionPtr f, int32_t n) {
+  U::SilentUpdateDownload(u, std::move(f), n);
+}
 void Silent4(const std::string& u, LuaFunctionPtr f, int32_t n, int32_t e) {
   U::SilentUpdateDownload(u, std::move(f), n, e);
 }
@@ -55,6 +103,135 @@ void MPlatform(M* m, LuaFunctionPtr f) {
 }
 M* Instance() { return M::Instance(); }
 
+// ---- InitLoad and the checks' callback ------------------------------------------------------
+void MInitLoad(M* m, Callback<ManagerDelegate::ManagerInitDone> cb) {
+  if (!m) return;
+  m->InitLoad([cb](int ret) {
+    if (cb) (*cb)(ret);
+  });
+}
+XUpdateManager::UpdateCallback UpdateFn(const Callback<UpdateDelegate::UpdateCallback>& cb) {
+  if (!cb) return {};
+  return [cb](int32_t ret, const std::string& result, float progress) { (*cb)(ret, result, progress); };
+}
+void CheckVersion4(M* m, const std::optional<std::string>& os, const std::string& url, LuaFunctionPtr f,
+                   Callback<UpdateDelegate::UpdateCallback> cb) {
+  if (m) m->BootUpdateCheckPakVersion(os, url, std::move(f), UpdateFn(cb));
+}
+void CheckIndex4(M* m, const std::string& url, const std::optional<std::string>& tag, LuaFunctionPtr f,
+                 Callback<UpdateDelegate::UpdateCallback> cb) {
+  if (m) m->BootUpdateCheckPakIndex(url, tag, std::move(f), UpdateFn(cb));
+}
+
+// ---- class-wide variables -------------------------------------------------------------------
+// The version records are main-thread objects that live as long as the process: a script handle
+// refers to the manager's own record without owning it, so a field written through it reaches
+// the manager; assigning the variable copies the given record in.
+template <auto* P>
+auto StaticRef() {
+  using T = std::remove_pointer_t<decltype(P)>;
+  return std::shared_ptr<T>(std::shared_ptr<T>(), P);
+}
+template <auto* P>
+void StaticAssign(std::remove_pointer_t<decltype(P)> v) {
+  *P = std::move(v);
+}
+
+// The empty answer of GetBootUpdateDelBundleNames: it reads as an empty array and takes nothing
+// but an empty one.
+std::vector<std::string> GetEmptyStringArray() { return M::EmptyStringArray; }
+void SetEmptyStringArray(const ListView<std::string>& v) {
+  if (v.items && !v.items->empty())
+    throw std::runtime_error("XUpdateManager.EmptyStringArray holds no names");
+}
+
+// The local block index and the downloader are worked on by the download threads and have no
+// script class: a script sees an opaque value (nil while there is none). Writing back the value
+// already held changes nothing; any other would cut the manager off from the threads' objects,
+// so it is refused.
+template <auto* P>
+auto GetShared() {
+  return *P;
+}
+template <auto* P>
+void KeepShared(const std::remove_cvref_t<decltype(*P)>& v, const char* name) {
+  if (v != *P)
+    throw std::runtime_error(std::string("XUpdateManager.") + name +
+                             " is shared with the download threads and cannot be replaced");
+}
+void SetLocalPakIndexFile(std::shared_ptr<XPakLocalIndexFile> v) {
+  KeepShared<&M::LocalPakIndexFile>(v, "LocalPakIndexFile");
+}
+void SetUpdateDownloader(std::shared_ptr<XUpdateDownloader> v) {
+  KeepShared<&M::UpdateDownloader>(v, "UpdateDownloader");
+}
+
+// While a download runs its threads take records (and priority names) from these lists and put
+// unfinished records back: a script's copy written back then would drop what a thread put back
+// in between, so such writes wait until the downloader is idle.
+void RefuseWhileDownloading(const char* name) {
+  auto d = M::UpdateDownloader;
+  if (d && d->GetStatus() != XUpdateDownStatus::Idle)
+    throw std::runtime_error(std::string("XUpdateManager.") + name +
+                             " cannot be written while a download runs");
+}
+
+// Name lists: the force list goes through the manager's own add and clear (empty names are
+// skipped, and names given before InitStart are kept as the manager keeps them); the priority
+// list is replaced in one step under its lock.
+ListView<std::string> GetForceList() {
+  if (auto l = M::BootUpdateForceBundleList) return {l->Snapshot()};
+  return {};
+}
+void SetForceList(const ListView<std::string>& v) {
+  M::ClearBootUpdateForceBundleName();
+  if (v.items)
+    for (const std::string& name : *v.items) M::AddBootUpdateForceBundleName(name);
+}
+ListView<std::string> GetPriorityList() {
+  if (auto l = M::SilentUpdatePriorityBundleList) return {l->Snapshot()};
+  return {};
+}
+void SetPriorityList(const ListView<std::string>& v) {
+  RefuseWhileDownloading("SilentUpdatePriorityBundleList");
+  if (auto l = M::SilentUpdatePriorityBundleList) l->Replace(v.items.value_or(std::vector<std::string>()));
+}
+
+// Record lists (boot, silent, loading): copies of the record handles; a script can hand such a
+// copy back, and the list's contents are replaced in one step under its lock, keeping the list
+// object that the download threads hold. Nil empties the list.
+using IndexPtr = std::shared_ptr<XPakIndex>;
+template <auto* P>
+ListView<IndexPtr> GetIndexList() {
+  if (auto l = *P) return {l->Snapshot()};
+  return {};
+}
+void ReplaceIndexList(const std::shared_ptr<XUpdateIndexList>& l, const ListView<IndexPtr>& v,
+                      const char* name) {
+  RefuseWhileDownloading(name);
+  if (l) l->Replace(v.items.value_or(std::vector<IndexPtr>()));
+}
+void SetBootList(const ListView<IndexPtr>& v) {
+  ReplaceIndexList(M::BootUpdateBundleList, v, "BootUpdateBundleList");
+}
+void SetSilentList(const ListView<IndexPtr>& v) {
+  ReplaceIndexList(M::SilentUpdateBundleList, v, "SilentUpdateBundleList");
+}
+void SetLoadingList(const ListView<IndexPtr>& v) {
+  ReplaceIndexList(M::UpdateLoadingList, v, "UpdateLoadingList");
+}
+
+// The delete list is the main thread's alone; missing records are left out.
+using LocalPtr = std::shared_ptr<XPakLocalIndex>;
+ListView<LocalPtr> GetDelBundles() { return {M::BootUpdateDelBundles}; }
+void SetDelBundles(const ListView<LocalPtr>& v) {
+  std::vector<LocalPtr> next;
+  if (v.items)
+    for (const LocalPtr& l : *v.items)
+      if (l) next.push_back(l);
+  M::BootUpdateDelBundles = std::move(next);
+}
+
 }  // namespace
 
 void Wrap_XUpdateInterface(script::Registrar& r) {
@@ -77,6 +254,7 @@ void Wrap_XUpdateInterface(script::Registrar& r) {
 
 void Wrap_XUpdateManager(script::Registrar& r) {
   r.BeginClass<M, engine::MonoBehaviour>("XUpdateManager")
+      .Func<&MInitLoad>("InitLoad")
       .Func<&M::InitStart>("InitStart")
       .Func<&MSwitch>("SwitchWorkPakFile")
       .Func<&MSame>("IsLocalPakFilesSameWithApp")
@@ -87,8 +265,8 @@ void Wrap_XUpdateManager(script::Registrar& r) {
       .Func<&MPause>("UpdateDownPause")
       .Func<&MCompare>("TestComparePak")
       .Func<&MPlatform>("RequestPlatformUrlGetInfo")
-      .Func<&CheckVersion>("BootUpdateCheckPakVersion")
-      .Func<&CheckIndex>("BootUpdateCheckPakIndex")
+      .Func<&CheckVersion, &CheckVersion4>("BootUpdateCheckPakVersion")
+      .Func<&CheckIndex, &CheckIndex4>("BootUpdateCheckPakIndex")
       .Func<&M::ClearLocalUpdateDir>("ClearLocalUpdateDir")
       .Func<&M::IsValidResModeToUpdate>("IsValidResModeToUpdate")
       .Func<&M::ClearBootUpdateForceBundleName>("ClearBootUpdateForceBundleName")
@@ -98,11 +276,29 @@ void Wrap_XUpdateManager(script::Registrar& r) {
       .Func<&M::GetSilentUpdateLength>("GetSilentUpdateLength")
       .Func<&M::GetSilentUpdateTotalSize>("GetSilentUpdateTotalSize")
       .Func<&M::SilentUpdatePriorityAdd>("SilentUpdatePriorityAdd")
-      // static read-write on the class table; a total reaches the script as the runtime's int64
+      // static read-write on the class table
+      .Var<&GetEmptyStringArray, &SetEmptyStringArray>("EmptyStringArray")
+      .Var<&StaticRef<&M::AppVersion>, &StaticAssign<&M::AppVersion>>("AppVersion")
+      .Var<&M::AppPakFile>("AppPakFile")
+      .Var<&M::LocalPakFile>("LocalPakFile")
+      .Var<&StaticRef<&M::LocalAppVersion>, &StaticAssign<&M::LocalAppVersion>>("LocalAppVersion")
+      .Var<&StaticRef<&M::LocalPakVersion>, &StaticAssign<&M::LocalPakVersion>>("LocalPakVersion")
+      .Var<&GetShared<&M::LocalPakIndexFile>, &SetLocalPakIndexFile>("LocalPakIndexFile")
+      .Var<&M::RemotePakFile>("RemotePakFile")
+      .Var<&M::WorkPakFile>("WorkPakFile")
+      .Var<&GetForceList, &SetForceList>("BootUpdateForceBundleList")
+      .Var<&GetPriorityList, &SetPriorityList>("SilentUpdatePriorityBundleList")
+      .Var<&GetDelBundles, &SetDelBundles>("BootUpdateDelBundles")
+      // a total reaches the script as the runtime's int64
       .Var<&M::BootUpdateTotalSize>("BootUpdateTotalSize")
+      .Var<&GetIndexList<&M::BootUpdateBundleList>, &SetBootList>("BootUpdateBundleList")
       .Var<&M::SilentUpdateTotalSize>("SilentUpdateTotalSize")
+      .Var<&GetIndexList<&M::SilentUpdateBundleList>, &SetSilentList>("SilentUpdateBundleList")
+      .Var<&GetShared<&M::UpdateDownloader>, &SetUpdateDownloader>("UpdateDownloader")
+      .Var<&GetIndexList<&M::UpdateLoadingList>, &SetLoadingList>("UpdateLoadingList")
       .Var<&M::IsBootWithAppVerChange>("IsBootWithAppVerChange")
       .ReadOnly<&Instance>("Instance")
+      .Delegate<UpdateDelegate::UpdateCallback>("UpdateCallback")
       .End();
 }
 

@@ -73,6 +73,15 @@ class XUpdateIndexList {
     std::lock_guard lock(mMutex);
     mItems.clear();
   }
+  // Replaces the whole contents in one step (missing records are left out), so a thread taking
+  // from the list sees either the old records or the new ones.
+  void Replace(const std::vector<Ptr>& items) {
+    std::deque<Ptr> next;
+    for (const Ptr& p : items)
+      if (p) next.push_back(p);
+    std::lock_guard lock(mMutex);
+    mItems.swap(next);
+  }
   std::vector<Ptr> Snapshot() const {
     std::lock_guard lock(mMutex);
     return {mItems.begin(), mItems.end()};
@@ -113,6 +122,12 @@ class XUpdateNameList {
   void Clear() {
     std::lock_guard lock(mMutex);
     mItems.clear();
+  }
+  // Replaces the whole contents in one step.
+  void Replace(const std::vector<std::string>& names) {
+    std::deque<std::string> next(names.begin(), names.end());
+    std::lock_guard lock(mMutex);
+    mItems.swap(next);
   }
   std::vector<std::string> Snapshot() const {
     std::lock_guard lock(mMutex);
