@@ -142,6 +142,8 @@ std::string WxModel() { return XWxMini::model(); }
 std::string WxSystem() { return XWxMini::system(); }
 int32_t WxOsId() { return XWxMini::platformOsId(); }
 bool WxProfile() { return XWxMini::IsAppWasProfile(); }
+// The text input widget hands itself over (any engine object, or nil).
+void SetTextInputFieldUp(engine::Object* inputField) { XWxMini::SetTextInputFieldUp(inputField); }
 
 // ---- event dictionaries: the channel ignores every form, so the forms only check their input --
 using EventParams = XSDKManager::EventParams;
@@ -392,6 +394,7 @@ void Wrap_XWxMini(script::Registrar& r) {
       .Func<&X::HideLoadingPage>("HideLoadingPage")
       .Func<&X::NotchFit>("NotchFit")
       .Func<&X::SetTouchInputOverride>("SetTouchInputOverride")
+      .Func<&SetTextInputFieldUp>("SetTextInputFieldUp")
       .Func<&X::SetTextInputFieldPringLog>("SetTextInputFieldPringLog")
       .Func<&X::ReportGameStart>("ReportGameStart")
       .Func<&X::IsWxminiOsIos>("IsWxminiOsIos")

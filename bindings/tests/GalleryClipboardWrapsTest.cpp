@@ -146,6 +146,10 @@ TEST_F(GalleryClipboardWraps, ClipboardAnswersGetAtOnceAndNeverCallsBackOnSet) {
   EXPECT_EQ(Global("plain"), "copied text");
   EXPECT_EQ(Global("setCalled"), "nil");
   EXPECT_EQ(Error("Tovrin.XWxMiniClipboard.SetClipboard('x', nil)"), "no error");
+  // The mini-game layer takes the text input widget as any engine object.
+  engine::GameObject::Create("Field");
+  EXPECT_EQ(Error("Tovrin.XWxMini.SetTextInputFieldUp(Engine.GameObject.Find('Field'))"), "no error");
+  EXPECT_NE(Error("Tovrin.XWxMini.SetTextInputFieldUp('field')").find("Object"), std::string::npos);
 }
 
 TEST_F(GalleryClipboardWraps, EventDictionariesAreTakenAsTheirOwnFormAndCheckedForTextKeys) {
