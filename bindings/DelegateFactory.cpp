@@ -2,6 +2,7 @@
 
 #include "bindings/HttpWraps.h"
 #include "bindings/PlatformWraps.h"
+#include "bindings/PakUpdateWraps.h"
 #include "core/XDebugManager.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -67,6 +68,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<Action_strings>("System.Action<string[]>"),
       RowOf<bindings::PlatformDelegate::Action_Texture2Ds>("System.Action<Engine.Texture2D[]>"),
       RowOf<WillRenderCanvases>("Engine.Canvas.WillRenderCanvases"),
+      RowOf<bindings::ManagerDelegate::ManagerInitDone>("Tovrin.XUManager.ManagerInitDone"),
       RowOf<XDebugManager::OnUpdate>("Tovrin.XDebugManager.OnUpdate"),
       RowOf<XDebugManager::OnGizmos>("Tovrin.XDebugManager.OnGizmos"),
       RowOf<XDebugManager::OnDeviceStatus>("Tovrin.XDebugManager.OnDeviceStatus"),
@@ -81,6 +83,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<bindings::HttpDelegate::OnHttpDownProgress>("Tovrin.XHttpDelegate.OnHttpDownProgress"),
       RowOf<bindings::PlatformDelegate::OnClipboardGet>("Tovrin.XWxMiniClipboard.OnClipboardGet"),
       RowOf<bindings::PlatformDelegate::OnClipboardSet>("Tovrin.XWxMiniClipboard.OnClipboardSet"),
+      RowOf<bindings::UpdateDelegate::UpdateCallback>("Tovrin.XUpdateManager.UpdateCallback"),
   };
   return rows;
 }
