@@ -130,7 +130,7 @@ TEST_F(GalleryClipboardWraps, SavesChooseTheirFormByArgumentAndAnswerThroughABoo
   EXPECT_EQ(Global("gone"), "false");
 }
 
-TEST_F(GalleryClipboardWraps, ClipboardAnswersGetAtOnceAndNeverCallsBackOnSet) {
+TEST_F(GalleryClipboardWraps, TheClipboardAnswersGetAtOnceAndTheMiniGameStepsTakeTheirObjects) {
   EXPECT_EQ(Offered("XWxMiniClipboard"), (std::map<std::string, std::string>{{"GetClipboard", "f"},
                                                                              {"SetClipboard", "f"},
                                                                              {"New", "f"},
@@ -150,6 +150,13 @@ TEST_F(GalleryClipboardWraps, ClipboardAnswersGetAtOnceAndNeverCallsBackOnSet) {
   engine::GameObject::Create("Field");
   EXPECT_EQ(Error("Tovrin.XWxMini.SetTextInputFieldUp(Engine.GameObject.Find('Field'))"), "no error");
   EXPECT_NE(Error("Tovrin.XWxMini.SetTextInputFieldUp('field')").find("Object"), std::string::npos);
+  // Its material steps do nothing outside the web build, for a missing renderer or material too.
+  EXPECT_EQ(Error("Tovrin.XWxMini.UpdateWebPlatformMatKeyword(nil, Tovrin.XWxMini.platformOsId)"
+                  " Tovrin.XWxMini.SwitchWebPlatformAnimBoneLowShader(nil)"),
+            "no error");
+  EXPECT_NE(Error("Tovrin.XWxMini.UpdateWebPlatformMatKeyword('r', 0)")
+                .find("invalid arguments to method: Tovrin.XWxMini.UpdateWebPlatformMatKeyword"),
+            std::string::npos);
 }
 
 TEST_F(GalleryClipboardWraps, EventDictionariesAreTakenAsTheirOwnFormAndCheckedForTextKeys) {
