@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "bindings/BrowserWraps.h"
 #include "bindings/CoreToolWraps.h"
 #include "bindings/CoreWraps.h"
 #include "bindings/EngineWraps.h"
@@ -111,7 +112,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_Engine_Texture2Ds", &DelegateCtor<PlatformDelegate::Action_Texture2Ds>}}},
       {27, "Collections", 26, {}, {}},
       {28, "Generic", 27, {}, {}},
-      {29, "Tovrin", 1, {&Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNetRet, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XZipLib, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal}, {}},
+      {29, "Tovrin", 1, {&Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNetRet, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XZipLib, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal}, {}},
       {30, "XUIStyle", 29, {}, {}},
       {31, "XUIDrag", 29, {}, {}},
       {32, "XUITimer", 29, {}, {}},
