@@ -7,6 +7,7 @@
 #include "core/script/ScriptClass.h"
 #include "engine/ui/EventSystem.h"
 #include "net/XCefBrowser.h"
+#include "net/XWxMini.h"
 
 namespace bindings {
 
@@ -87,8 +88,8 @@ void Wrap_XCefBrowserBase(script::Registrar& r) {
       .Func<&B::SetBrowserFocus>("SetBrowserFocus")
       .Func<&B::DestroyBrowserTexture>("DestroyBrowserTexture")
       .Func<&B::InitBrowserInput>("InitBrowserInput")
-      .Var<&GetSeen<engine::Behaviour, &B::eventCamera>, &SetSeen<engine::Behaviour, &B::eventCamera, kEventCamera>>(
-          "eventCamera")
+      .Var<&GetSeen<engine::Behaviour, &B::eventCamera>,
+           &SetSeen<engine::Behaviour, &B::eventCamera, kEventCamera>>("eventCamera")
       .Var<&B::browserInputTag>("browserInputTag")
       .Var<&GetSeen<engine::Behaviour, &B::browserInput>,
            &SetSeen<engine::Behaviour, &B::browserInput, kBrowserInput>>("browserInput")
@@ -121,6 +122,23 @@ void Wrap_XCefBrowser(script::Registrar& r) {
       .Var<&GetSeen<engine::Object, &B3::browserMat>, &SetSeen<engine::Object, &B3::browserMat, kBrowserMat>>(
           "browserMat")
       .End();
+}
+
+void WxMini_SwitchWebPlatformAnimBoneLowShader(engine::Object* material) {
+  if (!material) return;
+  auto* m = dynamic_cast<engine::Material*>(material);
+  if (!m) throw std::runtime_error("XWxMini.SwitchWebPlatformAnimBoneLowShader takes a material");
+  XWxMini::SwitchWebPlatformAnimBoneLowShader(m);
+}
+
+void WxMini_UpdateWebPlatformMatKeyword(engine::Object* target, int osId) {
+  if (!target) return;
+  if (auto* renderer = dynamic_cast<engine::Renderer*>(target))
+    XWxMini::UpdateWebPlatformMatKeyword(renderer, osId);
+  else if (auto* m = dynamic_cast<engine::Material*>(target))
+    XWxMini::UpdateWebPlatformMatKeyword(m, osId);
+  else
+    throw std::runtime_error("XWxMini.UpdateWebPlatformMatKeyword takes a renderer or a material");
 }
 
 }  // namespace bindings

@@ -23,7 +23,8 @@ class Collider : public Behaviour {
     Vector3 point;
     Vector3 normal;
     Vector2 textureCoord;  // where the collider's mesh has texture coordinates; else (0, 0)
-    Hit(float d, Vector3 p, Vector3 n, Vector2 uv = {}) : distance(d), point(p), normal(n), textureCoord(uv) {}
+    Hit(float d, Vector3 p, Vector3 n, Vector2 uv = {})
+        : distance(d), point(p), normal(n), textureCoord(uv) {}
   };
   // Where the ray enters this collider within maxDistance; none when it misses, or starts inside.
   virtual std::optional<Hit> Intersect(const Ray& ray, float maxDistance) const = 0;

@@ -61,7 +61,8 @@ void XCefBrowserInputCenter::set_CurWorkInput(XCefBrowserInput* input) {
   if (input == gCurWorkInput.Get()) return;
   gCurWorkInput = engine::Ref<XCefBrowserInput>(input);
   engine::EventSystem* es = engine::EventSystem::current();
-  if (engine::BaseInputModule* module = es ? es->currentInputModule() : nullptr) module->set_inputOverride(input);
+  if (engine::BaseInputModule* module = es ? es->currentInputModule() : nullptr)
+    module->set_inputOverride(input);
   if (!input) return;
   if (engine::InputField* field = input->inputField.Get()) {
     // A press is how the field takes the keyboard; then the caret goes after the text.

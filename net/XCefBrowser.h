@@ -102,8 +102,8 @@ class XCefBrowserInputCenter {
 // Window messages of the desktop player for the host link; nothing arrives on other builds.
 class XCefWinProcMsg : public engine::MonoBehaviour {
  public:
-  using WinProcMsg = std::function<void(std::intptr_t hWnd, std::uint32_t msg, std::intptr_t wParam,
-                                        std::intptr_t lParam)>;
+  using WinProcMsg =
+      std::function<void(std::intptr_t hWnd, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)>;
   static inline bool enableWork = false;
   static inline WinProcMsg onWinProcMsg;
 };

@@ -49,7 +49,8 @@ bool XWxMini::IsAppWasProfile() {
 }
 
 void XWxMini::UpdateWebPlatformMatKeyword(engine::Renderer* renderer, int osId) {
-  ForEachSharedMaterial(renderer, osId, [](engine::Material* m, int id) { UpdateWebPlatformMatKeyword(m, id); });
+  ForEachSharedMaterial(renderer, osId,
+                        [](engine::Material* m, int id) { UpdateWebPlatformMatKeyword(m, id); });
 }
 
 void XWxMini::ForEachSharedMaterial(engine::Renderer* renderer, int osId,

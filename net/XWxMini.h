@@ -18,7 +18,7 @@
 namespace engine {
 class Material;
 class Renderer;
-}
+}  // namespace engine
 
 class XWxMini {
  public:

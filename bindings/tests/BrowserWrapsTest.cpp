@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
+#include "bindings/BrowserWraps.h"
 #include "bindings/tests/ScriptWrapsFixture.h"
+#include "core/script/ScriptClass.h"
 #include "core/script/ScriptStack.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
@@ -72,8 +74,9 @@ TEST_F(BrowserWraps, AScriptDrivesTheFocusTheInputAndTheArguments) {
   EXPECT_EQ(Eval("web.browserRawImg ~= nil"), "true");
 
   // engine objects without a script class of their own travel as their base, checked on write
-  EXPECT_NE(Error("web.browserRawImg = web").find("XCefBrowser2D.browserRawImg takes no object of that class"),
-            std::string::npos);
+  EXPECT_NE(
+      Error("web.browserRawImg = web").find("XCefBrowser2D.browserRawImg takes no object of that class"),
+      std::string::npos);
   EXPECT_TRUE(flat->browserRawImg);
   flat->browserTexture = engine::Texture2D::Create(4, 4);
   state.DoString("tex = web.browserTexture web.browserTexture = nil");
@@ -81,7 +84,8 @@ TEST_F(BrowserWraps, AScriptDrivesTheFocusTheInputAndTheArguments) {
   EXPECT_EQ(flat->browserTexture, nullptr);
 
   // the arguments can be replaced but never taken away
-  EXPECT_NE(Error("web.browserArgs = nil").find("XCefBrowserBase.browserArgs cannot be nil"), std::string::npos);
+  EXPECT_NE(Error("web.browserArgs = nil").find("XCefBrowserBase.browserArgs cannot be nil"),
+            std::string::npos);
   ASSERT_NE(flat->browserArgs, nullptr);
   state.DoString("web.browserArgs = Tovrin.XCefBrowserArgs.New()");
   EXPECT_EQ(flat->browserArgs->browserWidth, 640);
@@ -96,6 +100,44 @@ TEST_F(BrowserWraps, AScriptDrivesTheFocusTheInputAndTheArguments) {
   EXPECT_EQ(Eval("deep.browserMat ~= nil and deep.browserMeshRender ~= nil"), "true");
   state.DoString("deep.browserMat = nil");
   EXPECT_FALSE(deep->browserMat);
+}
+
+struct WxMiniProbe {};
+
+TEST_F(BrowserWraps, TheMiniGameMaterialStepsTakeRenderersAndMaterialsOnly) {
+  {
+    script::Registrar r(state);
+    r.BeginModule(nullptr);
+    r.BeginStaticLib<WxMiniProbe>("WxMiniProbe")
+        .Func<&bindings::WxMini_UpdateWebPlatformMatKeyword>("UpdateWebPlatformMatKeyword")
+        .Func<&bindings::WxMini_SwitchWebPlatformAnimBoneLowShader>("SwitchWebPlatformAnimBoneLowShader")
+        .End();
+    r.EndModule();
+  }
+  engine::GameObject* go = engine::GameObject::Create("model");
+  auto* renderer = go->AddComponent<engine::MeshRenderer>();
+  auto mat = engine::Material::Create("Tovrin/Model");
+  renderer->set_sharedMaterial(mat);
+  script::Push(L, static_cast<engine::Component*>(renderer));
+  lua_setglobal(L, "renderer");
+  script::Push(L, static_cast<engine::Object*>(mat.get()));
+  lua_setglobal(L, "mat");
+  script::Push(L, go);
+  lua_setglobal(L, "go");
+  EXPECT_EQ(Error(R"(
+    WxMiniProbe.UpdateWebPlatformMatKeyword(renderer, 2)
+    WxMiniProbe.UpdateWebPlatformMatKeyword(mat, 3)
+    WxMiniProbe.UpdateWebPlatformMatKeyword(nil, 3)
+    WxMiniProbe.SwitchWebPlatformAnimBoneLowShader(mat)
+  )"),
+            "no error");
+  EXPECT_TRUE(mat->shaderKeywords().empty());  // empty steps in this build
+  EXPECT_NE(Error("WxMiniProbe.UpdateWebPlatformMatKeyword(go, 2)")
+                .find("XWxMini.UpdateWebPlatformMatKeyword takes a renderer or a material"),
+            std::string::npos);
+  EXPECT_NE(Error("WxMiniProbe.SwitchWebPlatformAnimBoneLowShader(renderer)")
+                .find("XWxMini.SwitchWebPlatformAnimBoneLowShader takes a material"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ TEST_F(UiWorld, EveryRunningHandlerHearsTheEventEvenWhenOneThrows) {
   // a selection made from inside a selection is refused and the first one stands
   last->selectFrom = es;
   es->SetSelectedGameObject(go);
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "Attempting to select while already selecting an object."));
+  EXPECT_TRUE(
+      log.Contains(engine::LogType::Error, "Attempting to select while already selecting an object."));
   EXPECT_EQ(es->currentSelectedGameObject(), go);
 }
 

@@ -48,8 +48,8 @@ TEST_F(MeshHits, TheHitCarriesTheInterpolatedTextureCoordinate) {
     EXPECT_NEAR(hit.normal.z, -1, 1e-5f);
   }
   engine::RaycastHit hit;
-  EXPECT_FALSE(engine::Physics::Raycast(engine::Ray({2.1f, 0, 0}, {0, 0, 1}), hit));      // beside it
-  EXPECT_FALSE(engine::Physics::Raycast(engine::Ray({0, 0, 20}, {0, 0, -1}), hit));       // from behind
+  EXPECT_FALSE(engine::Physics::Raycast(engine::Ray({2.1f, 0, 0}, {0, 0, 1}), hit));     // beside it
+  EXPECT_FALSE(engine::Physics::Raycast(engine::Ray({0, 0, 20}, {0, 0, -1}), hit));      // from behind
   EXPECT_FALSE(engine::Physics::Raycast(engine::Ray({0, 0, 0}, {0, 0, 1}), hit, 9.0f));  // too far
 }
 

@@ -3,8 +3,8 @@
 // its input through input(), which is the override while one is set and alive, else the
 // module's own source (a plain BaseInput on the same object, added when first needed).
 
-#include "engine/Object.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Object.h"
 #include "engine/ui/BaseInput.h"
 
 namespace engine {

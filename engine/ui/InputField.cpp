@@ -19,9 +19,8 @@ void InputField::set_textComponent(Text* text) {
 
 int InputField::textLength() const {
   // Continuation bytes (10xxxxxx) do not start a character.
-  return static_cast<int>(std::count_if(mText.begin(), mText.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<int>(std::count_if(
+      mText.begin(), mText.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void InputField::set_caretPosition(int position) { mCaretPosition = std::clamp(position, 0, textLength()); }

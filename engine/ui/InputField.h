@@ -15,7 +15,10 @@ namespace engine {
 
 class BaseInput;
 
-class InputField : public MonoBehaviour, public IPointerDownHandler, public ISelectHandler, public IDeselectHandler {
+class InputField : public MonoBehaviour,
+                   public IPointerDownHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler {
  public:
   const std::string& text() const { return mText; }
   // Also shown by the text component; the caret stays within the new text.

@@ -180,8 +180,8 @@ TEST_F(BrowserPointerMap, The3DBrowserMapsTheHitTextureCoordinateToPagePixels) {
     Vector2 uv;
     Vector2 page;
   };
-  for (const Case& c : {Case{{0.5f, 0.5f}, {320, 568}}, Case{{0.25f, 0.75f}, {480, 852}},
-                        Case{{0.9f, 0.1f}, {64, 113.6f}}}) {
+  for (const Case& c :
+       {Case{{0.5f, 0.5f}, {320, 568}}, Case{{0.25f, 0.75f}, {480, 852}}, Case{{0.9f, 0.1f}, {64, 113.6f}}}) {
     Vector3 world((c.uv.x - 0.5f) * 4, (c.uv.y - 0.5f) * 6, 0);
     Mouse(cam->WorldToScreenPoint(world));
     Vector2 p = browser->GetBrowserCoords();
@@ -234,7 +234,8 @@ TEST_F(BrowserPointerMap, The2DBrowserMapsItsRectangleToPagePixels) {
 TEST(WxMiniMaterials, TheRendererFormVisitsEachPresentSharedMaterialInOrder) {
   engine::World world;
   auto* renderer = GameObject::Create("model")->AddComponent<engine::MeshRenderer>();
-  auto a = engine::Material::Create("a"), b = engine::Material::Create("b"), gone = engine::Material::Create("c");
+  auto a = engine::Material::Create("a"), b = engine::Material::Create("b"),
+       gone = engine::Material::Create("c");
   engine::DestroyImmediate(gone.get());
   renderer->set_sharedMaterials({a, nullptr, gone, b, a});
   static std::vector<std::pair<engine::Material*, int>> seen;
