@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -182,6 +183,33 @@ TEST_F(UpdateManagerVars, RefusedWritesLeaveTheManagerAlone) {
   EXPECT_EQ(M::UpdateDownloader, downloader);
   EXPECT_EQ(M::Instance(), manager);
   EXPECT_EQ(Error("M.EmptyStringArray = {} assert(M.EmptyStringArray.Length == 0)"), "no error");
+}
+
+// A pak comparison asked for before InitStart has made the lists does nothing (it would plan into
+// lists that are not there); once they exist it runs, making the first pak the work pak.
+TEST_F(UpdateManagerVars, PakComparisonWaitsForTheListsOfInitStart) {
+  std::ofstream(base / "root/a.jet", std::ios::binary) << "bundle";
+  state.DoString(R"(
+    local pak = Tovrin.XPakFile.New(root .. "/pak.xmf", false)
+    pak.pakBlockCnt = 4
+    assert(pak:BuildPakFile(true))
+    assert(pak:LocalAppendPakBlock(0, root .. "/a.jet") ~= nil)
+    pak:FlushPakFileHead()
+    pak:DestroyPakFile()
+    compare = function()
+      local p = root .. "/pak.xmf"
+      Tovrin.XUpdateInterface.TestComparePak("op", p, p)
+      M.Instance:TestComparePak(p, p)
+    end
+  )");
+  engine::DestroyImmediate(manager);
+  manager = root->AddComponent<XUpdateManager>();
+  state.DoString("compare()");
+  EXPECT_EQ(M::WorkPakFile, nullptr);
+  ASSERT_TRUE(manager->InitStart());
+  state.DoString("compare()");
+  ASSERT_NE(M::WorkPakFile, nullptr);
+  EXPECT_EQ(M::WorkPakFile->GetPakFilePath(), (base / "root/pak.xmf").string());
 }
 
 // Outside the web build InitLoad reports 0 at once, to a script function or a made callback.
