@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bindings/BrowserWraps.h"
 #include "core/script/ScriptClass.h"
 #include "core/script/SystemDelegates.h"
-#include "engine/Material.h"
-#include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 #include "net/XCefBrowser.h"
 #include "net/XNativeGallery.h"
@@ -404,10 +403,8 @@ void Wrap_XWxMini(script::Registrar& r) {
       .Func<&X::IsWxminiOsWindows>("IsWxminiOsWindows")
       .Func<&X::IsWxminiOsMac>("IsWxminiOsMac")
       .Func<&X::IsWxminiOsDevTool>("IsWxminiOsDevTool")
-      .Func<&X::SwitchWebPlatformAnimBoneLowShader>("SwitchWebPlatformAnimBoneLowShader")
-      .Func<Overload<void (*)(engine::Renderer*, int)>(&X::UpdateWebPlatformMatKeyword),
-            Overload<void (*)(engine::Material*, int)>(&X::UpdateWebPlatformMatKeyword)>(
-          "UpdateWebPlatformMatKeyword")
+      .Func<&WxMini_SwitchWebPlatformAnimBoneLowShader>("SwitchWebPlatformAnimBoneLowShader")
+      .Func<&WxMini_UpdateWebPlatformMatKeyword>("UpdateWebPlatformMatKeyword")
       .ReadOnly<&WxMiniVersion>("miniProgramVersion")
       .ReadOnly<&WxPlatform>("platform")
       .ReadOnly<&WxBrand>("brand")

@@ -154,8 +154,8 @@ TEST_F(GalleryClipboardWraps, TheClipboardAnswersGetAtOnceAndTheMiniGameStepsTak
   EXPECT_EQ(Error("Tovrin.XWxMini.UpdateWebPlatformMatKeyword(nil, Tovrin.XWxMini.platformOsId)"
                   " Tovrin.XWxMini.SwitchWebPlatformAnimBoneLowShader(nil)"),
             "no error");
-  EXPECT_NE(Error("Tovrin.XWxMini.UpdateWebPlatformMatKeyword('r', 0)")
-                .find("invalid arguments to method: Tovrin.XWxMini.UpdateWebPlatformMatKeyword"),
+  EXPECT_NE(Error("Tovrin.XWxMini.UpdateWebPlatformMatKeyword(Engine.GameObject.Find('Field'), 0)")
+                .find("XWxMini.UpdateWebPlatformMatKeyword takes a renderer or a material"),
             std::string::npos);
 }
 
