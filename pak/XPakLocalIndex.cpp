@@ -99,7 +99,7 @@ int64_t XPakLocalIndexFile::GetLocalIndexOffset(int32_t pos) const {
 }
 
 bool XPakLocalIndexFile::ReadPakLocalIndexFile() {
-  std::lock_guard lock(mLock);
+  std::lock_guard writer(mWriteLock);
   if (mFilePath.empty()) return false;
   try {
     if (!XFileUtil::FileExists(mFilePath)) return false;
@@ -132,6 +132,7 @@ bool XPakLocalIndexFile::ReadPakLocalIndexFile() {
       table.AddHashValue(record, false);
     }
     table.RebuildHashNameTable();
+    std::lock_guard lock(mLock);
     static_cast<XPakLocalIndexFileHead&>(*this) = head;
     mLocalIndexHashTable = std::move(table);
     return true;
@@ -150,36 +151,49 @@ XBytes XPakLocalIndexFile::WholeFileBytes() const {
   return bytes;
 }
 
-void XPakLocalIndexFile::CreatePakLocalIndexFile() {
-  std::lock_guard lock(mLock);
-  if (mFilePath.empty()) return;
+// Holding the writer lock, not the table lock.
+void XPakLocalIndexFile::WriteWholeFile(const XBytes& bytes, const char* what) {
   const size_t slash = mFilePath.find_last_of('/');
-  if (slash != std::string::npos) XFileUtil::DirectoryCreate(mFilePath.substr(0, slash));
-  mLocalIndexHashTable.Clear();
-  fileLogo = FILE_LOGO;
-  fileVersion = FILE_VERSION;
-  fileFlag = FILE_FLAG_NORMAL;
-  indexOffset = FILE_HEAD_LENGTH;
-  indexCount = 0;
-  const XBytes head = HeadOf(*this);
   std::string error;
-  if (!XFileUtil::WriteFileAtomic(mFilePath, std::string_view(reinterpret_cast<const char*>(head.data()), head.size()),
-                                  error))
-    XLog::LogError("pakdex create failed | ", mFilePath, " | ", error);
+  try {
+    if (slash != std::string::npos) XFileUtil::DirectoryCreate(mFilePath.substr(0, slash));
+    if (XFileUtil::WriteFileAtomic(mFilePath,
+                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+      return;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  XLog::LogError(what, mFilePath, " | ", error);
+}
+
+void XPakLocalIndexFile::CreatePakLocalIndexFile() {
+  std::lock_guard writer(mWriteLock);
+  if (mFilePath.empty()) return;
+  XBytes head;
+  {
+    std::lock_guard lock(mLock);
+    mLocalIndexHashTable.Clear();
+    fileLogo = FILE_LOGO;
+    fileVersion = FILE_VERSION;
+    fileFlag = FILE_FLAG_NORMAL;
+    indexOffset = FILE_HEAD_LENGTH;
+    indexCount = 0;
+    head = HeadOf(*this);
+  }
+  WriteWholeFile(head, "pakdex create failed | ");
 }
 
 void XPakLocalIndexFile::SavePakLocalIndexFile() {
-  std::lock_guard lock(mLock);
+  std::lock_guard writer(mWriteLock);
   if (mFilePath.empty()) return;
-  const size_t slash = mFilePath.find_last_of('/');
-  if (slash != std::string::npos) XFileUtil::DirectoryCreate(mFilePath.substr(0, slash));
-  for (int32_t k = 0; k < mLocalIndexHashTable.Count(); ++k) mLocalIndexHashTable.GetValueAt(k)->localIndexPos = k;
-  indexCount = mLocalIndexHashTable.Count();
-  const XBytes bytes = WholeFileBytes();
-  std::string error;
-  if (!XFileUtil::WriteFileAtomic(mFilePath,
-                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
-    XLog::LogError("pakdex save failed | ", mFilePath, " | ", error);
+  XBytes bytes;
+  {
+    std::lock_guard lock(mLock);
+    for (int32_t k = 0; k < mLocalIndexHashTable.Count(); ++k) mLocalIndexHashTable.GetValueAt(k)->localIndexPos = k;
+    indexCount = mLocalIndexHashTable.Count();
+    bytes = WholeFileBytes();
+  }
+  WriteWholeFile(bytes, "pakdex save failed | ");
 }
 
 bool XPakLocalIndexFile::IsLocalPakIndexExist(const std::string& sBundleName) {
@@ -204,80 +218,135 @@ void XPakLocalIndexFile::WriteAt(int fd, int64_t offset, const XBytes& bytes) co
 }
 
 bool XPakLocalIndexFile::AppendLocalPakIndexFile(const XPakIndex& index, const std::string& sBundleName) {
-  std::lock_guard lock(mLock);
-  if (sBundleName.size() > static_cast<size_t>(XPakLocalIndex::XPAK_LOCAL_NAME_LENGTH_MAX)) {
-    XLog::LogError("pakdex name too long | ", sBundleName);
-    return false;
+  return AppendLocalPakIndexBatch({AppendItem{&index, sBundleName}}).front();
+}
+
+std::vector<bool> XPakLocalIndexFile::AppendLocalPakIndexBatch(const std::vector<AppendItem>& items) {
+  std::lock_guard writer(mWriteLock);
+  std::vector<bool> accepted(items.size(), false);
+  // What each item changes, worked out on copies: the table changes only once the file holds it.
+  struct Change {
+    LocalPtr target;  // the record in the table, or a new one
+    XPakLocalIndex value;
+    bool added = false;
+  };
+  std::vector<Change> changes;
+  XPakLocalIndexFileHead head;
+  {
+    std::lock_guard lock(mLock);
+    head = *this;
+    int32_t count = mLocalIndexHashTable.Count();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const AppendItem& item = items[i];
+      if (!item.index) continue;
+      if (item.bundleName.size() > static_cast<size_t>(XPakLocalIndex::XPAK_LOCAL_NAME_LENGTH_MAX)) {
+        XLog::LogError("pakdex name too long | ", item.bundleName);
+        continue;
+      }
+      accepted[i] = true;
+      // A name met earlier in this batch updates that change, as a second append would.
+      Change* change = nullptr;
+      for (Change& c : changes)
+        if (c.value.IsSameHashName(item.index->hashOffset, item.index->hashA, item.index->hashB)) change = &c;
+      if (!change) {
+        Change c;
+        c.target = mLocalIndexHashTable.FindHashName(*item.index);
+        if (c.target) {
+          c.value.XPakIndex::Copy(*c.target);
+          c.value.localIndexPos = c.target->localIndexPos;
+        } else {
+          c.target = std::make_shared<XPakLocalIndex>();
+          c.value.localIndexPos = count++;
+          c.added = true;
+        }
+        changes.push_back(std::move(c));
+        change = &changes.back();
+      }
+      // The record keeps its own id (its key in the table) and its slot.
+      change->value.XPakIndex::Copy(*item.index);
+      change->value.bundleName = item.bundleName;
+    }
+    head.indexCount = count;
   }
+  if (changes.empty()) return accepted;
+
   const int fd = ::open(mFilePath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) ThrowErrno("pakdex open failed", mFilePath);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-
-  LocalPtr found = mLocalIndexHashTable.FindHashName(index);
-  if (found) {
-    const int32_t id = found->GetId();
-    found->XPakIndex::Copy(index);
-    found->SetId(id);
-    found->bundleName = sBundleName;
-    WriteAt(fd, GetLocalIndexOffset(found->localIndexPos), SlotOf(*found));
-    if (::fsync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
-    return true;
+  bool grows = false;
+  for (const Change& c : changes) {
+    WriteAt(fd, GetLocalIndexOffset(c.value.localIndexPos), SlotOf(c.value));
+    grows = grows || c.added;
   }
-  auto record = std::make_shared<XPakLocalIndex>();
-  record->XPakIndex::Copy(index);
-  record->bundleName = sBundleName;
-  record->localIndexPos = mLocalIndexHashTable.Count();
-  // The slot reaches the disk before the head that counts it.
-  WriteAt(fd, GetLocalIndexOffset(record->localIndexPos), SlotOf(*record));
-  if (::fsync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
-  XPakLocalIndexFileHead head = *this;
-  head.indexCount = record->localIndexPos + 1;
-  WriteAt(fd, 0, HeadOf(head));
-  if (::fsync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
-  mLocalIndexHashTable.AddHashValue(record, true);
+  if (::fdatasync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
+  // The slots reach the disk before the head that counts them.
+  if (grows) {
+    WriteAt(fd, 0, HeadOf(head));
+    if (::fdatasync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
+  }
+
+  std::lock_guard lock(mLock);
+  for (Change& c : changes) {
+    c.target->XPakIndex::Copy(c.value);
+    c.target->bundleName = c.value.bundleName;
+    c.target->localIndexPos = c.value.localIndexPos;
+    if (c.added) mLocalIndexHashTable.AddHashValue(c.target, true);
+  }
   indexCount = head.indexCount;
-  return true;
+  return accepted;
 }
 
 bool XPakLocalIndexFile::DeleteFromLocalIndexFile(const std::vector<LocalPtr>& delList) {
-  std::lock_guard lock(mLock);
+  std::lock_guard writer(mWriteLock);
   if (delList.empty()) return true;
   const engine::RuntimePlatform platform = engine::Application::platform();
   const bool logDeletes =
       platform == engine::RuntimePlatform::WindowsEditor || platform == engine::RuntimePlatform::OSXEditor ||
       platform == engine::RuntimePlatform::WindowsPlayer;
   const std::string pakFolder = XEngineVarient::AppUpdatePakPath().value_or("");
-  for (const LocalPtr& record : delList) {
-    if (!record) continue;
-    if (logDeletes) XLog::Log("boot delete | ", record->bundleName);
-    if (!pakFolder.empty() && IsSafeBundleFileName(record->bundleName)) {
-      try {
-        XFileUtil::FileDelete(pakFolder + record->bundleName, true);
-      } catch (const std::exception&) {  // a block file already gone is no error
-      }
+  std::vector<std::string> files;
+  {
+    std::lock_guard lock(mLock);
+    for (const LocalPtr& record : delList) {
+      if (!record) continue;
+      if (logDeletes) XLog::Log("boot delete | ", record->bundleName);
+      if (!pakFolder.empty() && IsSafeBundleFileName(record->bundleName))
+        files.push_back(pakFolder + record->bundleName);
+      if (mLocalIndexHashTable.RemoveHashValue(record, false)) --indexCount;
     }
-    if (mLocalIndexHashTable.RemoveHashValue(record, false)) --indexCount;
+    mLocalIndexHashTable.RebuildHashNameTable();
   }
-  mLocalIndexHashTable.RebuildHashNameTable();
+  // The index stops naming the blocks before their files go, so a crash in between never leaves
+  // a record without its file.
   SavePakLocalIndexFile();
+  for (const std::string& file : files) {
+    try {
+      XFileUtil::FileDelete(file, true);
+    } catch (const std::exception&) {  // a block file already gone is no error
+    }
+  }
   ReadPakLocalIndexFile();
   return true;
 }
 
 void XPakLocalIndexFile::DestroyIndexFile() {
+  std::lock_guard writer(mWriteLock);
   std::lock_guard lock(mLock);
   mLocalIndexHashTable.Clear();
 }
 
 bool XPakLocalIndexFile::DeleteByNameFromLocalIndexFile(const std::string& bundleName) {
-  std::lock_guard lock(mLock);
-  LocalPtr found = mLocalIndexHashTable.FindHashName(bundleName);
-  if (!found) return true;
-  mLocalIndexHashTable.RemoveHashValue(found, true);
-  mLocalIndexHashTable.RebuildHashNameTable();
+  std::lock_guard writer(mWriteLock);
+  {
+    std::lock_guard lock(mLock);
+    LocalPtr found = mLocalIndexHashTable.FindHashName(bundleName);
+    if (!found) return true;
+    mLocalIndexHashTable.RemoveHashValue(found, true);
+    mLocalIndexHashTable.RebuildHashNameTable();
+  }
   SavePakLocalIndexFile();
   return true;
 }

@@ -18,9 +18,14 @@
 //   32+m    rest of the slot not written
 //
 // Durability: updating a record rewrites only its slot; a new record writes its slot, syncs,
-// then the head with the new count, so a crash in between leaves the old count. Creating the file
+// then the head with the new count, so a crash in between leaves the old count. A batch of
+// records costs two syncs in all: every slot, one sync, the head, one sync. Creating the file
 // and every whole-file save go through a temporary file renamed over pakdex.smf.
-// Every operation holds the object's re-entrant lock; it is innermost.
+//
+// Locks: the table lock (GetLock, re-entrant, innermost) guards the table and the head fields and
+// is held only for work in memory, so a lookup never waits for a disk sync. Whoever reads or
+// writes the file holds the writer lock (taken before the table lock) for the whole operation,
+// syncs included; the table learns of an added record only once the file holds it.
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +87,14 @@ class XPakLocalIndexFile : public XPakLocalIndexFileHead {
   // Records that the block of remote record `index` is stored as the file sBundleName. False (and
   // nothing changed) for a name too long for a slot; file failures throw to the caller.
   bool AppendLocalPakIndexFile(const XPakIndex& index, const std::string& sBundleName);
+  struct AppendItem {
+    const XPakIndex* index = nullptr;
+    std::string bundleName;
+  };
+  // Appends or updates several records with one sync of the slots and one of the head. The
+  // answer per item (false: name too long, that item skipped); file failures throw and leave the
+  // table unchanged.
+  std::vector<bool> AppendLocalPakIndexBatch(const std::vector<AppendItem>& items);
   bool DeleteFromLocalIndexFile(const std::vector<LocalPtr>& delList);
   int64_t GetLocalIndexOffset(int32_t pos) const;
   LocalTable& GetLocalIndexHashTable() { return mLocalIndexHashTable; }
@@ -95,8 +108,10 @@ class XPakLocalIndexFile : public XPakLocalIndexFileHead {
 
  private:
   XBytes WholeFileBytes() const;
+  void WriteWholeFile(const XBytes& bytes, const char* what);
   void WriteAt(int fd, int64_t offset, const XBytes& bytes) const;
 
+  std::recursive_mutex mWriteLock;
   std::recursive_mutex mLock;
   std::string mFilePath;
   LocalTable mLocalIndexHashTable;

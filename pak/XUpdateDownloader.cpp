@@ -15,6 +15,7 @@
 #include "pak/XPakFile.h"
 #include "pak/XPakFileBlock.h"
 #include "pak/XPakLocalIndex.h"
+#include "pak/XUpdateBlockStore.h"
 #include "pak/XUpdateFetch.h"
 #include "pak/XUpdateList.h"
 #include "pak/XUpdateManager.h"
@@ -28,6 +29,7 @@ void Say(const P&... parts) {
 }
 
 std::atomic<int32_t> gNextThreadId{0};
+XUpdateDownloader::ThreadStarter gThreadStarter;  // main thread only
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -73,9 +75,13 @@ int32_t XUpdateDownThread::CreateDownThread(XUpdateDownloader* owner, uint64_t g
   mLoading = XUpdateManager::UpdateLoadingList;
   mPriority = XUpdateManager::SilentUpdatePriorityBundleList;
   mLocalIndex = XUpdateManager::LocalPakIndexFile;
+  mStore = owner->mStore;
   mPakFolder = XEngineVarient::AppUpdatePakPath().value_or(std::string());
   try {
-    downThread = std::thread([this] { ThreadBody(); });
+    if (gThreadStarter)
+      downThread = gThreadStarter([this] { ThreadBody(); });
+    else
+      downThread = std::thread([this] { ThreadBody(); });
   } catch (const std::exception& e) {
     XLog::LogError("CreateDownThread | ", e.what());
     return 0;
@@ -195,29 +201,40 @@ void XUpdateDownThread::OnProgress(bool progressClear, int64_t progressBytes) {
 }
 
 bool XUpdateDownThread::StoreBlock(const XBytes& bytes, const std::string& bundleName, std::string& error) {
-  if (mPakFolder.empty() || !mLocalIndex) {
+  if (mPakFolder.empty() || !mStore) {
     error = "no update folder";
     return false;
   }
-  const std::string path = XFileUtil::PathConcat(mPakFolder, bundleName);
-  try {
-    const size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos) XFileUtil::DirectoryCreate(path.substr(0, slash));
-    // The new bytes replace the old file in one rename; the index learns of them only after.
-    if (!XFileUtil::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                    error))
-      return false;
-    XFileUtil::FileDelete(path + ".meta", false);
-    std::lock_guard lock(mLocalIndex->GetLock());
-    if (!mLocalIndex->AppendLocalPakIndexFile(*downIndex, bundleName)) {
-      error = "local index append refused";
-      return false;
-    }
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
+  // The new bytes replace the old file in one rename; the index learns of them only after.
+  XUpdateBlockStore::Block block;
+  if (!XUpdateBlockStore::Stage(mPakFolder, bundleName, bytes, block, error)) return false;
+  IndexPtr index = std::move(downIndex);
+  const std::string tip = BlockTip(*index);
+  block.index = index;
+  block.owner = this;
+  block.done = [this, index, tip, bundleName](bool ok, const std::string& e) {
+    OnBlockStored(index, tip, bundleName, ok, e);
+  };
+  downloadedSize.exchange(0);  // the block's bytes count again once it is stored
+  mStore->Submit(std::move(block));
   return true;
+}
+
+void XUpdateDownThread::OnBlockStored(const IndexPtr& index, const std::string& tip, const std::string& bundleName,
+                                      bool ok, const std::string& error) {
+  if (ok) {
+    mOwner->OnThreadDownOk(mGeneration, threadId, index->blockLength, tip, bundleName);
+    mOwner->OnThreadDownProgress(mGeneration, threadId, tip, bundleName, false, 0);
+    if (downLoopTest) AddToUpdateListTail(index);
+    return;
+  }
+  // No longer in any thread's hand: it goes back and is fetched and written again later.
+  AddToUpdateListTail(index);
+  mOwner->OnThreadDownProgress(mGeneration, threadId, tip, std::string(), false, 0);
+  if (mOwner->OnThreadError(mGeneration, "block write failed | " + bundleName + " | " + error))
+    mErrorPause.store(1);
+  else
+    ExitDownThread();
 }
 
 void XUpdateDownThread::OnStream(const std::string& url, int32_t webRet, const std::optional<XBytes>& bytes) {
@@ -250,11 +267,6 @@ void XUpdateDownThread::OnStream(const std::string& url, int32_t webRet, const s
     mOwner->OnThreadDownProgress(mGeneration, threadId, BlockTip(*downIndex), std::string(), true, 0);
     return;  // kept in hand: the next pass fetches and writes it again
   }
-  const std::string tip = BlockTip(*downIndex);
-  mOwner->OnThreadDownOk(mGeneration, threadId, downIndex->blockLength, tip, bundleName);
-  mOwner->OnThreadDownProgress(mGeneration, threadId, tip, bundleName, true, 0);
-  if (downLoopTest) AddToUpdateListTail(downIndex);
-  downIndex.reset();
 }
 
 void XUpdateDownThread::ThreadBody() {
@@ -265,6 +277,7 @@ void XUpdateDownThread::ThreadBody() {
   }
   while (true) {
     if (!SleepFrame(XHttpBase::DownThreadFrameMs.load())) break;
+    if (mErrorPause.exchange(0) == 1 && !SleepFrame(XUpdateDownloader::DownErrorPauseMs.load())) break;
     if (IsDownPause() || downloading) continue;
     if (!downIndex) downIndex = TakeRecord();
     if (!downIndex) break;  // the list is exhausted
@@ -294,10 +307,14 @@ void XUpdateDownThread::ThreadBody() {
   downIndex.reset();
   downloading = false;
   downloadedSize.exchange(0);
+  // Blocks handed over are counted (or put back) before the exit report.
+  if (mStore) mStore->WaitOwner(this);
   mOwner->OnThreadExit(mGeneration, threadId);
 }
 
 // ---- XUpdateDownloader ----
+
+void XUpdateDownloader::SetThreadStarter(ThreadStarter starter) { gThreadStarter = std::move(starter); }
 
 XUpdateDownloader::~XUpdateDownloader() {
   for (auto& t : TakeAllThreads()) t->Join();
@@ -384,6 +401,7 @@ bool XUpdateDownloader::StartDownload() {
     mLastProgressMs = 0;
     mInvalidCounts.clear();
     isDownPause = false;
+    mStore = std::make_shared<XUpdateBlockStore>(XUpdateManager::LocalPakIndexFile);
     for (int32_t i = 0; i < downBatchMax; ++i) {
       auto t = std::make_shared<XUpdateDownThread>();
       const int32_t id = t->CreateDownThread(this, mGeneration, downStatus, downUrl, isDownLoopTest);
@@ -440,6 +458,7 @@ void XUpdateDownloader::ClearUpdateLoader() {
   downBatchMax = 0;
   isDownPause = false;
   mInvalidCounts.clear();
+  mStore.reset();  // its threads are joined, so nothing is left in it
 }
 
 void XUpdateDownloader::Destroy() { ClearUpdateLoader(); }

@@ -9,12 +9,19 @@
 //
 // Stopping only sets exit flags: each thread puts its own unfinished record back at the end of
 // its list and clears its own state; threads are joined by the main thread outside every lock.
+//
+// A checked block is staged by its thread and handed to the download's block store, which makes
+// the blocks of all threads durable in groups (XUpdateBlockStore); the thread goes on with its
+// next record meanwhile. The block's count, history entry and progress are reported once its
+// index record is on disk. A thread waits for its own handed-over blocks before it reports its
+// exit, so the last exit sees every count.
 // Lock order: the downloader lock (OwnerLock), then the event-queue lock; list and local-index
 // locks are innermost and never held with another.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -36,6 +43,7 @@ class XUpdateDownloader;
 class XUpdateIndexList;
 class XUpdateNameList;
 class XPakLocalIndexFile;
+class XUpdateBlockStore;
 
 // An event of one download.
 class XUpdateDownEvent : public XThreadEvent {
@@ -91,8 +99,11 @@ class XUpdateDownThread {
   bool OnThreadError(const std::string& result);
   void OnStream(const std::string& url, int32_t webRet, const std::optional<XBytes>& bytes);
   void OnProgress(bool progressClear, int64_t progressBytes);
-  // Writes the block file and records it; the error text on failure.
+  // Stages the block file and hands it to the block store; the error text when staging fails.
   bool StoreBlock(const XBytes& bytes, const std::string& bundleName, std::string& error);
+  // The block store's answer for a handed-over block (any thread, no lock held).
+  void OnBlockStored(const IndexPtr& index, const std::string& tip, const std::string& bundleName, bool ok,
+                     const std::string& error);
 
   XUpdateDownloader* mOwner = nullptr;
   uint64_t mGeneration = 0;
@@ -100,7 +111,10 @@ class XUpdateDownThread {
   std::shared_ptr<XUpdateIndexList> mLoading;
   std::shared_ptr<XUpdateNameList> mPriority;
   std::shared_ptr<XPakLocalIndexFile> mLocalIndex;
+  std::shared_ptr<XUpdateBlockStore> mStore;
   std::string mPakFolder;
+  // Set when a handed-over block failed: the thread takes the error pause at its next pass.
+  std::atomic<int32_t> mErrorPause{0};
 
  public:
   XUpdateDownStatus downStatus = XUpdateDownStatus::Idle;
@@ -130,6 +144,10 @@ class XUpdateDownloader : public XThreadObj {
   static inline std::atomic<int32_t> DownInvalidBlockMax{3};
   // The thread count of a start that gives none (below 1).
   static constexpr int32_t DOWN_BATCH_DEFAULT = 5;
+  // Makes a download thread running `body`; it may throw, as std::thread does when the system has
+  // no thread to give. Tests install failing ones; an empty function restores std::thread.
+  using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+  static void SetThreadStarter(ThreadStarter starter);
 
   XUpdateDownloader() = default;
   ~XUpdateDownloader() override;
@@ -195,6 +213,7 @@ class XUpdateDownloader : public XThreadObj {
   // Running threads by id; every thread made for the download until it is joined.
   std::map<int32_t, std::shared_ptr<XUpdateDownThread>> downThreads;
   std::vector<std::shared_ptr<XUpdateDownThread>> mAllThreads;
+  std::shared_ptr<XUpdateBlockStore> mStore;  // of the running download
 
   uint64_t mGeneration = 0;
   bool mFinalPosted = false;

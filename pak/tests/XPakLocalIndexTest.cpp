@@ -80,6 +80,42 @@ TEST_F(LocalIndex, NewFileAppendUpdateAndCaseFolding) {
   EXPECT_EQ(std::distance(fs::directory_iterator(mDir.Path() / "uasset"), fs::directory_iterator()), 1);
 }
 
+TEST_F(LocalIndex, BatchWritesTheSameBytesAsOneAppendAfterAnother) {
+  XPakLocalIndexFile one(Index());
+  one.CreatePakLocalIndexFile();
+  ASSERT_TRUE(one.AppendLocalPakIndexFile(Remote("old.jet", 1), "old.jet"));
+  ASSERT_TRUE(one.AppendLocalPakIndexFile(Remote("abc.jet", 2), "abc.jet"));
+  ASSERT_TRUE(one.AppendLocalPakIndexFile(Remote("old.jet", 3), "old.jet"));
+  ASSERT_TRUE(one.AppendLocalPakIndexFile(Remote("def.jet", 4), "def.jet"));
+  ASSERT_TRUE(one.AppendLocalPakIndexFile(Remote("abc.jet", 5), "abc.jet"));
+  const Bytes want = ReadFile(Index());
+
+  XPakLocalIndexFile batch(Index());
+  batch.CreatePakLocalIndexFile();
+  ASSERT_TRUE(batch.AppendLocalPakIndexFile(Remote("old.jet", 1), "old.jet"));
+  // An update, two new names, a name twice (its last version wins) and one that does not fit.
+  const XPakIndex r[] = {Remote("abc.jet", 2), Remote("old.jet", 3), Remote("def.jet", 4), Remote("abc.jet", 5),
+                         Remote(std::string(148, 'm'), 6)};
+  const std::vector<bool> accepted = batch.AppendLocalPakIndexBatch(
+      {{&r[0], "abc.jet"}, {&r[1], "old.jet"}, {&r[2], "def.jet"}, {&r[3], "abc.jet"}, {&r[4], std::string(148, 'm')}});
+  EXPECT_EQ(accepted, (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_EQ(ReadFile(Index()), want);
+  EXPECT_EQ(batch.indexCount, 3);
+  EXPECT_EQ(batch.GetLocalIndexHashTable().Count(), 3);
+  XPakLocalIndexFile::LocalPtr found;
+  ASSERT_TRUE(batch.FindLocalPakIndex(Remote("abc.jet", 0), found));
+  EXPECT_TRUE(found->IsSameBlock(Remote("abc.jet", 5)));
+  EXPECT_EQ(found->localIndexPos, 1);
+
+  // A file that cannot be written leaves the table as the file is.
+  fs::remove(Index());
+  fs::create_directory(Index());
+  const XPakIndex late = Remote("late.jet", 7);
+  EXPECT_THROW(batch.AppendLocalPakIndexBatch({{&late, "late.jet"}}), std::exception);
+  EXPECT_FALSE(batch.IsLocalPakIndexExist("late.jet"));
+  EXPECT_EQ(batch.indexCount, 3);
+}
+
 TEST_F(LocalIndex, SlotCapacityAndOversizedNames) {
   XPakLocalIndexFile index(Index());
   index.CreatePakLocalIndexFile();
@@ -206,7 +242,6 @@ TEST_F(LocalIndex, DownloadThreadsAppendWhileTheMainThreadLooksUp) {
     workers.emplace_back([&index, t] {
       for (int i = 0; i < kEach; ++i) {
         const std::string name = "t" + std::to_string(t) + "_" + std::to_string(i) + ".jet";
-        std::lock_guard lock(index.GetLock());  // as the download threads hold it
         index.AppendLocalPakIndexFile(Remote(name, static_cast<uint8_t>(i)), name);
       }
     });

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <system_error>
 
 #include "pak/tests/UpdateTestUtil.h"
 
@@ -127,6 +128,80 @@ TEST_F(Download, BootThenSilentFillTheLocalStoreAndTheVersionFileWaitsForBoth) {
   EXPECT_EQ(LocalCount(), 16);
   EXPECT_EQ(PakVer(), "1.2.6");
   EXPECT_EQ(RunVersionCheck().ret, 101);
+}
+
+TEST_F(Download, ThreadsThatCannotBeMadeEndTheDownloadOrLeaveItToTheOthers) {
+  struct Case {
+    const char* what;
+    int failedStarts;  // the first starts that fail
+    int32_t threads;
+    int32_t finalRet;
+    const char* finalText;
+  };
+  // No thread at all: nothing would ever report, so the start itself ends the download.
+  const Case cases[] = {{"none made", 1000, 0, -1, "update down not finish | 0 / 10"},
+                        {"one of three lost", 1, 2, 0, ""}};
+  const int64_t bootBytes = XUpdateManager::BootUpdateTotalSize;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    log.Clear();
+    int starts = 0;
+    XUpdateDownloader::SetThreadStarter([&](std::function<void()> body) {
+      if (starts++ < c.failedStarts) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(body));
+    });
+    XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
+    XUpdateDownloader::SetThreadStarter(nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "CreateDownThread | "));
+    EXPECT_EQ(XUpdateManager::UpdateDownloader->ThreadCount(), c.threads);
+    ASSERT_TRUE(UntilFinal());
+    ExpectSequence(bootBytes, c.finalRet);
+    EXPECT_EQ(Events().back().result, c.finalText);
+    EXPECT_EQ(XUpdateManager::UpdateDownloader->GetStatus(), XUpdateDownStatus::Idle);
+  }
+  // The failed start kept the list, so the second one wrote every block.
+  EXPECT_EQ(LocalCount(), 10);
+  for (int i = 0; i < 10; ++i) ExpectBlockFile("b0" + std::to_string(i) + ".jet");
+}
+
+TEST_F(Download, ABlockIsCountedOnlyOnceItsFileAndItsIndexRecordAreOnDisk) {
+  std::mutex m;
+  std::vector<std::string> counted, early;
+  XUpdateManager::SetHistoryHook([&](XUpdateHistory, const std::optional<std::string>& name, bool reset) {
+    if (reset || !name) return;
+    XPakLocalIndexFile disk(upd + "pakdex.smf");
+    const bool indexed = disk.ReadPakLocalIndexFile() && disk.IsLocalPakIndexExist(*name);
+    auto r = Record(*name);
+    const bool whole = r && ReadFile(updPak + *name) == RangeOf(remote, *r);
+    std::lock_guard lock(m);
+    counted.push_back(*name);
+    if (!indexed || !whole) early.push_back(*name);
+  });
+  XUpdateManager::BootUpdateDownload(url, nullptr, 5, 0, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  XUpdateManager::SetHistoryHook(nullptr);
+  EXPECT_EQ(Events().back().ret, 0);
+  EXPECT_EQ(counted.size(), 10u);
+  EXPECT_TRUE(early.empty()) << early.front();
+  for (const auto& entry : fs::directory_iterator(updPak))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(Download, AnIndexThatCannotBeWrittenCountsNoBlockAndLosesNone) {
+  fs::remove(upd + "pakdex.smf");
+  fs::create_directory(upd + "pakdex.smf");  // opened for writing, it fails
+  XUpdateManager::BootUpdateDownload(url, nullptr, 3, 3, Recorder(), false);
+  ASSERT_TRUE(UntilFinal());
+  EXPECT_EQ(Events().back().ret, -1);
+  EXPECT_EQ(Events().back().result, "update down error max = 3");
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "block write failed | "));
+  EXPECT_TRUE(Written().empty());
+  // Every block went back to its list and none is listed as stored.
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 10);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_FALSE(XUpdateManager::LocalPakIndexFile->IsLocalPakIndexExist("b0" + std::to_string(i) + ".jet"));
+  EXPECT_EQ(PakVer(), "1.2.5");
 }
 
 TEST_F(Download, EmptyListEndsAtOnceWithZero) {

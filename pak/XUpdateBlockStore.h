@@ -1,0 +1,74 @@
+#pragma once
+// XUpdateBlockStore: makes the download threads' checked blocks durable in groups.
+//
+// A thread stages its block (the bytes written to a temporary file next to the block file, their
+// write-back started) and hands it over without waiting. Whichever thread finds no group being
+// committed commits everything handed over so far, and goes on while more arrives:
+//   1. every temporary file is synced (its write-back already under way, so the syncs after the
+//      first cost little) and renamed over its block file;
+//   2. every folder that received a rename is synced once;
+//   3. the group's index records are appended to the local block index in one batch (slots, one
+//      sync, head, one sync).
+// So an index record only ever names a block file whose bytes and name are on disk, and a group
+// of n blocks costs about four syncs instead of four per block. Each block's result is handed to
+// its completion function on the committing thread, with no lock held.
+//
+// Lock: the store's own, innermost, held only to queue and count; never across a sync.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/XStream.h"
+#include "pak/XPakIndex.h"
+
+class XPakLocalIndexFile;
+
+class XUpdateBlockStore {
+ public:
+  // ok, and the error text when not ok.
+  using Done = std::function<void(bool ok, const std::string& error)>;
+
+  struct Block {
+    std::shared_ptr<XPakIndex> index;
+    std::string bundleName;
+    std::string path;     // the block file
+    std::string tmpPath;  // the staged bytes, next to it
+    int fd = -1;          // open on tmpPath until committed
+    // Folders whose entries change: the block's own, and the parents of folders made for it.
+    std::vector<std::string> syncFolders;
+    const void* owner = nullptr;
+    Done done;
+  };
+
+  explicit XUpdateBlockStore(std::shared_ptr<XPakLocalIndexFile> localIndex);
+  ~XUpdateBlockStore();
+  XUpdateBlockStore(const XUpdateBlockStore&) = delete;
+  XUpdateBlockStore& operator=(const XUpdateBlockStore&) = delete;
+
+  // Writes `bytes` to a new temporary file beside pakFolder + bundleName (folders made as needed)
+  // and fills `block` for Submit. False, with nothing left behind, when that fails.
+  static bool Stage(const std::string& pakFolder, const std::string& bundleName, const XBytes& bytes, Block& block,
+                    std::string& error);
+  // Hands a staged block over; commits it and the rest of the queue when no other thread is
+  // committing. `done` runs exactly once.
+  void Submit(Block block);
+  // Until every block submitted by `owner` has been committed or has failed.
+  void WaitOwner(const void* owner);
+
+ private:
+  void Commit(std::vector<Block>& group);
+  int32_t PendingOf(const void* owner) const;  // holding mMutex
+
+  std::shared_ptr<XPakLocalIndexFile> mLocalIndex;
+  std::mutex mMutex;
+  std::condition_variable mDone;
+  std::vector<Block> mQueue;
+  bool mCommitting = false;
+  std::map<const void*, int32_t> mPending;  // blocks handed over and not yet done, per owner
+};
