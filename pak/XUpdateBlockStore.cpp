@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "foundation/XFileUtil.h"
+#include "foundation/XGlobalization.h"
 #include "foundation/XLog.h"
 #include "pak/XPakLocalIndex.h"
 
@@ -57,6 +58,7 @@ XUpdateBlockStore::XUpdateBlockStore(std::shared_ptr<XPakLocalIndexFile> localIn
     : mLocalIndex(std::move(localIndex)) {}
 
 XUpdateBlockStore::~XUpdateBlockStore() {
+  StopCommitThread();
   // Every thread waits for its own blocks before it leaves, so nothing should be left here.
   for (Block& b : mQueue) {
     if (b.fd >= 0) ::close(b.fd);
@@ -106,16 +108,45 @@ bool XUpdateBlockStore::Stage(const std::string& pakFolder, const std::string& b
   return true;
 }
 
-void XUpdateBlockStore::Submit(Block block) {
-  std::unique_lock lock(mMutex);
-  const void* owner = block.owner;
-  ++mPending[owner];
-  mQueue.push_back(std::move(block));
-  if (mCommitting) {
-    // Whoever commits takes this block too; only wait when this thread is too far ahead.
-    mDone.wait(lock, [&] { return PendingOf(owner) < kMaxPendingPerOwner || !mCommitting; });
-    return;
+bool XUpdateBlockStore::StartCommitThread() {
+  std::lock_guard lock(mMutex);
+  if (mCommitThread.joinable()) return true;
+  mStopCommit = false;
+  try {
+    mCommitThread = std::thread([this] { CommitLoop(); });
+  } catch (const std::exception& e) {
+    XLog::LogWarning("block store | no commit thread | ", e.what());
+    return false;
   }
+  return true;
+}
+
+void XUpdateBlockStore::StopCommitThread() {
+  std::thread thread;
+  {
+    std::lock_guard lock(mMutex);
+    mStopCommit = true;
+    thread = std::move(mCommitThread);
+  }
+  mWork.notify_all();
+  if (thread.joinable()) thread.join();
+}
+
+void XUpdateBlockStore::CommitLoop() {
+  XGlobalization::FixThreadFloatParseDot();
+  std::unique_lock lock(mMutex);
+  while (true) {
+    mWork.wait(lock, [this] { return (!mQueue.empty() && !mCommitting) || mStopCommit; });
+    if (mCommitting) {  // a submitting thread commits (only while stopping): let it finish
+      mDone.wait(lock, [this] { return !mCommitting; });
+      continue;
+    }
+    if (mQueue.empty()) return;  // stopped with nothing left
+    CommitQueue(lock);
+  }
+}
+
+void XUpdateBlockStore::CommitQueue(std::unique_lock<std::mutex>& lock) {
   mCommitting = true;
   while (!mQueue.empty()) {
     std::vector<Block> group = std::exchange(mQueue, {});
@@ -130,9 +161,30 @@ void XUpdateBlockStore::Submit(Block block) {
   mDone.notify_all();
 }
 
-void XUpdateBlockStore::WaitOwner(const void* owner) {
+void XUpdateBlockStore::Submit(Block block) {
   std::unique_lock lock(mMutex);
+  const void* owner = block.owner;
+  ++mPending[owner];
+  mQueue.push_back(std::move(block));
+  if (mCommitThread.joinable()) {
+    mWork.notify_one();
+    // Only wait when this thread is too far ahead of the disk.
+    mDone.wait(lock, [&] { return PendingOf(owner) < kMaxPendingPerOwner; });
+    return;
+  }
+  if (mCommitting) {
+    // Whoever commits takes this block too.
+    mDone.wait(lock, [&] { return PendingOf(owner) < kMaxPendingPerOwner || !mCommitting; });
+    return;
+  }
+  CommitQueue(lock);
+}
+
+bool XUpdateBlockStore::WaitOwner(const void* owner) {
+  std::unique_lock lock(mMutex);
+  if (PendingOf(owner) == 0) return false;
   mDone.wait(lock, [&] { return PendingOf(owner) == 0; });
+  return true;
 }
 
 int32_t XUpdateBlockStore::PendingOf(const void* owner) const {

@@ -2,8 +2,9 @@
 // XUpdateBlockStore: makes the download threads' checked blocks durable in groups.
 //
 // A thread stages its block (the bytes written to a temporary file next to the block file, their
-// write-back started) and hands it over without waiting. Whichever thread finds no group being
-// committed commits everything handed over so far, and goes on while more arrives:
+// write-back started) and hands it over without waiting. The store's commit thread (or, when it
+// could not be made, whichever download thread finds no group being committed) commits
+// everything handed over so far, and goes on while more arrives:
 //   1. every temporary file is synced (its write-back already under way, so the syncs after the
 //      first cost little) and renamed over its block file;
 //   2. every folder that received a rename is synced once;
@@ -22,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/XStream.h"
@@ -55,20 +57,31 @@ class XUpdateBlockStore {
   // and fills `block` for Submit. False, with nothing left behind, when that fails.
   static bool Stage(const std::string& pakFolder, const std::string& bundleName, const XBytes& bytes, Block& block,
                     std::string& error);
-  // Hands a staged block over; commits it and the rest of the queue when no other thread is
-  // committing. `done` runs exactly once.
+  // Starts the commit thread; false when none could be made (the submitting threads commit).
+  bool StartCommitThread();
+  // Commits what is left and joins the commit thread. Holding no lock.
+  void StopCommitThread();
+  // Hands a staged block over; without a commit thread, commits it and the rest of the queue when
+  // no other thread is committing. `done` runs exactly once.
   void Submit(Block block);
-  // Until every block submitted by `owner` has been committed or has failed.
-  void WaitOwner(const void* owner);
+  // Until every block submitted by `owner` has been committed or has failed; false at once when
+  // there was none.
+  bool WaitOwner(const void* owner);
 
  private:
   void Commit(std::vector<Block>& group);
+  void CommitLoop();
+  // Commits the queue until it is empty; holding mMutex (released meanwhile).
+  void CommitQueue(std::unique_lock<std::mutex>& lock);
   int32_t PendingOf(const void* owner) const;  // holding mMutex
 
   std::shared_ptr<XPakLocalIndexFile> mLocalIndex;
   std::mutex mMutex;
-  std::condition_variable mDone;
+  std::condition_variable mDone;  // blocks done, commit ended
+  std::condition_variable mWork;  // blocks handed over, stop asked
   std::vector<Block> mQueue;
   bool mCommitting = false;
+  bool mStopCommit = false;
+  std::thread mCommitThread;
   std::map<const void*, int32_t> mPending;  // blocks handed over and not yet done, per owner
 };

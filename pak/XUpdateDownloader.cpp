@@ -280,6 +280,8 @@ void XUpdateDownThread::ThreadBody() {
     if (mErrorPause.exchange(0) == 1 && !SleepFrame(XUpdateDownloader::DownErrorPauseMs.load())) break;
     if (IsDownPause() || downloading) continue;
     if (!downIndex) downIndex = TakeRecord();
+    // The list looks exhausted; a block of this thread still being stored may fail and come back.
+    if (!downIndex && mStore && mStore->WaitOwner(this)) continue;
     if (!downIndex) break;  // the list is exhausted
     const std::string url =
         downIndex->fileId <= 0 ? downUrl : XPakFile::FormatPakExtraPath(downIndex->fileId, downUrl);
@@ -392,6 +394,7 @@ void XUpdateDownloader::PostFinal(int32_t ret, const std::string& result) {
 
 bool XUpdateDownloader::StartDownload() {
   std::vector<std::shared_ptr<XUpdateDownThread>> made;
+  std::shared_ptr<XUpdateBlockStore> store;
   {
     std::lock_guard lock(OwnerLock());
     if (downStatus == XUpdateDownStatus::Idle || !downThreads.empty() || !mAllThreads.empty()) return false;
@@ -412,7 +415,9 @@ bool XUpdateDownloader::StartDownload() {
     }
     PostEvent(2, std::to_string(downTotalBytes), 0.0f, std::string(), false);
     if (made.empty()) PostFinal(-1, "update down not finish | 0 / " + std::to_string(downTotalCount));
+    store = mStore;
   }
+  if (!made.empty()) store->StartCommitThread();
   for (auto& t : made) t->StartDownThread();
   return !made.empty();
 }
@@ -439,6 +444,13 @@ std::vector<std::shared_ptr<XUpdateDownThread>> XUpdateDownloader::TakeAllThread
 void XUpdateDownloader::ClearUpdateLoader() {
   // Joined outside the lock: a leaving thread takes it for its exit report.
   for (auto& t : TakeAllThreads()) t->Join();
+  std::shared_ptr<XUpdateBlockStore> store;
+  {
+    std::lock_guard lock(OwnerLock());
+    store = std::move(mStore);
+  }
+  // Its download threads are joined, so nothing is left in it.
+  if (store) store->StopCommitThread();
   std::lock_guard lock(OwnerLock());
   ++mGeneration;  // anything still queued of the old download is stale now
   mFinalPosted = false;
@@ -458,7 +470,6 @@ void XUpdateDownloader::ClearUpdateLoader() {
   downBatchMax = 0;
   isDownPause = false;
   mInvalidCounts.clear();
-  mStore.reset();  // its threads are joined, so nothing is left in it
 }
 
 void XUpdateDownloader::Destroy() { ClearUpdateLoader(); }
