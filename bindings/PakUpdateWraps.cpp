@@ -95,14 +95,8 @@ void MPause(M*, bool p) { M::UpdateDownPause(p); }
 void MPauseSwitch(M*) { M::UpdateDownPauseSwitch(); }
 bool MSame(M*) { return M::IsLocalPakFilesSameWithApp(); }
 void MDelete(M*) { M::DeleteLocalPakFile(); }
-// The comparison plans into the boot and silent lists and then reads them; before InitStart has
-// made them there is nothing to plan into, so it does nothing then.
-bool HasUpdateLists() { return M::BootUpdateBundleList && M::SilentUpdateBundleList; }
-void UCompare(const std::string& op, const std::string& a, const std::string& b) {
-  if (HasUpdateLists()) U::TestComparePak(op, a, b);
-}
 void MCompare(M* m, const std::string& a, const std::string& b) {
-  if (m && HasUpdateLists()) m->TestComparePak(a, b);
+  if (m) m->TestComparePak(a, b);
 }
 void MPlatform(M* m, LuaFunctionPtr f) {
   if (m) m->RequestPlatformUrlGetInfo(std::move(f), nullptr);
@@ -253,7 +247,7 @@ void Wrap_XUpdateInterface(script::Registrar& r) {
       .Func<&Silent2, &Silent3, &Silent4, &Silent5>("SilentUpdateDownload")
       .Func<&U::UpdateDownPauseSwitch>("UpdateDownPauseSwitch")
       .Func<&U::UpdateDownPause>("UpdateDownPause")
-      .Func<&UCompare>("TestComparePak")
+      .Func<&U::TestComparePak>("TestComparePak")
       .Func<&U::TestSilentUpdate>("TestSilentUpdate")
       .End();
 }

@@ -27,6 +27,9 @@ std::shared_ptr<XPakFile> OpenWhole(const std::string& path) {
 }  // namespace
 
 void XUpdateManager::TestComparePak(const std::string& cmpPakPath1, const std::string& cmpPakPath2) {
+  // The comparison plans into the boot and silent lists; before start-up has made them there is
+  // nothing to plan into.
+  if (!BootUpdateBundleList || !SilentUpdateBundleList) return;
   auto first = OpenWhole(cmpPakPath1);
   if (!first) return;
   auto second = OpenWhole(cmpPakPath2);
