@@ -148,22 +148,35 @@ void XNativeGallery::Video_SaveCallBack(bool success, const std::string& path, c
   if (callback) callback(success);
 }
 
+std::function<void(bool, std::string)> XNativeGallery::PhotoSaved(OnSaved callBack) {
+  return [callBack](bool success, std::string path) { Photo_SaveCallBack(success, path, callBack); };
+}
+
+std::function<void(bool, std::string)> XNativeGallery::VideoSaved(OnSaved callBack) {
+  return [callBack](bool success, std::string path) { Video_SaveCallBack(success, path, callBack); };
+}
+
+template <class Save>
+void XNativeGallery::SaveThrough(const char* what, const std::string& subject, const OnSaved& callBack,
+                                 Save save) {
+  try {
+    OnPermissionResult(static_cast<int>(save()));
+  } catch (const std::exception& e) {
+    XLog::LogError(what, e.what(), " | ", subject);
+    if (callBack) callBack(false);
+  }
+}
+
 void XNativeGallery::Photo_SaveGallery(const std::optional<std::string>& photoPath,
                                        const std::optional<std::string>& fileName, OnSaved callBack) {
   if (Empty(photoPath)) {
     if (callBack) callBack(false);
     return;
   }
-  std::string name = Empty(fileName) ? DefaultPhotoFileName() : *fileName;
-  try {
-    auto status = GalleryPlugin::Get().SaveImageToGallery(
-        *photoPath, Album(), name,
-        [callBack](bool success, std::string path) { Photo_SaveCallBack(success, path, callBack); });
-    OnPermissionResult(static_cast<int>(status));
-  } catch (const std::exception& e) {
-    XLog::LogError("Photo SaveGallery exception | ", e.what(), " | ", *photoPath);
-    if (callBack) callBack(false);
-  }
+  const std::string name = Empty(fileName) ? DefaultPhotoFileName() : *fileName;
+  SaveThrough("Photo SaveGallery exception | ", *photoPath, callBack, [&] {
+    return GalleryPlugin::Get().SaveImageToGallery(*photoPath, Album(), name, PhotoSaved(callBack));
+  });
 }
 
 void XNativeGallery::Photo_SaveGallery(const std::shared_ptr<engine::Texture2D>& tex,
@@ -172,16 +185,10 @@ void XNativeGallery::Photo_SaveGallery(const std::shared_ptr<engine::Texture2D>&
     if (callBack) callBack(false);
     return;
   }
-  std::string name = Empty(fileName) ? DefaultPhotoFileName() : *fileName;
-  try {
-    auto status = GalleryPlugin::Get().SaveImageToGallery(
-        *tex, Album(), name,
-        [callBack](bool success, std::string path) { Photo_SaveCallBack(success, path, callBack); });
-    OnPermissionResult(static_cast<int>(status));
-  } catch (const std::exception& e) {
-    XLog::LogError("Photo SaveGallery exception | ", e.what(), " | ", tex->name());
-    if (callBack) callBack(false);
-  }
+  const std::string name = Empty(fileName) ? DefaultPhotoFileName() : *fileName;
+  SaveThrough("Photo SaveGallery exception | ", tex->name(), callBack, [&] {
+    return GalleryPlugin::Get().SaveImageToGallery(*tex, Album(), name, PhotoSaved(callBack));
+  });
 }
 
 void XNativeGallery::Photo_SaveGallery(const std::optional<std::vector<std::uint8_t>>& texBytes,
@@ -190,16 +197,10 @@ void XNativeGallery::Photo_SaveGallery(const std::optional<std::vector<std::uint
     if (callBack) callBack(false);
     return;
   }
-  std::string name = Empty(fileName) ? DefaultPhotoFileName() : *fileName;
-  try {
-    auto status = GalleryPlugin::Get().SaveImageToGallery(
-        *texBytes, Album(), name,
-        [callBack](bool success, std::string path) { Photo_SaveCallBack(success, path, callBack); });
-    OnPermissionResult(static_cast<int>(status));
-  } catch (const std::exception& e) {
-    XLog::LogError("Photo SaveGallery exception | ", e.what(), " | bytes");
-    if (callBack) callBack(false);
-  }
+  const std::string name = Empty(fileName) ? DefaultPhotoFileName() : *fileName;
+  SaveThrough("Photo SaveGallery exception | ", "bytes", callBack, [&] {
+    return GalleryPlugin::Get().SaveImageToGallery(*texBytes, Album(), name, PhotoSaved(callBack));
+  });
 }
 
 void XNativeGallery::Video_SaveGallery(const std::optional<std::string>& videoPath,
@@ -208,15 +209,9 @@ void XNativeGallery::Video_SaveGallery(const std::optional<std::string>& videoPa
     if (callBack) callBack(false);
     return;
   }
-  try {
-    auto status = GalleryPlugin::Get().SaveVideoToGallery(
-        *videoPath, Album(), *fileName,
-        [callBack](bool success, std::string path) { Video_SaveCallBack(success, path, callBack); });
-    OnPermissionResult(static_cast<int>(status));
-  } catch (const std::exception& e) {
-    XLog::LogError("Video SaveGallery exception | ", e.what(), " | ", *videoPath);
-    if (callBack) callBack(false);
-  }
+  SaveThrough("Video SaveGallery exception | ", *videoPath, callBack, [&] {
+    return GalleryPlugin::Get().SaveVideoToGallery(*videoPath, Album(), *fileName, VideoSaved(callBack));
+  });
 }
 
 void XNativeGallery::Video_SaveGallery(const std::optional<std::vector<std::uint8_t>>& videoBytes,
@@ -225,13 +220,7 @@ void XNativeGallery::Video_SaveGallery(const std::optional<std::vector<std::uint
     if (callBack) callBack(false);
     return;
   }
-  try {
-    auto status = GalleryPlugin::Get().SaveVideoToGallery(
-        *videoBytes, Album(), *fileName,
-        [callBack](bool success, std::string path) { Video_SaveCallBack(success, path, callBack); });
-    OnPermissionResult(static_cast<int>(status));
-  } catch (const std::exception& e) {
-    XLog::LogError("Video SaveGallery exception | ", e.what(), " | videoBytes");
-    if (callBack) callBack(false);
-  }
+  SaveThrough("Video SaveGallery exception | ", "videoBytes", callBack, [&] {
+    return GalleryPlugin::Get().SaveVideoToGallery(*videoBytes, Album(), *fileName, VideoSaved(callBack));
+  });
 }

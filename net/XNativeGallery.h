@@ -55,4 +55,11 @@ class XNativeGallery {
   static void OnPermissionResult(int result);
   static void Photo_SaveCallBack(bool success, const std::string& path, const OnSaved& callback);
   static void Video_SaveCallBack(bool success, const std::string& path, const OnSaved& callback);
+  // The plugin's answer to a save, passed on to the caller's callback.
+  static std::function<void(bool, std::string)> PhotoSaved(OnSaved callBack);
+  static std::function<void(bool, std::string)> VideoSaved(OnSaved callBack);
+  // One save through the plugin: its permission status goes to the scripts; a throw is logged
+  // with `what` and `subject` and answered false.
+  template <class Save>
+  static void SaveThrough(const char* what, const std::string& subject, const OnSaved& callBack, Save save);
 };
