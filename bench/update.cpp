@@ -1,7 +1,8 @@
 // A boot update of 1,000 blocks of 10 KB from nginx on loopback: the block downloader on 5
 // threads (checks, block files, local index and events included) against the curl command-line
 // tool fetching the same ranges 5 at a time in the same run. Reports blocks per second, MB/s and
-// the ratio (ours / curl's). The benchmark sets the download loop's pause for itself (1 ms).
+// the ratio (ours / curl's). The benchmark sets the download loop's pause for itself: 1 ms, which
+// alone holds 5 threads below 5,000 blocks/s, and 0 ms, which leaves the store path's own cost.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -94,7 +95,7 @@ bool Plan() {
 }
 
 void BM_BootUpdateDownloader(benchmark::State& state) {
-  XHttpBase::DownThreadFrameMs = 1;
+  XHttpBase::DownThreadFrameMs = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     if (!Plan()) return state.SkipWithError("planning failed");
     int finalRet = -999;
@@ -107,7 +108,7 @@ void BM_BootUpdateDownloader(benchmark::State& state) {
     if (!FramesUntil([&] { return finalRet != -999; }) || finalRet != 0) return state.SkipWithError("download failed");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    gOursBest = std::max(gOursBest, kBlocks / seconds);
+    if (state.range(0) == 1) gOursBest = std::max(gOursBest, kBlocks / seconds);
   }
   state.counters["blocks_per_s"] = benchmark::Counter(kBlocks, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["MB_per_s"] =
@@ -143,7 +144,7 @@ void BM_CurlSameRanges(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(gSetup.totalBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_BootUpdateDownloader)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootUpdateDownloader)->ArgName("pause_ms")->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlSameRanges)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (gOursBest > 0 && gCurlBest > 0)
-    std::printf("best blocks/s: downloader %.0f, curl %.0f, ratio downloader/curl %.2f\n", gOursBest, gCurlBest,
+    std::printf("best blocks/s: downloader (1 ms pause) %.0f, curl %.0f, ratio downloader/curl %.2f\n", gOursBest, gCurlBest,
                 gOursBest / gCurlBest);
   if (gSetup.manager) engine::DestroyImmediate(gSetup.manager);
   fs::remove_all(gSetup.dir);
