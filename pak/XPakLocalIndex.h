@@ -102,7 +102,8 @@ class XPakLocalIndexFile : public XPakLocalIndexFileHead {
   // Drops the record of a bundle whose block file went missing, so later loads use the work pak.
   bool DeleteByNameFromLocalIndexFile(const std::string& bundleName);
 
-  // The download threads hold it around their append.
+  // The table lock, for reading the table in place. A writing operation takes the writer lock
+  // first, so none may be called while holding this one.
   std::recursive_mutex& GetLock() { return mLock; }
   const std::string& GetFilePath() const { return mFilePath; }
 

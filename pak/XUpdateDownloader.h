@@ -15,8 +15,9 @@
 // next record meanwhile. The block's count, history entry and progress are reported once its
 // index record is on disk. A thread waits for its own handed-over blocks before it reports its
 // exit, so the last exit sees every count.
-// Lock order: the downloader lock (OwnerLock), then the event-queue lock; list and local-index
-// locks are innermost and never held with another.
+// Lock order: the downloader lock (OwnerLock), then the event-queue lock; list, block-store and
+// local-index table locks are innermost and never held with another. The block store reports a
+// stored block holding none of its locks.
 
 #include <atomic>
 #include <condition_variable>

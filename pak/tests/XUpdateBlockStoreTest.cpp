@@ -16,12 +16,18 @@ using namespace paktest;
 
 namespace {
 
-TEST(BlockStore, BlocksOfManyThreadsAreStoredAndIndexedOnceAndEveryWaitEnds) {
+class BlockStore : public ::testing::TestWithParam<bool> {};
+
+// With its commit thread, or with the submitting threads taking turns at committing.
+TEST_P(BlockStore, BlocksOfManyThreadsAreStoredAndIndexedOnceAndEveryWaitEnds) {
   TempFolder dir;
   const std::string pak = dir / "upd/pak/";
   auto index = std::make_shared<XPakLocalIndexFile>(dir / "upd/pakdex.smf");
   index->CreatePakLocalIndexFile();
   XUpdateBlockStore store(index);
+  if (GetParam()) {
+    ASSERT_TRUE(store.StartCommitThread());
+  }
   constexpr int kThreads = 4, kEach = 25;  // more than a thread may have in flight
   std::mutex m;
   std::map<std::string, int> done;
@@ -68,6 +74,10 @@ TEST(BlockStore, BlocksOfManyThreadsAreStoredAndIndexedOnceAndEveryWaitEnds) {
   EXPECT_TRUE(reread.IsLocalPakIndexExist("sub2/t2_5.jet"));
   for (const auto& entry : fs::recursive_directory_iterator(pak))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  store.StopCommitThread();
 }
+
+INSTANTIATE_TEST_SUITE_P(Commit, BlockStore, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "CommitThread" : "SubmittingThreads"; });
 
 }  // namespace
