@@ -90,3 +90,34 @@ class XNetClientQueue {
   std::atomic<size_t> mQueued{0};
   std::shared_ptr<XNetBinding> mBinding;
 };
+
+// A client over one socket kind: what arrives on the socket's threads is queued and handed to the
+// bound script side on the main thread.
+template <class Socket>
+class XNetQueuedClient : public Socket {
+ public:
+  XNetQueuedClient(int32_t socketKey, const char* emptyRecordLog)
+      : Socket(socketKey), mMessageList(emptyRecordLog) {}
+
+  void XDestroy() override {
+    Socket::XDestroy();
+    try {
+      this->OnNetworkUpdate();  // what is still queued reaches a bound table first
+    } catch (...) {
+      mMessageList.Clear();  // a script error must not keep the queue and the references alive
+      throw;
+    }
+    mMessageList.Clear();
+  }
+  void OnNetNotify(int32_t netRet, std::shared_ptr<XNetStreamReader> record) override {
+    XNetSocket::OnNetNotify(netRet, record);
+    mMessageList.Enqueue(netRet, std::move(record));
+  }
+  using XNetSocket::BindNetVatra;
+  void BindNetVatra(std::shared_ptr<XNetBinding> table) override { mMessageList.Bind(std::move(table)); }
+
+  size_t QueuedCount() const { return mMessageList.Count(); }
+
+ protected:
+  XNetClientQueue mMessageList;
+};

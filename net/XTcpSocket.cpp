@@ -285,28 +285,10 @@ void XTcpSocket::StartWrite(const std::shared_ptr<Conn>& conn) {
   });
 }
 
-void XTcpClient::XDestroy() {
-  XTcpSocket::XDestroy();
-  try {
-    OnNetworkUpdate();  // what is still queued reaches a bound table first
-  } catch (...) {
-    mMessageList.Clear();  // a script error must not keep the queue and the references alive
-    throw;
-  }
-  mMessageList.Clear();
-}
-
-void XTcpClient::OnNetNotify(int32_t netRet, std::shared_ptr<XNetStreamReader> tcpReader) {
-  XNetSocket::OnNetNotify(netRet, tcpReader);
-  mMessageList.Enqueue(netRet, std::move(tcpReader));
-}
-
 void XTcpClient::OnNetworkUpdate() {
   auto keepAlive = weak_from_this().lock();  // a script may destroy this client during its pass
   mMessageList.Deliver();
 }
-
-void XTcpClient::BindNetVatra(std::shared_ptr<XNetBinding> table) { mMessageList.Bind(std::move(table)); }
 
 void XTcpClient::SendTo(XNetStreamWriter& tcpWriter) {
   try {

@@ -59,19 +59,11 @@ class XTcpSocket : public XNetSocket {
   static std::atomic<int32_t> iConnectRef;
 };
 
-class XTcpClient : public XTcpSocket {
+class XTcpClient : public XNetQueuedClient<XTcpSocket> {
  public:
-  explicit XTcpClient(int32_t socketKey) : XTcpSocket(socketKey) {}
+  explicit XTcpClient(int32_t socketKey)
+      : XNetQueuedClient(socketKey, "tcp client message empty on Dequeue") {}
 
-  void XDestroy() override;
-  void OnNetNotify(int32_t netRet, std::shared_ptr<XNetStreamReader> tcpReader) override;
   void OnNetworkUpdate() override;
-  using XNetSocket::BindNetVatra;
-  void BindNetVatra(std::shared_ptr<XNetBinding> table) override;
   void SendTo(XNetStreamWriter& tcpWriter) override;
-
-  size_t QueuedCount() const { return mMessageList.Count(); }
-
- private:
-  XNetClientQueue mMessageList{"tcp client message empty on Dequeue"};
 };

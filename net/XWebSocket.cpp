@@ -150,29 +150,11 @@ void XWebSocket::SocketWrite_PackV2(uint32_t msgid, std::span<const uint8_t> dat
   }
 }
 
-void XWebClient::XDestroy() {
-  XWebSocket::XDestroy();
-  try {
-    OnNetworkUpdate();  // what is still queued reaches a bound table first
-  } catch (...) {
-    mMessageList.Clear();  // a script error must not keep the queue and the references alive
-    throw;
-  }
-  mMessageList.Clear();
-}
-
-void XWebClient::OnNetNotify(int32_t netRet, std::shared_ptr<XNetStreamReader> tcpReader) {
-  XNetSocket::OnNetNotify(netRet, tcpReader);
-  mMessageList.Enqueue(netRet, std::move(tcpReader));
-}
-
 void XWebClient::OnNetworkUpdate() {
   auto keepAlive = weak_from_this().lock();  // a script may destroy this client during its pass
   PumpWebSocketEvents();
   mMessageList.Deliver();
 }
-
-void XWebClient::BindNetVatra(std::shared_ptr<XNetBinding> table) { mMessageList.Bind(std::move(table)); }
 
 void XWebClient::SendTo(XNetStreamWriter& tcpWriter) {
   try {

@@ -52,19 +52,11 @@ class XWebSocket : public XNetSocket {
   std::optional<std::chrono::steady_clock::time_point> coWaitConnect;
 };
 
-class XWebClient : public XWebSocket {
+class XWebClient : public XNetQueuedClient<XWebSocket> {
  public:
-  explicit XWebClient(int32_t socketKey) : XWebSocket(socketKey) {}
+  explicit XWebClient(int32_t socketKey)
+      : XNetQueuedClient(socketKey, "web client message empty on Dequeue") {}
 
-  void XDestroy() override;
-  void OnNetNotify(int32_t netRet, std::shared_ptr<XNetStreamReader> tcpReader) override;
   void OnNetworkUpdate() override;
-  using XNetSocket::BindNetVatra;
-  void BindNetVatra(std::shared_ptr<XNetBinding> table) override;
   void SendTo(XNetStreamWriter& tcpWriter) override;
-
-  size_t QueuedCount() const { return mMessageList.Count(); }
-
- private:
-  XNetClientQueue mMessageList{"web client message empty on Dequeue"};
 };
