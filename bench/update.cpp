@@ -42,7 +42,8 @@ double gOursBest = 0, gCurlBest = 0;
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // A pak of `count` bundles of 10 KB (random bytes) into `folder`.
@@ -85,10 +86,12 @@ bool Plan() {
   if (!gSetup.manager->InitStart()) return false;
   const std::string url = gSetup.nginx->Url("/");
   int got = -999;
-  gSetup.manager->BootUpdateCheckPakVersion(std::nullopt, url, nullptr, [&](int32_t r, const std::string&, float) { got = r; });
+  gSetup.manager->BootUpdateCheckPakVersion(std::nullopt, url, nullptr,
+                                            [&](int32_t r, const std::string&, float) { got = r; });
   if (!FramesUntil([&] { return got != -999; }) || got != 0) return false;
   got = -999;
-  gSetup.manager->BootUpdateCheckPakIndex(url, std::nullopt, nullptr, [&](int32_t r, const std::string&, float) { got = r; });
+  gSetup.manager->BootUpdateCheckPakIndex(url, std::nullopt, nullptr,
+                                          [&](int32_t r, const std::string&, float) { got = r; });
   if (!FramesUntil([&] { return got != -999; }) || got != 0) return false;
   gSetup.totalBytes = XUpdateManager::BootUpdateTotalSize;
   return XUpdateManager::BootUpdateBundleList->Count() == kBlocks;
@@ -100,19 +103,21 @@ void BM_BootUpdateDownloader(benchmark::State& state) {
     if (!Plan()) return state.SkipWithError("planning failed");
     int finalRet = -999;
     const auto start = std::chrono::steady_clock::now();
-    XUpdateManager::BootUpdateDownload(gSetup.nginx->Url("/"), nullptr, kThreads, 0,
-                                       [&](int32_t r, const std::string&, float, const std::string&) {
-                                         if (r == 0 || r == -1) finalRet = r;
-                                       },
-                                       false);
-    if (!FramesUntil([&] { return finalRet != -999; }) || finalRet != 0) return state.SkipWithError("download failed");
+    XUpdateManager::BootUpdateDownload(
+        gSetup.nginx->Url("/"), nullptr, kThreads, 0,
+        [&](int32_t r, const std::string&, float, const std::string&) {
+          if (r == 0 || r == -1) finalRet = r;
+        },
+        false);
+    if (!FramesUntil([&] { return finalRet != -999; }) || finalRet != 0)
+      return state.SkipWithError("download failed");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
     if (state.range(0) == 1) gOursBest = std::max(gOursBest, kBlocks / seconds);
   }
   state.counters["blocks_per_s"] = benchmark::Counter(kBlocks, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["MB_per_s"] =
-      benchmark::Counter(static_cast<double>(gSetup.totalBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(gSetup.totalBytes) / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_CurlSameRanges(benchmark::State& state) {
@@ -140,11 +145,17 @@ void BM_CurlSameRanges(benchmark::State& state) {
     gCurlBest = std::max(gCurlBest, kBlocks / seconds);
   }
   state.counters["blocks_per_s"] = benchmark::Counter(kBlocks, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["MB_per_s"] =
-      benchmark::Counter(static_cast<double>(gSetup.totalBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(gSetup.totalBytes) / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_BootUpdateDownloader)->ArgName("pause_ms")->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootUpdateDownloader)
+    ->ArgName("pause_ms")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlSameRanges)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -175,8 +186,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (gOursBest > 0 && gCurlBest > 0)
-    std::printf("best blocks/s: downloader (1 ms pause) %.0f, curl %.0f, ratio downloader/curl %.2f\n", gOursBest, gCurlBest,
-                gOursBest / gCurlBest);
+    std::printf("best blocks/s: downloader (1 ms pause) %.0f, curl %.0f, ratio downloader/curl %.2f\n",
+                gOursBest, gCurlBest, gOursBest / gCurlBest);
   if (gSetup.manager) engine::DestroyImmediate(gSetup.manager);
   fs::remove_all(gSetup.dir);
   return 0;

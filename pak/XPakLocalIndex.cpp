@@ -122,7 +122,8 @@ bool XPakLocalIndexFile::ReadPakLocalIndexFile() {
 
     LocalTable table;
     for (int32_t k = 0; k < head.indexCount; ++k) {
-      const int64_t slot = head.indexOffset + static_cast<int64_t>(k) * XPakLocalIndex::XPAK_LOCAL_INDEX_LENGTH;
+      const int64_t slot =
+          head.indexOffset + static_cast<int64_t>(k) * XPakLocalIndex::XPAK_LOCAL_INDEX_LENGTH;
       reader.Seek(slot, XSeekOrigin::Begin);
       auto record = std::make_shared<XPakLocalIndex>();
       record->localIndexPos = k;
@@ -157,8 +158,8 @@ void XPakLocalIndexFile::WriteWholeFile(const XBytes& bytes, const char* what) {
   std::string error;
   try {
     if (slash != std::string::npos) XFileUtil::DirectoryCreate(mFilePath.substr(0, slash));
-    if (XFileUtil::WriteFileAtomic(mFilePath,
-                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+    if (XFileUtil::WriteFileAtomic(
+            mFilePath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
       return;
   } catch (const std::exception& e) {
     error = e.what();
@@ -189,7 +190,8 @@ void XPakLocalIndexFile::SavePakLocalIndexFile() {
   XBytes bytes;
   {
     std::lock_guard lock(mLock);
-    for (int32_t k = 0; k < mLocalIndexHashTable.Count(); ++k) mLocalIndexHashTable.GetValueAt(k)->localIndexPos = k;
+    for (int32_t k = 0; k < mLocalIndexHashTable.Count(); ++k)
+      mLocalIndexHashTable.GetValueAt(k)->localIndexPos = k;
     indexCount = mLocalIndexHashTable.Count();
     bytes = WholeFileBytes();
   }
@@ -303,9 +305,9 @@ bool XPakLocalIndexFile::DeleteFromLocalIndexFile(const std::vector<LocalPtr>& d
   std::lock_guard writer(mWriteLock);
   if (delList.empty()) return true;
   const engine::RuntimePlatform platform = engine::Application::platform();
-  const bool logDeletes =
-      platform == engine::RuntimePlatform::WindowsEditor || platform == engine::RuntimePlatform::OSXEditor ||
-      platform == engine::RuntimePlatform::WindowsPlayer;
+  const bool logDeletes = platform == engine::RuntimePlatform::WindowsEditor ||
+                          platform == engine::RuntimePlatform::OSXEditor ||
+                          platform == engine::RuntimePlatform::WindowsPlayer;
   const std::string pakFolder = XEngineVarient::AppUpdatePakPath().value_or("");
   std::vector<std::string> files;
   {

@@ -66,8 +66,8 @@ XUpdateBlockStore::~XUpdateBlockStore() {
   }
 }
 
-bool XUpdateBlockStore::Stage(const std::string& pakFolder, const std::string& bundleName, const XBytes& bytes,
-                              Block& block, std::string& error) {
+bool XUpdateBlockStore::Stage(const std::string& pakFolder, const std::string& bundleName,
+                              const XBytes& bytes, Block& block, std::string& error) {
   block.bundleName = bundleName;
   block.path = XFileUtil::PathConcat(pakFolder, bundleName);
   const std::string folder = FolderOf(block.path);
@@ -86,7 +86,8 @@ bool XUpdateBlockStore::Stage(const std::string& pakFolder, const std::string& b
   // A fresh name each time (O_EXCL), so a file left by a killed run is never written into.
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-    block.tmpPath = block.path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(gTmpCounter.fetch_add(1));
+    block.tmpPath =
+        block.path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(gTmpCounter.fetch_add(1));
     fd = ::open(block.tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -200,7 +201,8 @@ void XUpdateBlockStore::Commit(std::vector<Block>& group) {
     if (::fdatasync(b.fd) != 0) errors[i] = ErrnoText("sync failed");
     if (::close(b.fd) != 0 && errors[i].empty()) errors[i] = ErrnoText("close failed");
     b.fd = -1;
-    if (errors[i].empty() && ::rename(b.tmpPath.c_str(), b.path.c_str()) != 0) errors[i] = ErrnoText("rename failed");
+    if (errors[i].empty() && ::rename(b.tmpPath.c_str(), b.path.c_str()) != 0)
+      errors[i] = ErrnoText("rename failed");
     if (!errors[i].empty()) {
       ::unlink(b.tmpPath.c_str());
       continue;

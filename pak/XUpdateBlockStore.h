@@ -55,8 +55,8 @@ class XUpdateBlockStore {
 
   // Writes `bytes` to a new temporary file beside pakFolder + bundleName (folders made as needed)
   // and fills `block` for Submit. False, with nothing left behind, when that fails.
-  static bool Stage(const std::string& pakFolder, const std::string& bundleName, const XBytes& bytes, Block& block,
-                    std::string& error);
+  static bool Stage(const std::string& pakFolder, const std::string& bundleName, const XBytes& bytes,
+                    Block& block, std::string& error);
   // Starts the commit thread; false when none could be made (the submitting threads commit).
   bool StartCommitThread();
   // Commits what is left and joins the commit thread. Holding no lock.

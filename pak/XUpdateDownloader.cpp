@@ -32,7 +32,8 @@ std::atomic<int32_t> gNextThreadId{0};
 XUpdateDownloader::ThreadStarter gThreadStarter;  // main thread only
 
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -62,8 +63,9 @@ void XUpdateDownThread::SetDownExit(bool v) {
   mWake.notify_all();
 }
 
-int32_t XUpdateDownThread::CreateDownThread(XUpdateDownloader* owner, uint64_t generation, XUpdateDownStatus status,
-                                            const std::string& url, bool bLoopTest) {
+int32_t XUpdateDownThread::CreateDownThread(XUpdateDownloader* owner, uint64_t generation,
+                                            XUpdateDownStatus status, const std::string& url,
+                                            bool bLoopTest) {
   mOwner = owner;
   mGeneration = generation;
   downStatus = status;
@@ -220,8 +222,8 @@ bool XUpdateDownThread::StoreBlock(const XBytes& bytes, const std::string& bundl
   return true;
 }
 
-void XUpdateDownThread::OnBlockStored(const IndexPtr& index, const std::string& tip, const std::string& bundleName,
-                                      bool ok, const std::string& error) {
+void XUpdateDownThread::OnBlockStored(const IndexPtr& index, const std::string& tip,
+                                      const std::string& bundleName, bool ok, const std::string& error) {
   if (ok) {
     mOwner->OnThreadDownOk(mGeneration, threadId, index->blockLength, tip, bundleName);
     mOwner->OnThreadDownProgress(mGeneration, threadId, tip, bundleName, false, 0);
@@ -291,9 +293,8 @@ void XUpdateDownThread::ThreadBody() {
       downloadedSize.exchange(0);
       const bool made = XUpdateFetch::RequestRangeSync(
           url, downIndex->blockOffset, downIndex->blockLength, BlockTip(*downIndex),
-          [this](const std::string& u, int32_t webRet, const std::string&, const std::optional<XBytes>& bytes) {
-            OnStream(u, webRet, bytes);
-          },
+          [this](const std::string& u, int32_t webRet, const std::string&,
+                 const std::optional<XBytes>& bytes) { OnStream(u, webRet, bytes); },
           [this](bool clear, int64_t n) { OnProgress(clear, n); }, downExit);
       if (!made) throw std::runtime_error("request not made");
     } catch (const std::exception& e) {
@@ -359,9 +360,10 @@ float XUpdateDownloader::CalcDownProgress(int64_t value, int64_t total) {
   return rate > 0.0002f ? rate : 0.0002f;
 }
 
-void XUpdateDownloader::Prepare(XUpdateDownStatus status, const std::string& url, script::LuaFunctionPtr luaFunction,
-                                XOpRet::OpCallback csFunction, int32_t totalCount, int64_t totalBytes,
-                                int32_t errMax, int32_t batchMax, bool bLoopTest) {
+void XUpdateDownloader::Prepare(XUpdateDownStatus status, const std::string& url,
+                                script::LuaFunctionPtr luaFunction, XOpRet::OpCallback csFunction,
+                                int32_t totalCount, int64_t totalBytes, int32_t errMax, int32_t batchMax,
+                                bool bLoopTest) {
   std::lock_guard lock(OwnerLock());
   downUrl = url;
   luaFunc = std::move(luaFunction);
@@ -375,10 +377,10 @@ void XUpdateDownloader::Prepare(XUpdateDownStatus status, const std::string& url
   isDownLoopTest = bLoopTest;
 }
 
-void XUpdateDownloader::PostEvent(int32_t ret, const std::string& result, float rate, const std::string& target,
-                                  bool bDispose) {
-  auto e =
-      std::make_shared<XUpdateDownEvent>(ret, result, rate, target, csFunc, luaFunc, bDispose, shared_from_this());
+void XUpdateDownloader::PostEvent(int32_t ret, const std::string& result, float rate,
+                                  const std::string& target, bool bDispose) {
+  auto e = std::make_shared<XUpdateDownEvent>(ret, result, rate, target, csFunc, luaFunc, bDispose,
+                                              shared_from_this());
   e->generation = mGeneration;
   XThreadManager::AddThreadEvent(e);
 }

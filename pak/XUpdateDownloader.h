@@ -24,9 +24,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,7 +192,8 @@ class XUpdateDownloader : public XThreadObj {
   bool IsDownPause() const;
 
  private:
-  void PostEvent(int32_t ret, const std::string& result, float rate, const std::string& target, bool bDispose);
+  void PostEvent(int32_t ret, const std::string& result, float rate, const std::string& target,
+                 bool bDispose);
   void PostFinal(int32_t ret, const std::string& result);
   std::vector<std::shared_ptr<XUpdateDownThread>> TakeAllThreads();
 

@@ -51,7 +51,8 @@ class LocalIndex : public ::testing::Test {
 TEST_F(LocalIndex, NewFileAppendUpdateAndCaseFolding) {
   XPakLocalIndexFile index(Index());
   index.CreatePakLocalIndexFile();
-  EXPECT_EQ(ReadFile(Index()), (Bytes{0x58, 0x50, 0x4C, 0x49, 1, 0, 0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadFile(Index()),
+            (Bytes{0x58, 0x50, 0x4C, 0x49, 1, 0, 0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   ASSERT_TRUE(index.AppendLocalPakIndexFile(Remote("abc.jet", 0x10), "abc.jet"));
   Bytes want = Head(1);
@@ -94,10 +95,13 @@ TEST_F(LocalIndex, BatchWritesTheSameBytesAsOneAppendAfterAnother) {
   batch.CreatePakLocalIndexFile();
   ASSERT_TRUE(batch.AppendLocalPakIndexFile(Remote("old.jet", 1), "old.jet"));
   // An update, two new names, a name twice (its last version wins) and one that does not fit.
-  const XPakIndex r[] = {Remote("abc.jet", 2), Remote("old.jet", 3), Remote("def.jet", 4), Remote("abc.jet", 5),
-                         Remote(std::string(148, 'm'), 6)};
-  const std::vector<bool> accepted = batch.AppendLocalPakIndexBatch(
-      {{&r[0], "abc.jet"}, {&r[1], "old.jet"}, {&r[2], "def.jet"}, {&r[3], "abc.jet"}, {&r[4], std::string(148, 'm')}});
+  const XPakIndex r[] = {Remote("abc.jet", 2), Remote("old.jet", 3), Remote("def.jet", 4),
+                         Remote("abc.jet", 5), Remote(std::string(148, 'm'), 6)};
+  const std::vector<bool> accepted = batch.AppendLocalPakIndexBatch({{&r[0], "abc.jet"},
+                                                                     {&r[1], "old.jet"},
+                                                                     {&r[2], "def.jet"},
+                                                                     {&r[3], "abc.jet"},
+                                                                     {&r[4], std::string(148, 'm')}});
   EXPECT_EQ(accepted, (std::vector<bool>{true, true, true, true, false}));
   EXPECT_EQ(ReadFile(Index()), want);
   EXPECT_EQ(batch.indexCount, 3);

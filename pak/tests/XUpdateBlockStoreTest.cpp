@@ -37,8 +37,8 @@ TEST_P(BlockStore, BlocksOfManyThreadsAreStoredAndIndexedOnceAndEveryWaitEnds) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
         // Some names in a folder of their own, made for the block.
-        const std::string name = (i % 5 == 0 ? "sub" + std::to_string(t) + "/" : "") + "t" + std::to_string(t) + "_" +
-                                 std::to_string(i) + ".jet";
+        const std::string name = (i % 5 == 0 ? "sub" + std::to_string(t) + "/" : "") + "t" +
+                                 std::to_string(t) + "_" + std::to_string(i) + ".jet";
         auto record = std::make_shared<XPakIndex>();
         record->SetHashName(name);
         record->blockMd5Bytes[0] = static_cast<uint8_t>(i);
@@ -60,7 +60,8 @@ TEST_P(BlockStore, BlocksOfManyThreadsAreStoredAndIndexedOnceAndEveryWaitEnds) {
       store.WaitOwner(reinterpret_cast<const void*>(static_cast<uintptr_t>(t + 1)));
       std::lock_guard lock(m);
       int mine = 0;
-      for (auto& [name, n] : done) mine += name.find("t" + std::to_string(t) + "_") != std::string::npos ? n : 0;
+      for (auto& [name, n] : done)
+        mine += name.find("t" + std::to_string(t) + "_") != std::string::npos ? n : 0;
       EXPECT_EQ(mine, kEach) << "thread " << t;
     });
   }

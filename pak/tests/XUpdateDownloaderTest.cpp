@@ -26,9 +26,11 @@ class Download : public UpdateFixture {
     BuildApp(app);
     rem.major = 1, rem.build = 2, rem.revision = 6;
     rem.parts[0] = {B("a.jet", 3000, 1)};
-    for (int i = 0; i < 10; ++i) rem.parts[0].push_back(B("b0" + std::to_string(i) + ".jet", 6000 + 100 * i, 10 + i));
+    for (int i = 0; i < 10; ++i)
+      rem.parts[0].push_back(B("b0" + std::to_string(i) + ".jet", 6000 + 100 * i, 10 + i));
     rem.parts[1] = {};
-    for (int i = 0; i < 6; ++i) rem.parts[2].push_back(B("s" + std::to_string(i) + ".jet", 5000 + 10 * i, 40 + i));
+    for (int i = 0; i < 6; ++i)
+      rem.parts[2].push_back(B("s" + std::to_string(i) + ".jet", 5000 + 10 * i, 40 + i));
     BuildRemote(rem);
     Know(rem);
     StartAndCheck();
@@ -148,7 +150,8 @@ TEST_F(Download, ThreadsThatCannotBeMadeEndTheDownloadOrLeaveItToTheOthers) {
     log.Clear();
     int starts = 0;
     XUpdateDownloader::SetThreadStarter([&](std::function<void()> body) {
-      if (starts++ < c.failedStarts) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      if (starts++ < c.failedStarts)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       return std::thread(std::move(body));
     });
     XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
@@ -220,7 +223,7 @@ TEST_F(Download, PriorityNameIsFetchedNextAndPauseHoldsTheThreads) {
   std::this_thread::sleep_for(120ms);
   Frames(2);
   EXPECT_EQ(server.syncRequests.load(), 0);  // held at the loop check
-  XUpdateManager::UpdateDownPauseSwitch();  // resume
+  XUpdateManager::UpdateDownPauseSwitch();   // resume
   ASSERT_TRUE(UntilFinal());
   ASSERT_FALSE(Written().empty());
   EXPECT_EQ(Written().front(), "s4.jet");
@@ -282,7 +285,8 @@ TEST_F(Download, InvalidBlocksAreNeverStoredAndAreGivenUp) {
   auto target = Record("b03.jet");
   const int64_t offset = target->blockOffset;
   auto onTarget = [offset](std::function<Bytes(Bytes)> change) -> FileServer::Fault {
-    return [offset, change](const std::string&, int64_t o, int64_t, std::optional<Bytes> b) -> std::optional<Bytes> {
+    return [offset, change](const std::string&, int64_t o, int64_t,
+                            std::optional<Bytes> b) -> std::optional<Bytes> {
       if (o == offset && b) return change(*b);
       return b;
     };
@@ -291,9 +295,18 @@ TEST_F(Download, InvalidBlocksAreNeverStoredAndAreGivenUp) {
   Bytes plain = BundleBytes(6300, 13);
   Bytes other = XPakFileBlock::WritePakBlockBytes("b0x.jet", plain);
   const Case cases[] = {
-      {"wrong md5", onTarget([](Bytes b) { b[b.size() - 1] ^= 0x5a; return b; }), "wrong block | md5 | b03.jet"},
-      {"wrong name", onTarget([other](Bytes) { return other; }), "wrong block | bundleName not of its index | b0x.jet"},
-      {"short body", onTarget([](Bytes b) { b.resize(100); return b; }), " != 100"},
+      {"wrong md5", onTarget([](Bytes b) {
+         b[b.size() - 1] ^= 0x5a;
+         return b;
+       }),
+       "wrong block | md5 | b03.jet"},
+      {"wrong name", onTarget([other](Bytes) { return other; }),
+       "wrong block | bundleName not of its index | b0x.jet"},
+      {"short body", onTarget([](Bytes b) {
+         b.resize(100);
+         return b;
+       }),
+       " != 100"},
   };
   ASSERT_EQ(other.size(), static_cast<size_t>(target->blockLength));
   for (const Case& c : cases) {
@@ -425,9 +438,11 @@ TEST_F(Download, DestructionStopsInFlightRequestsAndKeepsTheStoreConsistent) {
 }
 
 TEST(DownloaderNames, StoredNamesThatLeaveTheFolderAreRefused) {
-  for (const char* bad : {"", "/etc/x.jet", "../x.jet", "a/../../x.jet", "a\\x.jet", "c:x.jet", "a//b.jet", "./x.jet"})
+  for (const char* bad :
+       {"", "/etc/x.jet", "../x.jet", "a/../../x.jet", "a\\x.jet", "c:x.jet", "a//b.jet", "./x.jet"})
     EXPECT_FALSE(XUpdateDownThread::IsSafeBundleName(bad)) << bad;
-  for (const char* good : {"x.jet", "ui/main.jet", "a..b.jet"}) EXPECT_TRUE(XUpdateDownThread::IsSafeBundleName(good)) << good;
+  for (const char* good : {"x.jet", "ui/main.jet", "a..b.jet"})
+    EXPECT_TRUE(XUpdateDownThread::IsSafeBundleName(good)) << good;
   EXPECT_FALSE(XUpdateDownThread::IsSafeBundleName(std::string(148, 'a')));
 }
 
