@@ -33,7 +33,7 @@ bool XCefBrowserArgs::ResetEmptyDefault() {
 void XCefBrowserInput::Awake() {
   // Out of view: the field only carries the keyboard.
   transform()->set_localPosition({0, -3000, 0});
-  auto child = [this](const std::string& name, engine::GameObject* parent) {
+  auto child = [](const std::string& name, engine::GameObject* parent) {
     engine::Transform* t = parent->transform()->Find(name);
     return t ? t->gameObject() : XUtility::NewGameObject(name, parent);
   };
