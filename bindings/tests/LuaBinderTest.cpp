@@ -222,11 +222,12 @@ struct Hidden : engine::MonoBehaviour {};
 
 TEST_F(BinderTest, EngineObjectsThroughTheirRegisteredClasses) {
   engine::GameObject* go = engine::GameObject::Create("hero");
-  // a class without a wrapper is seen through its registered bases, more precisely when known
+  // a class without a wrapper is seen through its most derived registered base, whatever
+  // pointer type it was pushed through
   auto* hidden = go->AddComponent<Hidden>();
   script::Push(L, static_cast<engine::Component*>(hidden));
   lua_setglobal(L, "comp");
-  EXPECT_EQ(Eval("return tostring(comp.enabled)"), "nil");
+  EXPECT_EQ(Eval("return tostring(comp.enabled)"), "true");
   script::Push(L, static_cast<engine::Behaviour*>(hidden));
   lua_setglobal(L, "beh");
   EXPECT_EQ(Eval("return rawequal(comp, beh) and comp.enabled"), "true");

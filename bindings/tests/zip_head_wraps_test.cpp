@@ -10,6 +10,10 @@
 #include <string>
 
 #include "bindings/tests/ScriptWrapsFixture.h"
+#include "core/script/ScriptStack.h"
+#include "engine/GameObject.h"
+#include "engine/RawImage.h"
+#include "ui/XUIImgHeadLocal.h"
 
 namespace {
 
@@ -114,6 +118,19 @@ TEST_F(ZipHeadWraps, ScriptPacksAndUnpacksAFolderInsideTheWritableFolders) {
   EXPECT_EQ(Global("decOutside"), "false");
   EXPECT_EQ(Global("loadOutside"), "false");
   EXPECT_TRUE(fs::is_empty(base / "outside"));
+}
+
+// The raw-image element has no script class of its own: it reaches the scripts as its registered
+// base, not as nil.
+TEST_F(ZipHeadWraps, TheRawImageElementReachesTheScripts) {
+  auto* obj = engine::GameObject::Create("head");
+  auto* head = obj->AddComponent<XUIImgHeadLocal>();
+  obj->AddComponent<engine::RawImage>();
+  head->rawImgObj = engine::Ref<engine::GameObject>(obj);
+  script::Push(L, head);
+  lua_setglobal(L, "head");
+  state.DoString("raw = head.rawImgCS ~= nil and head.rawImgCS.gameObject == head.gameObject");
+  EXPECT_EQ(Global("raw"), "true");
 }
 
 }  // namespace

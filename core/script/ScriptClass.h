@@ -476,7 +476,9 @@ class ClassBuilder {
     mT.staticLib = staticLib;
     TypeInfo& info = Info(TypeId<T>());
     info.toBase = toBase;
-    if constexpr (kIsEngineClass<T>) MapEngineType(typeid(T), TypeId<T>());
+    if constexpr (kIsEngineClass<T>)
+      MapEngineType(typeid(T), TypeId<T>(),
+                    [](const engine::Object* o) { return dynamic_cast<const T*>(o) != nullptr; });
     detail::BeginClassTables(
         r, name, TypeId<T>(), base,
         staticLib ? TypeKind::Class : (kIsEngineClass<T> ? TypeKind::EngineClass : TypeKind::Class), mT);

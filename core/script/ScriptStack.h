@@ -602,7 +602,7 @@ void PushEngineObject(lua_State* L, T* obj) {
     lua_pushnil(L);
     return;
   }
-  TypeIdT type = FindEngineType(typeid(*obj));
+  TypeIdT type = FindEngineType(*obj);
   detail::PushEngineHandle(L, type != kNoType ? type : TypeId<T>(), obj);
 }
 

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Object.h"
+
 namespace script {
 namespace detail {
 TypeInfo* gInfos = nullptr;
@@ -31,6 +33,25 @@ std::vector<TypeInfo>& Infos() {
 std::unordered_map<std::type_index, TypeIdT>& EngineTypes() {
   static std::unordered_map<std::type_index, TypeIdT> map;
   return map;
+}
+// Run-time types without a class of their own, with the registered base they travel as; a new
+// registration may know them better, so it empties this.
+std::unordered_map<std::type_index, TypeIdT>& EngineBaseTypes() {
+  static std::unordered_map<std::type_index, TypeIdT> map;
+  return map;
+}
+struct EngineClass {
+  TypeIdT id;
+  bool (*isA)(const engine::Object*);
+};
+std::vector<EngineClass>& EngineClasses() {
+  static std::vector<EngineClass> classes;
+  return classes;
+}
+size_t BaseDepth(TypeIdT id) {
+  size_t depth = 0;
+  for (TypeIdT t = Info(id).base; t != kNoType; t = Info(t).base) ++depth;
+  return depth;
 }
 TypeInfo gNone;
 }  // namespace
@@ -66,12 +87,35 @@ void* UpcastTo(void* ptr, TypeIdT from, TypeIdT to) {
   return ptr;
 }
 
-void MapEngineType(const std::type_info& type, TypeIdT id) { EngineTypes()[std::type_index(type)] = id; }
+void MapEngineType(const std::type_info& type, TypeIdT id, bool (*isA)(const engine::Object*)) {
+  EngineTypes()[std::type_index(type)] = id;
+  EngineBaseTypes().clear();
+  auto& classes = EngineClasses();
+  for (const EngineClass& c : classes)
+    if (c.id == id) return;
+  classes.push_back({id, isA});
+}
 
-TypeIdT FindEngineType(const std::type_info& type) {
-  auto& map = EngineTypes();
-  auto it = map.find(std::type_index(type));
-  return it == map.end() ? kNoType : it->second;
+// Main thread, as every push is. A run-time type met for the first time is matched against the
+// registered engine classes once; the answer is kept.
+TypeIdT FindEngineType(const engine::Object& obj) {
+  const std::type_index type(typeid(obj));
+  auto& exact = EngineTypes();
+  if (auto it = exact.find(type); it != exact.end()) return it->second;
+  auto& bases = EngineBaseTypes();
+  if (auto it = bases.find(type); it != bases.end()) return it->second;
+  TypeIdT best = kNoType;
+  size_t bestDepth = 0;
+  for (const EngineClass& c : EngineClasses()) {
+    if (!c.isA(&obj)) continue;
+    const size_t depth = BaseDepth(c.id);
+    if (best == kNoType || depth > bestDepth) {
+      best = c.id;
+      bestDepth = depth;
+    }
+  }
+  bases[type] = best;
+  return best;
 }
 
 }  // namespace script

@@ -47,9 +47,10 @@ inline bool IsA(TypeIdT derived, TypeIdT base);
 void* UpcastTo(void* ptr, TypeIdT from, TypeIdT to);
 
 // Engine classes are found by their run-time C++ type so a handle carries the most derived
-// registered class.
-void MapEngineType(const std::type_info& type, TypeIdT id);
-TypeIdT FindEngineType(const std::type_info& type);
+// registered class. `isA` tells whether an object is of the class (or derived from it): an object
+// of a class without a table of its own travels as its most derived registered base.
+void MapEngineType(const std::type_info& type, TypeIdT id, bool (*isA)(const engine::Object*));
+TypeIdT FindEngineType(const engine::Object& obj);
 
 namespace detail {
 extern TypeInfo* gInfos;

@@ -57,6 +57,9 @@ struct Node : engine::Object {
   }
 };
 
+// An engine class with no class table of its own.
+struct Leaf : Node {};
+
 // Accessors written as free functions: of the instance, of the class, and raw.
 int DoubledValue(Counter* c) { return c->value * 2; }
 void SetDoubledValue(Counter* c, int v) { c->value = v / 2; }
@@ -220,6 +223,17 @@ TEST_F(ClassTest, HandlesOfOneEngineObjectAreEqualAndTestDeadOnceDestroyed) {
   lua_pop(L, 1);
   nodeB.reset();  // freed, not only destroyed
   EXPECT_THAT(Error("local d = b.depth"), ::testing::HasSubstr("attempt to index depth on a nil value"));
+}
+
+TEST_F(ClassTest, AnEngineObjectOfAnUnregisteredClassTravelsAsItsRegisteredBase) {
+  auto leaf = std::make_shared<Leaf>();
+  leaf->depth = 8;
+  Push(L, engine::Ref<Leaf>(leaf));
+  lua_setglobal(L, "leaf");
+  EXPECT_EQ(Eval("return leaf:Depth()"), "8");
+  EXPECT_EQ(Eval("return leaf == nil"), "false");
+  engine::DestroyImmediate(leaf.get());
+  EXPECT_EQ(Eval("return tostring(leaf)"), "nil");
 }
 
 TEST_F(ClassTest, EnumerationValuesAreBoxedAndIntToEnumTruncates) {
