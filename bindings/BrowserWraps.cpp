@@ -17,49 +17,6 @@ using B = XCefBrowserBase;
 using B2 = XCefBrowser2D;
 using B3 = XCefBrowser;
 
-// Engine classes that have no script class yet (camera, material, texture, renderers, the raw
-// image, the input redirection) travel as their nearest registered base, and the handle is
-// typed more precisely once their own class is registered. A write checks the object's class.
-template <class M>
-struct FieldOf;
-template <class C, class T>
-struct FieldOf<engine::Ref<T> C::*> {
-  using Class = C;
-  using Type = T;
-};
-template <class C, class T>
-struct FieldOf<std::shared_ptr<T> C::*> {
-  using Class = C;
-  using Type = T;
-};
-
-template <class Seen, auto M>
-Seen* GetSeen(typename FieldOf<decltype(M)>::Class* c) {
-  const auto& v = c->*M;
-  if constexpr (requires { v.Get(); })
-    return v.Get();
-  else
-    return v && !v->IsDestroyed() ? v.get() : nullptr;
-}
-
-template <class Seen, auto M, const char* Name>
-void SetSeen(typename FieldOf<decltype(M)>::Class* c, Seen* v) {
-  using T = typename FieldOf<decltype(M)>::Type;
-  T* t = dynamic_cast<T*>(v);
-  if (v && !t) throw std::runtime_error(std::string(Name) + " takes no object of that class");
-  if constexpr (requires { (c->*M).Get(); })
-    c->*M = engine::Ref<T>(t);
-  else
-    c->*M = t ? std::static_pointer_cast<T>(t->shared_from_this()) : nullptr;
-}
-
-constexpr char kEventCamera[] = "XCefBrowserBase.eventCamera";
-constexpr char kBrowserInput[] = "XCefBrowserBase.browserInput";
-constexpr char kBrowserTexture[] = "XCefBrowserBase.browserTexture";
-constexpr char kBrowserRawImg[] = "XCefBrowser2D.browserRawImg";
-constexpr char kBrowserMeshRender[] = "XCefBrowser.browserMeshRender";
-constexpr char kBrowserMat[] = "XCefBrowser.browserMat";
-
 // The pointing code reads the page size from the arguments at every event, so a script may
 // replace them but not take them away.
 std::shared_ptr<XCefBrowserArgs> GetArgs(B* b) { return b->browserArgs; }
@@ -88,15 +45,12 @@ void Wrap_XCefBrowserBase(script::Registrar& r) {
       .Func<&B::SetBrowserFocus>("SetBrowserFocus")
       .Func<&B::DestroyBrowserTexture>("DestroyBrowserTexture")
       .Func<&B::InitBrowserInput>("InitBrowserInput")
-      .Var<&GetSeen<engine::Behaviour, &B::eventCamera>,
-           &SetSeen<engine::Behaviour, &B::eventCamera, kEventCamera>>("eventCamera")
+      .Var<&B::eventCamera>("eventCamera")
       .Var<&B::browserInputTag>("browserInputTag")
-      .Var<&GetSeen<engine::Behaviour, &B::browserInput>,
-           &SetSeen<engine::Behaviour, &B::browserInput, kBrowserInput>>("browserInput")
+      .Var<&B::browserInput>("browserInput")
       .Var<&B::raycastDistance>("raycastDistance")
       .Var<&GetArgs, &SetArgs>("browserArgs")
-      .Var<&GetSeen<engine::Object, &B::browserTexture>,
-           &SetSeen<engine::Object, &B::browserTexture, kBrowserTexture>>("browserTexture")
+      .Var<&B::browserTexture>("browserTexture")
       .Var<&B::browserStatus>("browserStatus")
       .Var<&B::browserFocused>("browserFocused")
       .Var<&B::browserPosX>("browserPosX")
@@ -110,17 +64,14 @@ void Wrap_XCefBrowser2D(script::Registrar& r) {
       .Func<&Pointer<&B2::OnPointerEnter>>("OnPointerEnter")
       .Func<&Pointer<&B2::OnPointerDown>>("OnPointerDown")
       .Func<&Pointer<&B2::OnPointerUp>>("OnPointerUp")
-      .Var<&GetSeen<engine::Behaviour, &B2::browserRawImg>,
-           &SetSeen<engine::Behaviour, &B2::browserRawImg, kBrowserRawImg>>("browserRawImg")
+      .Var<&B2::browserRawImg>("browserRawImg")
       .End();
 }
 
 void Wrap_XCefBrowser(script::Registrar& r) {
   r.BeginClass<B3, B>("XCefBrowser")
-      .Var<&GetSeen<engine::Component, &B3::browserMeshRender>,
-           &SetSeen<engine::Component, &B3::browserMeshRender, kBrowserMeshRender>>("browserMeshRender")
-      .Var<&GetSeen<engine::Object, &B3::browserMat>, &SetSeen<engine::Object, &B3::browserMat, kBrowserMat>>(
-          "browserMat")
+      .Var<&B3::browserMeshRender>("browserMeshRender")
+      .Var<&B3::browserMat>("browserMat")
       .End();
 }
 

@@ -74,9 +74,7 @@ TEST_F(BrowserWraps, AScriptDrivesTheFocusTheInputAndTheArguments) {
   EXPECT_EQ(Eval("web.browserRawImg ~= nil"), "true");
 
   // engine objects without a script class of their own travel as their base, checked on write
-  EXPECT_NE(
-      Error("web.browserRawImg = web").find("XCefBrowser2D.browserRawImg takes no object of that class"),
-      std::string::npos);
+  EXPECT_NE(Error("web.browserRawImg = web").find("engine::RawImage expected"), std::string::npos);
   EXPECT_TRUE(flat->browserRawImg);
   flat->browserTexture = engine::Texture2D::Create(4, 4);
   state.DoString("tex = web.browserTexture web.browserTexture = nil");

@@ -588,7 +588,17 @@ T* ObjectAt(lua_State* L, int idx, bool& fits) {
   fits = true;
   if (lua_isnoneornil(L, idx)) return nullptr;
   Handle* h = ToHandle(L, idx);
-  if (!h || !IsA(h->head.type, TypeId<T>())) {
+  if (!h) {
+    fits = false;
+    return nullptr;
+  }
+  if (!IsA(h->head.type, TypeId<T>())) {
+    // An engine object may be more than its handle's class says (a class without a script class
+    // of its own travels as a registered base): its run-time class decides.
+    if constexpr (kIsEngineClass<T>) {
+      if (h->engine && h->Alive())
+        if (T* obj = dynamic_cast<T*>(static_cast<engine::Object*>(h->ptr))) return obj;
+    }
     fits = false;
     return nullptr;
   }

@@ -59,6 +59,7 @@ struct Node : engine::Object {
 
 // An engine class with no class table of its own.
 struct Leaf : Node {};
+int LeafDepth(Leaf* leaf) { return leaf ? leaf->depth : -1; }
 
 // Accessors written as free functions: of the instance, of the class, and raw.
 int DoubledValue(Counter* c) { return c->value * 2; }
@@ -111,6 +112,7 @@ class ClassTest : public ScriptTest {
         .Func<&Node::Depth>("Depth")
         .Var<&Node::depth>("depth")
         .Prop<&Node::Broken>("broken")
+        .Func<&LeafDepth>("LeafDepth")
         .End();
     r.BeginEnum<Layer>("Layer")
         .Value("Undefined", Layer::Undefined)
@@ -232,6 +234,9 @@ TEST_F(ClassTest, AnEngineObjectOfAnUnregisteredClassTravelsAsItsRegisteredBase)
   lua_setglobal(L, "leaf");
   EXPECT_EQ(Eval("return leaf:Depth()"), "8");
   EXPECT_EQ(Eval("return leaf == nil"), "false");
+  // taken back as its own class, which decides by the object's run-time class
+  EXPECT_EQ(Eval("return Test.Node.LeafDepth(leaf)"), "8");
+  EXPECT_THAT(Error("Test.Node.LeafDepth(a)"), ::testing::HasSubstr("Leaf expected"));
   engine::DestroyImmediate(leaf.get());
   EXPECT_EQ(Eval("return tostring(leaf)"), "nil");
 }
