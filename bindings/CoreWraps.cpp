@@ -24,15 +24,6 @@ template <>
 struct Traits<std::array<char, 4>> {
   static void Push(lua_State* L, const std::array<char, 4>& v) { lua_pushlstring(L, v.data(), v.size()); }
 };
-template <>
-struct Traits<std::optional<std::array<char, 4>>> {
-  static void Push(lua_State* L, const std::optional<std::array<char, 4>>& v) {
-    if (v)
-      lua_pushlstring(L, v->data(), v->size());
-    else
-      lua_pushnil(L);
-  }
-};
 }  // namespace script
 
 namespace bindings {

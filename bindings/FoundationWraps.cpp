@@ -31,21 +31,6 @@ using script::Ctor;
 using script::Overload;
 
 namespace script {
-// An optional list of texts: nil for none, a table or array object of strings otherwise.
-template <>
-struct Traits<std::optional<std::vector<std::string>>> {
-  static bool Is(lua_State* L, int idx) { return Traits<std::vector<std::string>>::Is(L, idx); }
-  static std::optional<std::vector<std::string>> Check(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return std::nullopt;
-    return Traits<std::vector<std::string>>::Check(L, idx);
-  }
-  static void Push(lua_State* L, const std::optional<std::vector<std::string>>& v) {
-    if (v)
-      Traits<std::vector<std::string>>::Push(L, *v);
-    else
-      lua_pushnil(L);
-  }
-};
 // An ordered text table reads as a script table (key -> value); a script table fills one.
 template <>
 struct Traits<XKeyValueList<std::string, std::string>> {
@@ -87,15 +72,6 @@ struct Traits<XDateTime> {
       lua_pushnumber(L, value);
       lua_setfield(L, -2, name);
     }
-  }
-};
-template <>
-struct Traits<std::optional<Bytes>> {
-  static void Push(lua_State* L, const std::optional<Bytes>& v) {
-    if (v)
-      Traits<Bytes>::Push(L, *v);
-    else
-      lua_pushnil(L);
   }
 };
 }  // namespace script

@@ -24,37 +24,7 @@ namespace {
 // while the list does not exist (before InitStart, after the manager is removed). The lists
 // that the download threads share are never handed out themselves.
 template <class E>
-struct ListView {
-  std::optional<std::vector<E>> items;
-};
-
-}  // namespace
-}  // namespace bindings
-
-namespace script {
-template <class E>
-struct IsLibraryType<bindings::ListView<E>> : std::true_type {};
-
-template <class E>
-struct Traits<bindings::ListView<E>> {
-  static bool Is(lua_State* L, int idx) { return Traits<std::vector<E>>::Is(L, idx); }
-  // nil, an array object of the element type, or a script table of elements.
-  static bindings::ListView<E> Check(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return {};
-    return {Traits<std::vector<E>>::Check(L, idx)};
-  }
-  static void Push(lua_State* L, const bindings::ListView<E>& v) {
-    if (v.items)
-      Traits<std::vector<E>>::Push(L, *v.items);
-    else
-      lua_pushnil(L);
-  }
-};
-}  // namespace script
-
-namespace bindings {
-
-namespace {
+using ListView = std::optional<std::vector<E>>;
 
 using U = XUpdateInterface;
 // A count, limit or loop flag the script leaves out is 0, 0 and false.
@@ -141,8 +111,7 @@ void StaticAssign(std::remove_pointer_t<decltype(P)> v) {
 // but an empty one.
 std::vector<std::string> GetEmptyStringArray() { return M::EmptyStringArray; }
 void SetEmptyStringArray(const ListView<std::string>& v) {
-  if (v.items && !v.items->empty())
-    throw std::runtime_error("XUpdateManager.EmptyStringArray holds no names");
+  if (v && !v->empty()) throw std::runtime_error("XUpdateManager.EmptyStringArray holds no names");
 }
 
 // The local block index and the downloader are worked on by the download threads and have no
@@ -176,49 +145,39 @@ void RefuseWhileDownloading(const char* name) {
                              " cannot be written while a download runs");
 }
 
-// Name lists: the force list goes through the manager's own add and clear (empty names are
-// skipped, and names given before InitStart are kept as the manager keeps them); the priority
-// list is replaced in one step under its lock.
-ListView<std::string> GetForceList() {
-  if (auto l = M::BootUpdateForceBundleList) return {l->Snapshot()};
-  return {};
+// The shared lists read as copies of their contents taken under their locks; a script can hand
+// such a copy back (or a table), and the contents are replaced in one step under the lock,
+// keeping the list object that the download threads hold. Nil empties the list.
+template <auto* P>
+auto GetListCopy() -> ListView<typename decltype((*P)->Snapshot())::value_type> {
+  if (auto l = *P) return l->Snapshot();
+  return std::nullopt;
 }
-void SetForceList(const ListView<std::string>& v) {
-  M::ClearBootUpdateForceBundleName();
-  if (v.items)
-    for (const std::string& name : *v.items) M::AddBootUpdateForceBundleName(name);
-}
-ListView<std::string> GetPriorityList() {
-  if (auto l = M::SilentUpdatePriorityBundleList) return {l->Snapshot()};
-  return {};
-}
-void SetPriorityList(const ListView<std::string>& v) {
-  RefuseWhileDownloading("SilentUpdatePriorityBundleList");
-  if (auto l = M::SilentUpdatePriorityBundleList) l->Replace(v.items.value_or(std::vector<std::string>()));
+template <class List, class E>
+void ReplaceList(const std::shared_ptr<List>& l, const ListView<E>& v, const char* name) {
+  RefuseWhileDownloading(name);
+  if (l) l->Replace(v.value_or(std::vector<E>()));
 }
 
-// Record lists (boot, silent, loading): copies of the record handles; a script can hand such a
-// copy back, and the list's contents are replaced in one step under its lock, keeping the list
-// object that the download threads hold. Nil empties the list.
+// The force list goes through the manager's own add and clear instead (empty names are skipped,
+// and names given before InitStart are kept as the manager keeps them).
+void SetForceList(const ListView<std::string>& v) {
+  M::ClearBootUpdateForceBundleName();
+  if (v)
+    for (const std::string& name : *v) M::AddBootUpdateForceBundleName(name);
+}
+void SetPriorityList(const ListView<std::string>& v) {
+  ReplaceList(M::SilentUpdatePriorityBundleList, v, "SilentUpdatePriorityBundleList");
+}
 using IndexPtr = std::shared_ptr<XPakIndex>;
-template <auto* P>
-ListView<IndexPtr> GetIndexList() {
-  if (auto l = *P) return {l->Snapshot()};
-  return {};
-}
-void ReplaceIndexList(const std::shared_ptr<XUpdateIndexList>& l, const ListView<IndexPtr>& v,
-                      const char* name) {
-  RefuseWhileDownloading(name);
-  if (l) l->Replace(v.items.value_or(std::vector<IndexPtr>()));
-}
 void SetBootList(const ListView<IndexPtr>& v) {
-  ReplaceIndexList(M::BootUpdateBundleList, v, "BootUpdateBundleList");
+  ReplaceList(M::BootUpdateBundleList, v, "BootUpdateBundleList");
 }
 void SetSilentList(const ListView<IndexPtr>& v) {
-  ReplaceIndexList(M::SilentUpdateBundleList, v, "SilentUpdateBundleList");
+  ReplaceList(M::SilentUpdateBundleList, v, "SilentUpdateBundleList");
 }
 void SetLoadingList(const ListView<IndexPtr>& v) {
-  ReplaceIndexList(M::UpdateLoadingList, v, "UpdateLoadingList");
+  ReplaceList(M::UpdateLoadingList, v, "UpdateLoadingList");
 }
 
 // The delete list is the main thread's alone; missing records are left out.
@@ -226,8 +185,8 @@ using LocalPtr = std::shared_ptr<XPakLocalIndex>;
 ListView<LocalPtr> GetDelBundles() { return {M::BootUpdateDelBundles}; }
 void SetDelBundles(const ListView<LocalPtr>& v) {
   std::vector<LocalPtr> next;
-  if (v.items)
-    for (const LocalPtr& l : *v.items)
+  if (v)
+    for (const LocalPtr& l : *v)
       if (l) next.push_back(l);
   M::BootUpdateDelBundles = std::move(next);
 }
@@ -286,16 +245,17 @@ void Wrap_XUpdateManager(script::Registrar& r) {
       .Var<&GetShared<&M::LocalPakIndexFile>, &SetLocalPakIndexFile>("LocalPakIndexFile")
       .Var<&M::RemotePakFile>("RemotePakFile")
       .Var<&M::WorkPakFile>("WorkPakFile")
-      .Var<&GetForceList, &SetForceList>("BootUpdateForceBundleList")
-      .Var<&GetPriorityList, &SetPriorityList>("SilentUpdatePriorityBundleList")
+      .Var<&GetListCopy<&M::BootUpdateForceBundleList>, &SetForceList>("BootUpdateForceBundleList")
+      .Var<&GetListCopy<&M::SilentUpdatePriorityBundleList>, &SetPriorityList>(
+          "SilentUpdatePriorityBundleList")
       .Var<&GetDelBundles, &SetDelBundles>("BootUpdateDelBundles")
       // a total reaches the script as the runtime's int64
       .Var<&M::BootUpdateTotalSize>("BootUpdateTotalSize")
-      .Var<&GetIndexList<&M::BootUpdateBundleList>, &SetBootList>("BootUpdateBundleList")
+      .Var<&GetListCopy<&M::BootUpdateBundleList>, &SetBootList>("BootUpdateBundleList")
       .Var<&M::SilentUpdateTotalSize>("SilentUpdateTotalSize")
-      .Var<&GetIndexList<&M::SilentUpdateBundleList>, &SetSilentList>("SilentUpdateBundleList")
+      .Var<&GetListCopy<&M::SilentUpdateBundleList>, &SetSilentList>("SilentUpdateBundleList")
       .Var<&GetShared<&M::UpdateDownloader>, &SetUpdateDownloader>("UpdateDownloader")
-      .Var<&GetIndexList<&M::UpdateLoadingList>, &SetLoadingList>("UpdateLoadingList")
+      .Var<&GetListCopy<&M::UpdateLoadingList>, &SetLoadingList>("UpdateLoadingList")
       .Var<&M::IsBootWithAppVerChange>("IsBootWithAppVerChange")
       .ReadOnly<&Instance>("Instance")
       .Delegate<UpdateDelegate::UpdateCallback>("UpdateCallback")

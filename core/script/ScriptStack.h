@@ -225,16 +225,17 @@ struct Traits<std::string> {
   static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
 };
 
-template <>
-struct Traits<std::optional<std::string>> {
-  static bool Is(lua_State* L, int idx) { return Traits<std::string>::Is(L, idx); }
-  static std::optional<std::string> Check(lua_State* L, int idx) {
+// An optional value: nil is none, none pushes as nil.
+template <class T>
+struct Traits<std::optional<T>> {
+  static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || Traits<T>::Is(L, idx); }
+  static std::optional<T> Check(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return std::nullopt;
-    return Traits<std::string>::Check(L, idx);
+    return Traits<T>::Check(L, idx);
   }
-  static void Push(lua_State* L, const std::optional<std::string>& v) {
+  static void Push(lua_State* L, const std::optional<T>& v) {
     if (v)
-      lua_pushlstring(L, v->data(), v->size());
+      Traits<T>::Push(L, *v);
     else
       lua_pushnil(L);
   }
