@@ -305,10 +305,13 @@ TEST_F(HeadCache, PresignedUploadReportsItsEndEitherWay) {
   // A failed upload reaches the upload receivers too, and the worker ends.
   ends.clear();
   ASSERT_TRUE(cache->StartUploadByThread_HeadLocal("u9", nginx.Url("/up/u9.png"), dir / "absent.png", 1));
-  ASSERT_TRUE(FramesUntil([&] { return !ends.empty() && cache->UpThreadCount() == 0; }));
+  // The end and the error are two events; a frame may come between them.
+  ASSERT_TRUE(FramesUntil([&] {
+    return !ends.empty() && cache->UpThreadCount() == 0 &&
+           log.Contains(engine::LogType::Error, "[ThreadError] ");
+  }));
   EXPECT_EQ(ends[0].ret, 23);
   EXPECT_EQ(ends[0].target, "u9");
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "[ThreadError] "));
   EXPECT_EQ(cache->getImageByte(dir / "mine.png"),
             std::optional<std::vector<uint8_t>>(paktest::ReadFile(dir / "mine.png")));
 }
