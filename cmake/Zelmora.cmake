@@ -56,8 +56,10 @@ function(zelmora_library folder)
       add_executable(${target}_tests ${tests})
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock
                             GTest::gtest_main zelmora_warnings)
+      # The folders come at run time (cmake/TestPaths.h), so test objects do not depend on the checkout.
       target_compile_definitions(${target}_tests PRIVATE
-        ZELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        ZELMORA_SOURCE_DIR=ZelmoraTestSourceDir\(\) ZELMORA_BINARY_DIR=ZelmoraTestBinaryDir\(\))
+      target_compile_options(${target}_tests PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/TestPaths.h)
       gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${folder}
                            DISCOVERY_TIMEOUT 60)
     endif()
