@@ -3,6 +3,7 @@
 // which is always its Transform. Root objects are owned by their scene, children by their
 // parent's transform, components by their object; everyone else holds a Ref.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +17,11 @@
 
 namespace engine {
 
+class MonoBehaviour;
 class Transform;
 class World;
+template <class T>
+constexpr std::uint8_t FramePhasesOf();  // MonoBehaviour.h
 
 class GameObject final : public Object {
   struct Key {};
@@ -51,6 +55,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
     auto component = std::make_shared<T>(std::forward<Args>(args)...);
+    if constexpr (std::is_base_of_v<MonoBehaviour, T>) component->mFramePhases = FramePhasesOf<T>();
     T* raw = component.get();
     return AttachComponent(std::move(component)) ? raw : nullptr;
   }

@@ -9,11 +9,15 @@
 
 namespace engine {
 
-MonoBehaviour::~MonoBehaviour() = default;
+MonoBehaviour::~MonoBehaviour() {
+  // Freed without a destroy (its object went with a scene): its slots must not outlive it.
+  if (World* world = World::Current()) world->BehaviourGone(this);
+}
 
 void MonoBehaviour::EngineAwake() { ENGINE_CONTAIN(Awake()); }
 
 void MonoBehaviour::EngineRunningChanged(bool running) {
+  if (World* world = World::Current()) world->BehaviourRunningChanged(this, running);
   if (running) {
     ENGINE_CONTAIN(OnEnable());
   } else {
@@ -33,6 +37,7 @@ void MonoBehaviour::EngineDestroy() {
   StopAllCoroutines();
   if (wasAwake) ENGINE_CONTAIN(OnDestroy());
   StopAllCoroutines();  // any that OnDestroy started
+  if (World* world = World::Current()) world->BehaviourGone(this);
 }
 
 Coroutine MonoBehaviour::StartCoroutine(Task task) {

@@ -6,14 +6,31 @@
 // then every frame Update, LateUpdate and zero or more FixedUpdate; OnDisable when it stops
 // running, OnDestroy when it is destroyed (only after Awake). An exception thrown by a callback
 // is logged and the frame goes on.
+//
+// The World calls Start, Update, LateUpdate and FixedUpdate only on behaviours whose class
+// overrides them, which AddComponent<T> reads from T. Override them as public or protected
+// members: a private override cannot be seen from T's type and does not compile there. A class
+// the engine cannot look into (a final class, a component attached without its type) counts as
+// overriding all four.
 
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
 
 namespace engine {
+
+// The frame phases a behaviour takes part in.
+enum FramePhaseBits : std::uint8_t {
+  kPhaseStart = 1,
+  kPhaseUpdate = 2,
+  kPhaseLateUpdate = 4,
+  kPhaseFixedUpdate = 8,
+  kPhaseAll = 15,
+};
 
 class MonoBehaviour : public Behaviour {
  public:
@@ -49,7 +66,38 @@ class MonoBehaviour : public Behaviour {
 
  private:
   friend class World;
+  friend class GameObject;
+  std::uint64_t mFrameSeq = 0;            // registration order in the World; 0: not registered
+  std::uint8_t mFramePhases = kPhaseAll;  // FramePhaseBits the class overrides
   bool mStarted = false;
 };
+
+// Reads which phases T overrides: a class that does not override one names MonoBehaviour's own
+// member, whose pointer type says so. The derived probe reaches protected overrides.
+template <class T>
+struct PhaseProbe : T {
+  using T::FixedUpdate;
+  using T::LateUpdate;
+  using T::Start;
+  using T::Update;
+  static constexpr std::uint8_t Phases() {
+    using Own = void (MonoBehaviour::*)();
+    std::uint8_t phases = 0;
+    if (!std::is_same_v<decltype(&PhaseProbe::Start), Own>) phases |= kPhaseStart;
+    if (!std::is_same_v<decltype(&PhaseProbe::Update), Own>) phases |= kPhaseUpdate;
+    if (!std::is_same_v<decltype(&PhaseProbe::LateUpdate), Own>) phases |= kPhaseLateUpdate;
+    if (!std::is_same_v<decltype(&PhaseProbe::FixedUpdate), Own>) phases |= kPhaseFixedUpdate;
+    return phases;
+  }
+};
+
+template <class T>
+constexpr std::uint8_t FramePhasesOf() {
+  if constexpr (std::is_final_v<T>) {
+    return kPhaseAll;
+  } else {
+    return PhaseProbe<T>::Phases();
+  }
+}
 
 }  // namespace engine

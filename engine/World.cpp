@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -106,6 +107,11 @@ World::~World() {
   mDestroys.clear();
   mScenes.clear();
   mBehaviours.clear();
+  mStarting.clear();
+  for (PhaseList* list : {&mUpdates, &mLateUpdates, &mFixedUpdates}) {
+    list->slots.clear();
+    list->joining.clear();
+  }
   ResetEngineStatics();
   gCurrent = nullptr;
   if (!mTempRoot.empty()) {
@@ -168,8 +174,102 @@ void World::MoveRootToScene(GameObject* root, int handle) {
 
 // ---- behaviours ----
 
+namespace {
+std::uint64_t gNextBehaviourSeq = 0;  // never reused, so a slot is never taken for another
+}
+
 void World::RegisterBehaviour(const std::shared_ptr<MonoBehaviour>& behaviour) {
+  if (behaviour->mFrameSeq != 0) return;
+  behaviour->mFrameSeq = ++gNextBehaviourSeq;
   mBehaviours.push_back(behaviour);
+  if (behaviour->isActiveAndEnabled()) BehaviourRunningChanged(behaviour.get(), true);
+}
+
+void World::BehaviourRunningChanged(MonoBehaviour* behaviour, bool running) {
+  if (behaviour->mFrameSeq == 0) return;  // not one of ours
+  if (!running) {
+    LeavePhases(behaviour);
+  } else if (!behaviour->mStarted) {
+    mStarting.push_back(behaviour->weak_from_this());
+  } else {
+    JoinPhases(behaviour);
+  }
+}
+
+void World::BehaviourGone(MonoBehaviour* behaviour) {
+  if (behaviour->mFrameSeq == 0) return;
+  LeavePhases(behaviour);
+  ++mGoneBehaviours;
+}
+
+World::PhaseSlot* World::FindSlot(PhaseList& list, std::uint64_t seq) {
+  auto it = std::lower_bound(list.slots.begin(), list.slots.end(), seq,
+                             [](const PhaseSlot& slot, std::uint64_t s) { return slot.seq < s; });
+  return it != list.slots.end() && it->seq == seq ? &*it : nullptr;
+}
+
+void World::JoinPhases(MonoBehaviour* behaviour) {
+  for (PhaseList* list : {&mUpdates, &mLateUpdates, &mFixedUpdates}) {
+    if (!(behaviour->mFramePhases & list->bit)) continue;
+    if (PhaseSlot* slot = FindSlot(*list, behaviour->mFrameSeq)) {
+      if (!slot->behaviour) {
+        slot->behaviour = behaviour;  // its slot is still there: back in this very phase
+        --list->vacant;
+      }
+    } else {
+      list->joining.push_back(behaviour->weak_from_this());
+    }
+  }
+}
+
+void World::LeavePhases(MonoBehaviour* behaviour) {
+  for (PhaseList* list : {&mUpdates, &mLateUpdates, &mFixedUpdates}) {
+    if (!(behaviour->mFramePhases & list->bit)) continue;
+    PhaseSlot* slot = FindSlot(*list, behaviour->mFrameSeq);
+    if (slot && slot->behaviour == behaviour) {
+      slot->behaviour = nullptr;
+      ++list->vacant;
+    }
+  }
+}
+
+void World::PlaceJoining(PhaseList& list) {
+  if (list.joining.empty()) return;
+  std::vector<PhaseSlot> added;
+  for (const auto& weak : std::exchange(list.joining, {})) {
+    auto object = weak.lock();
+    auto* b = static_cast<MonoBehaviour*>(object.get());
+    // Only those still running; one that joined twice, or took its slot back, is placed once.
+    if (!b || b->IsDestroyed() || !b->isActiveAndEnabled() || !b->mStarted) continue;
+    if (FindSlot(list, b->mFrameSeq)) continue;
+    added.push_back({b, b->mFrameSeq});
+  }
+  std::sort(added.begin(), added.end(), [](const PhaseSlot& a, const PhaseSlot& b) { return a.seq < b.seq; });
+  added.erase(std::unique(added.begin(), added.end(),
+                          [](const PhaseSlot& a, const PhaseSlot& b) { return a.seq == b.seq; }),
+              added.end());
+  if (added.empty()) return;
+  const bool inOrder = list.slots.empty() || list.slots.back().seq < added.front().seq;
+  const auto middle = static_cast<std::ptrdiff_t>(list.slots.size());
+  list.slots.insert(list.slots.end(), added.begin(), added.end());
+  if (!inOrder) {
+    std::inplace_merge(list.slots.begin(), list.slots.begin() + middle, list.slots.end(),
+                       [](const PhaseSlot& a, const PhaseSlot& b) { return a.seq < b.seq; });
+  }
+}
+
+void World::CompactBehaviours() {
+  for (PhaseList* list : {&mUpdates, &mLateUpdates, &mFixedUpdates}) {
+    if (list->vacant == 0) continue;
+    std::erase_if(list->slots, [](const PhaseSlot& slot) { return slot.behaviour == nullptr; });
+    list->vacant = 0;
+  }
+  if (mGoneBehaviours == 0) return;
+  mGoneBehaviours = 0;
+  std::erase_if(mBehaviours, [](const std::weak_ptr<MonoBehaviour>& w) {
+    auto b = w.lock();
+    return !b || b->IsDestroyed();
+  });
 }
 
 template <class F>
@@ -181,39 +281,44 @@ void World::ForEachBehaviour(F&& f) {
   }
 }
 
-void World::CompactBehaviours() {
-  std::erase_if(mBehaviours, [](const std::weak_ptr<MonoBehaviour>& w) {
-    auto b = w.lock();
-    return !b || b->IsDestroyed();
-  });
-}
-
 void World::RunStarts() {
-  ForEachBehaviour([](MonoBehaviour* b) {
-    if (b->isActiveAndEnabled() && !b->mStarted) {
-      b->mStarted = true;
-      ENGINE_CONTAIN(b->Start());
-    }
-  });
+  if (mStarting.empty()) return;
+  // Those that start running meanwhile wait for the next frame.
+  std::vector<std::shared_ptr<MonoBehaviour>> starting;
+  for (const auto& weak : std::exchange(mStarting, {})) {
+    if (auto object = weak.lock()) starting.push_back(std::static_pointer_cast<MonoBehaviour>(object));
+  }
+  std::stable_sort(starting.begin(), starting.end(),
+                   [](const auto& a, const auto& b) { return a->mFrameSeq < b->mFrameSeq; });
+  for (const auto& b : starting) {
+    // One that stopped again rejoins this list when it next runs.
+    if (b->IsDestroyed() || b->mStarted || !b->isActiveAndEnabled()) continue;
+    b->mStarted = true;
+    if (b->mFramePhases & kPhaseStart) ENGINE_CONTAIN(b->Start());
+    if (!b->IsDestroyed() && b->isActiveAndEnabled()) JoinPhases(b.get());
+  }
 }
 
-void World::RunBehaviours(FramePhase phase) {
-  ForEachBehaviour([phase](MonoBehaviour* b) {
-    if (!b->isActiveAndEnabled() || !b->mStarted) return;
-    switch (phase) {
-      case FramePhase::Update:
+void World::RunBehaviours(PhaseList& list) {
+  PlaceJoining(list);
+  // Slots are only vacated or taken back during the phase, never moved: the index stays valid,
+  // and a behaviour destroyed by another's call has left its slot before it goes.
+  const std::size_t n = list.slots.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    MonoBehaviour* b = list.slots[i].behaviour;
+    if (!b) continue;
+    switch (list.bit) {
+      case kPhaseUpdate:
         ENGINE_CONTAIN(b->Update());
         break;
-      case FramePhase::LateUpdate:
+      case kPhaseLateUpdate:
         ENGINE_CONTAIN(b->LateUpdate());
         break;
-      case FramePhase::FixedUpdate:
+      default:
         ENGINE_CONTAIN(b->FixedUpdate());
         break;
-      default:
-        break;
     }
-  });
+  }
 }
 
 void World::DeliverFocus(bool hasFocus) {
@@ -409,14 +514,14 @@ void World::Step(double dt) {
 
   mPhase = FramePhase::Update;
   RunStarts();
-  RunBehaviours(FramePhase::Update);
+  RunBehaviours(mUpdates);
   OnAfterUpdate();
 
   mPhase = FramePhase::Tasks;
   ResumeTasks(FramePhase::Tasks);
 
   mPhase = FramePhase::LateUpdate;
-  RunBehaviours(FramePhase::LateUpdate);
+  RunBehaviours(mLateUpdates);
 
   mPhase = FramePhase::FixedUpdate;
   {
@@ -425,7 +530,7 @@ void World::Step(double dt) {
       t.fixedTime += t.fixedDeltaExact;
       t.deltaTime = t.fixedDeltaTime;
       t.inFixedStep = true;
-      RunBehaviours(FramePhase::FixedUpdate);
+      RunBehaviours(mFixedUpdates);
       t.inFixedStep = false;
     }
     t.deltaTime = frameDelta;

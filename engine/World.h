@@ -20,12 +20,19 @@
 //  10. quit      after a quit request: OnApplicationQuit, Application::quitting, settings saved
 // A behaviour added during a phase joins from the next phase that starts after it.
 //
+// Each of Update, LateUpdate and FixedUpdate keeps a list of the started, running behaviours
+// that override it, in the order they were added. The lists change only when a behaviour starts,
+// stops running or is destroyed (a stopped one leaves a vacant slot, swept at the frame's end;
+// one that runs again takes its slot back or joins at the next phase), so a frame visits only
+// the behaviours that do something in each phase.
+//
 // Exactly one World exists at a time, on the main thread (the thread that built it). Building
 // one resets the engine's class-wide state (Time, Application, Screen, Input, stored settings,
 // tweens, audio); World::Current() reaches it. Destroying it destroys every object (OnDisable,
 // OnDestroy) and removes the folders it defaulted.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +42,7 @@
 #include "engine/Clock.h"
 #include "engine/Coroutine.h"
 #include "engine/Event.h"
+#include "engine/MonoBehaviour.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -121,6 +129,9 @@ class World {
   void MoveRootToScene(GameObject* root, int handle);
 
   void RegisterBehaviour(const std::shared_ptr<MonoBehaviour>& behaviour);
+  // A registered behaviour started or stopped running, or is going.
+  void BehaviourRunningChanged(MonoBehaviour* behaviour, bool running);
+  void BehaviourGone(MonoBehaviour* behaviour);
   void ScheduleDestroy(Object* object, float delaySeconds);
   std::shared_ptr<CoroutineState> StartTask(MonoBehaviour* owner, Task task);
   void StopTask(CoroutineState* state);
@@ -135,8 +146,24 @@ class World {
     std::weak_ptr<Object> object;
     double atTime;
   };
+  // The behaviours of one phase by registration order; null marks a vacant slot.
+  struct PhaseSlot {
+    MonoBehaviour* behaviour;
+    std::uint64_t seq;
+  };
+  struct PhaseList {
+    explicit PhaseList(std::uint8_t phaseBit) : bit(phaseBit) {}
+    std::uint8_t bit;
+    std::vector<PhaseSlot> slots;
+    std::vector<std::weak_ptr<Object>> joining;  // to be placed at the next phase
+    std::size_t vacant = 0;
+  };
   void RunStarts();
-  void RunBehaviours(FramePhase phase);
+  void RunBehaviours(PhaseList& list);
+  static PhaseSlot* FindSlot(PhaseList& list, std::uint64_t seq);
+  void JoinPhases(MonoBehaviour* behaviour);
+  void LeavePhases(MonoBehaviour* behaviour);
+  static void PlaceJoining(PhaseList& list);
   void ResumeTasks(FramePhase phase);
   void Resume(const std::shared_ptr<CoroutineState>& state);
   void RunDestroys();
@@ -159,7 +186,10 @@ class World {
   int mNextSceneHandle = 1;
   int mActiveScene = 0;
   int mDontDestroyScene = 0;
-  std::vector<std::weak_ptr<MonoBehaviour>> mBehaviours;
+  std::vector<std::weak_ptr<MonoBehaviour>> mBehaviours;  // every registered one, for the events
+  std::size_t mGoneBehaviours = 0;                         // since mBehaviours was last swept
+  std::vector<std::weak_ptr<Object>> mStarting;           // running, not started yet
+  PhaseList mUpdates{kPhaseUpdate}, mLateUpdates{kPhaseLateUpdate}, mFixedUpdates{kPhaseFixedUpdate};
   std::vector<std::shared_ptr<CoroutineState>> mTasks;
   std::vector<PendingDestroy> mDestroys;
   Event<> mCameraPhase;

@@ -185,3 +185,88 @@ TEST(FixedSteps, AccumulateAcrossFramesAndSeeTheFixedClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each phase only reaches the behaviours whose class overrides it, the override found through a
+// base class as well.
+std::vector<std::string> gPhaseCalls;
+
+class UpdateOnly : public engine::MonoBehaviour {
+ public:
+  std::vector<engine::Ref<engine::MonoBehaviour>> destroyOnUpdate;
+  engine::Ref<engine::Behaviour> enableOnUpdate;
+
+ protected:
+  void Update() override {
+    gPhaseCalls.push_back(gameObject()->name() + ".Update");
+    for (auto& r : destroyOnUpdate) engine::DestroyImmediate(r.Get());
+    if (enableOnUpdate) enableOnUpdate->set_enabled(true);
+  }
+};
+class InheritsUpdate : public UpdateOnly {};
+class LateOnly : public engine::MonoBehaviour {
+ protected:
+  void LateUpdate() override { gPhaseCalls.push_back(gameObject()->name() + ".LateUpdate"); }
+};
+
+static_assert(engine::FramePhasesOf<UpdateOnly>() == engine::kPhaseUpdate);
+static_assert(engine::FramePhasesOf<InheritsUpdate>() == engine::kPhaseUpdate);
+static_assert(engine::FramePhasesOf<LateOnly>() == engine::kPhaseLateUpdate);
+static_assert(engine::FramePhasesOf<engine::MonoBehaviour>() == 0);
+
+class FramePhases : public ::testing::Test {
+ protected:
+  void SetUp() override { gPhaseCalls.clear(); }
+  World world;
+};
+
+TEST_F(FramePhases, KeepTheirOrderWhenBehavioursStopAndRunAgain) {
+  GameObject::Create("a")->AddComponent<UpdateOnly>();
+  auto* b = GameObject::Create("b")->AddComponent<InheritsUpdate>();
+  GameObject* cObject = GameObject::Create("c");
+  cObject->AddComponent<LateOnly>();
+  cObject->AddComponent<UpdateOnly>();
+  GameObject::Create("d")->AddComponent<UpdateOnly>();
+  const std::vector<std::string> all{"a.Update", "b.Update", "c.Update", "d.Update", "c.LateUpdate"};
+  world.Step(0.01);
+  EXPECT_EQ(gPhaseCalls, all);
+
+  // Stopped and running again within one frame, and across frames: the place is kept.
+  for (bool sameFrame : {true, false}) {
+    gPhaseCalls.clear();
+    b->set_enabled(false);
+    cObject->SetActive(false);
+    if (!sameFrame) world.Step(0.01);
+    const std::vector<std::string> meanwhile =
+        sameFrame ? std::vector<std::string>{} : std::vector<std::string>{"a.Update", "d.Update"};
+    EXPECT_EQ(gPhaseCalls, meanwhile);
+    gPhaseCalls.clear();
+    cObject->SetActive(true);
+    b->set_enabled(true);
+    world.Step(0.01);
+    EXPECT_EQ(gPhaseCalls, all);
+  }
+}
+
+TEST_F(FramePhases, BehavioursDestroyedOrEnabledByAnotherCallAreSkippedOrJoinTheNextPhase) {
+  auto* first = GameObject::Create("first")->AddComponent<UpdateOnly>();
+  std::vector<GameObject*> victims;
+  for (int i = 0; i < 3; ++i) {
+    victims.push_back(GameObject::Create("v" + std::to_string(i)));
+    first->destroyOnUpdate.emplace_back(victims.back()->AddComponent<UpdateOnly>());
+  }
+  GameObject* late = GameObject::Create("late");
+  auto* lateOnly = late->AddComponent<LateOnly>();
+  world.Step(0.01);  // all started; first destroys the others before their turn
+  EXPECT_EQ(gPhaseCalls, (std::vector<std::string>{"first.Update", "late.LateUpdate"}));
+
+  gPhaseCalls.clear();
+  lateOnly->set_enabled(false);
+  first->destroyOnUpdate.clear();
+  first->enableOnUpdate = engine::Ref<engine::Behaviour>(lateOnly);
+  world.Step(0.01);  // enabled during Update: in this frame's LateUpdate
+  EXPECT_EQ(gPhaseCalls, (std::vector<std::string>{"first.Update", "late.LateUpdate"}));
+}
+
+}  // namespace
