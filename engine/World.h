@@ -187,7 +187,7 @@ class World {
   int mActiveScene = 0;
   int mDontDestroyScene = 0;
   std::vector<std::weak_ptr<MonoBehaviour>> mBehaviours;  // every registered one, for the events
-  std::size_t mGoneBehaviours = 0;                         // since mBehaviours was last swept
+  std::size_t mGoneBehaviours = 0;                        // since mBehaviours was last swept
   std::vector<std::weak_ptr<Object>> mStarting;           // running, not started yet
   PhaseList mUpdates{kPhaseUpdate}, mLateUpdates{kPhaseLateUpdate}, mFixedUpdates{kPhaseFixedUpdate};
   std::vector<std::shared_ptr<CoroutineState>> mTasks;

@@ -1,7 +1,5 @@
 #include "core/script/ScriptClass.h"
 
-#include <unordered_map>
-
 namespace script {
 
 namespace detail {
@@ -206,48 +204,9 @@ void PushShared(lua_State* L, const char* key, lua_CFunction f) {
   }
 }
 
-std::unordered_map<TypeIdT, std::string>& Preloads() {
-  static std::unordered_map<TypeIdT, std::string> map;
-  return map;
-}
-
 }  // namespace
 
 namespace detail {
-
-[[noreturn]] void ThrowArgCount(int given) {
-  throw std::runtime_error("no overload for method takes '" + std::to_string(given) + "' arguments");
-}
-
-[[noreturn]] void ThrowNoOverload(lua_State* L, const char* prefix) {
-  const char* full = lua_tostring(L, lua_upvalueindex(1));
-  throw std::runtime_error(std::string(prefix) + (full ? full : "?"));
-}
-
-[[noreturn]] void ThrowNilMember(lua_State* L) {
-  throw std::runtime_error(std::string("attempt to index ") + ShortName(L) + " on a nil value");
-}
-
-[[noreturn]] void ThrowNilIndex(lua_State* L) {
-  const char* key = lua_tostring(L, 2);
-  throw std::runtime_error(std::string("attempt to index ") + (key ? key : "?") + " on a nil value");
-}
-
-int RaiseVarError(lua_State* L, const std::string& message) {
-  Handle* h = ToHandle(L, 1);
-  if (h && !h->Alive()) {
-    const char* key = lua_tostring(L, 2);
-    return RaiseCaught(L, std::string("attempt to index ") + (key ? key : "?") + " on a nil value");
-  }
-  return RaiseCaught(L, message);
-}
-
-std::string EventAssignText(lua_State* L, TypeIdT cls) {
-  const char* key = lua_tostring(L, 2);
-  const std::string& full = TypeName(cls);
-  return "The event '" + full + "." + (key ? key : "?") +
-         "' can only appear on the left hand side of += or -= when used outside of the type '" + full + "'";
-}
 
 void SetField(lua_State* L, int table, const char* name, lua_CFunction f) {
   lua_pushstring(L, name);
@@ -409,93 +368,6 @@ void EndEnumTables(Registrar& r, TypeIdT type, ClassTables& t) {
   lua_settop(L, t.table - 1);
 }
 
-int OpenPreload(lua_State* L, const char* fullName, void (*reg)(Registrar&), TypeIdT type) {
-  std::string err;
-  try {
-    State& state = *State::Main();
-    {
-      Registrar r(state);
-      r.BeginModule(nullptr);
-      std::string path = fullName ? fullName : "";
-      size_t start = 0;
-      for (size_t dot; (dot = path.find('.', start)) != std::string::npos; start = dot + 1)
-        r.BeginModule(path.substr(start, dot - start).c_str());
-      reg(r);
-    }
-    const ClassSlot* slot = state.FindSlot(type);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, slot ? slot->table : LUA_NOREF);
-    return 1;
-  } catch (const std::exception& e) {
-    err = e.what();
-  }
-  return RaiseCaught(L, err);
-}
-
-// Opens a preloaded class the first time one of its objects is pushed.
-void OpenPreloadedType(lua_State* L, TypeIdT type) {
-  auto it = Preloads().find(type);
-  if (it == Preloads().end()) return;
-  int top = lua_gettop(L);
-  lua_getglobal(L, "require");
-  lua_pushstring(L, it->second.c_str());
-  lua_pcall(L, 1, 0, 0);
-  lua_settop(L, top);
-}
-
 }  // namespace detail
-
-// ---- Registrar -------------------------------------------------------------------------------
-Registrar::Registrar(State& state) : mState(state), mL(state.L()), mBaseTop(lua_gettop(state.L())) {}
-
-Registrar::~Registrar() { lua_settop(mL, mBaseTop); }
-
-void Registrar::BeginModule(const char* name) {
-  if (!name) {
-    lua_pushvalue(mL, LUA_GLOBALSINDEX);
-    mModules.push_back({lua_gettop(mL), ""});
-    return;
-  }
-  int parent = mModules.empty() ? LUA_GLOBALSINDEX : mModules.back().index;
-  lua_pushstring(mL, name);
-  lua_rawget(mL, parent);
-  if (!lua_istable(mL, -1)) {
-    lua_pop(mL, 1);
-    lua_newtable(mL);
-    lua_pushstring(mL, name);
-    lua_pushvalue(mL, -2);
-    lua_rawset(mL, parent);
-  }
-  mModules.push_back({lua_gettop(mL), name});
-}
-
-void Registrar::EndModule() {
-  if (mModules.empty()) return;
-  lua_settop(mL, mModules.back().index - 1);
-  mModules.pop_back();
-}
-
-std::string Registrar::ModulePath() const {
-  std::string path;
-  for (const auto& m : mModules) {
-    if (m.name.empty()) continue;
-    if (!path.empty()) path += '.';
-    path += m.name;
-  }
-  return path;
-}
-
-void Registrar::Function(const char* name, lua_CFunction f) {
-  int module = mModules.empty() ? LUA_GLOBALSINDEX : mModules.back().index;
-  detail::SetField(mL, module, name, f);
-}
-
-void Registrar::AddPreload(const std::string& fullName, lua_CFunction opener, TypeIdT type) {
-  lua_getglobal(mL, "package");
-  lua_getfield(mL, -1, "preload");
-  lua_pushcfunction(mL, opener);
-  lua_setfield(mL, -2, fullName.c_str());
-  lua_pop(mL, 2);
-  Preloads()[type] = fullName;
-}
 
 }  // namespace script
