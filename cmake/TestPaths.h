@@ -1,7 +1,7 @@
 // Build and source folders for the test executables, found at run time so that the compiled
 // tests are the same in every checkout (the compiler cache then serves a fresh clone). A test
-// executable lives at <build>/<folder>/<name>; configure writes the source folder's path into
-// <build>/zelmora-source-dir.
+// executable lives below <build> (<build>/<folder>/<name>, or deeper for nested folders);
+// configure writes the source folder's path into <build>/zelmora-source-dir, which marks it.
 #pragma once
 #include <fstream>
 #include <string>
@@ -12,8 +12,11 @@ inline std::string ZelmoraTestBinaryDir() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-    for (int i = 0; i < 2; ++i) exe = exe.substr(0, exe.find_last_of('/'));
-    return exe;
+    std::string dir = exe.substr(0, exe.find_last_of('/'));
+    for (std::string up = dir; up.find('/') != std::string::npos; up = up.substr(0, up.find_last_of('/'))) {
+      if (std::ifstream(up + "/zelmora-source-dir")) return up;
+    }
+    return dir.substr(0, dir.find_last_of('/'));
   }();
   return dir;
 }

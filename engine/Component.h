@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Object.h"
@@ -12,6 +13,27 @@ namespace engine {
 
 class GameObject;
 class Transform;
+
+// Instantiate's map from the objects and components of the original tree to their copies, so
+// that copied components can point at the copy's objects where they pointed inside the original.
+class ObjectRemap {
+ public:
+  void Add(const Object* original, Object* copy) { mMap[original] = copy; }
+  // The copy of an object of the original tree, or null for an object outside it.
+  Object* Find(const Object* original) const {
+    auto it = mMap.find(original);
+    return it == mMap.end() ? nullptr : it->second;
+  }
+  // A reference into the original tree becomes one into the copy; any other stays.
+  template <class T>
+  Ref<T> Remap(const Ref<T>& ref) const {
+    if (Object* copy = Find(ref.Get())) return Ref<T>(static_cast<T*>(copy));
+    return ref;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> mMap;
+};
 
 class Component : public Object {
  public:
@@ -45,12 +67,15 @@ class Component : public Object {
   virtual void EngineDestroy() {}
   // A copy for Instantiate, or null when the component is not copied.
   virtual std::shared_ptr<Component> Clone() const { return nullptr; }
+  // After a copied tree is complete: points the copy's references into the copy.
+  virtual void RemapReferences(const ObjectRemap& map) { (void)map; }
 
   void DestroyObject() override;
 
  private:
   friend class GameObject;
   friend class Transform;
+  friend class TemplateBuilder;
   GameObject* mGameObject = nullptr;
   bool mDestroying = false;
 };

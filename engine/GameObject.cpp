@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/Exceptions.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
@@ -38,8 +39,9 @@ std::shared_ptr<GameObject> GameObject::MakeDetached(std::string name) {
   return go;
 }
 
-std::shared_ptr<GameObject> GameObject::CopyTree(const GameObject* src) {
+std::shared_ptr<GameObject> GameObject::CopyTree(const GameObject* src, ObjectRemap& remap) {
   auto dst = std::make_shared<GameObject>(Key{}, src->name());
+  remap.Add(src, dst.get());
   dst->mActiveSelf = src->mActiveSelf;
   dst->mLayer = src->mLayer;
   dst->mTag = src->mTag;
@@ -50,18 +52,25 @@ std::shared_ptr<GameObject> GameObject::CopyTree(const GameObject* src) {
       dst->mTransform = t.get();
       t->mGameObject = dst.get();
       dst->mComponents.push_back(t);
+      remap.Add(c.get(), t.get());
     } else if (auto copy = c->Clone()) {
       copy->mGameObject = dst.get();
       dst->mComponents.push_back(copy);
+      remap.Add(c.get(), copy.get());
     }
   }
   for (const auto& child : src->mTransform->mChildren) {
     if (child->IsDestroyed()) continue;
-    auto childCopy = CopyTree(child.get());
+    auto childCopy = CopyTree(child.get(), remap);
     childCopy->mTransform->mParent = dst->mTransform;
     dst->mTransform->mChildren.push_back(childCopy);
   }
   return dst;
+}
+
+void GameObject::RemapTree(GameObject* root, const ObjectRemap& remap) {
+  for (const auto& c : root->mComponents) ENGINE_CONTAIN(c->RemapReferences(remap));
+  for (const auto& child : root->mTransform->mChildren) RemapTree(child.get(), remap);
 }
 
 void GameObject::RegisterTree(World& world) {
@@ -129,6 +138,12 @@ Scene GameObject::scene() const {
   return Scene(t ? t->gameObject()->mScene : mScene);
 }
 
+bool GameObject::IsAsset() const {
+  const Transform* t = mTransform;
+  while (t && t->parent()) t = t->parent();
+  return t ? t->gameObject()->mAssetRoot : mAssetRoot;
+}
+
 bool GameObject::activeInHierarchy() const {
   if (IsDestroyed()) return false;
   for (const Transform* t = mTransform; t; t = t->parent())
@@ -139,6 +154,10 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool active) {
   ENGINE_ASSERT_MAIN_THREAD();
   if (IsDestroyed() || mDestroying || mActiveSelf == active) return;
+  if (IsAsset()) {
+    mActiveSelf = active;
+    return;
+  }
   bool before = activeInHierarchy();
   mActiveSelf = active;
   bool after = activeInHierarchy();
@@ -175,6 +194,7 @@ bool GameObject::AttachComponent(std::shared_ptr<Component> component) {
   }
   component->mGameObject = this;
   mComponents.push_back(component);
+  if (IsAsset()) return true;
   if (auto behaviour = std::dynamic_pointer_cast<MonoBehaviour>(component)) {
     if (World* world = World::Current()) world->RegisterBehaviour(behaviour);
   }
@@ -213,8 +233,10 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool inst
 
   Vector3 worldPos = original->transform()->position();
   Quaternion worldRot = original->transform()->rotation();
-  auto copy = GameObject::CopyTree(original);
+  ObjectRemap remap;
+  auto copy = GameObject::CopyTree(original, remap);
   copy->set_name(original->name() + "(Clone)");
+  GameObject::RemapTree(copy.get(), remap);
   // Placed while inactive, then activated once, so its behaviours wake up where they belong.
   bool active = copy->mActiveSelf;
   copy->mActiveSelf = false;

@@ -106,6 +106,9 @@ class GameObject final : public Object {
   bool VisitSubtree(bool includeInactive, F&& visit) const;
 
   bool IsDestroying() const { return mDestroying; }
+  // Whether the object belongs to an asset's tree (a template loaded from a bundle): such trees
+  // sit in no scene and run no life-cycle callbacks; Instantiate makes scene objects of them.
+  bool IsAsset() const;
 
   // The hierarchy seen from objects (the Transform has the full interface).
   GameObject* parentObject() const;
@@ -119,10 +122,12 @@ class GameObject final : public Object {
   friend class Transform;
   friend class Component;
   friend class World;
+  friend class TemplateBuilder;
   friend GameObject* Instantiate(const GameObject*, Transform*, bool);
 
   static std::shared_ptr<GameObject> MakeDetached(std::string name);
-  static std::shared_ptr<GameObject> CopyTree(const GameObject* src);
+  static std::shared_ptr<GameObject> CopyTree(const GameObject* src, ObjectRemap& remap);
+  static void RemapTree(GameObject* root, const ObjectRemap& remap);
   void RegisterTree(World& world);
   // Tells the components of this object and its active descendants of an activation change.
   void PropagateActive(bool active);
@@ -133,6 +138,7 @@ class GameObject final : public Object {
   int mScene = 0;  // the scene handle; meaningful on root objects
   bool mActiveSelf = true;
   bool mDestroying = false;
+  bool mAssetRoot = false;
   int mLayer = 0;
   std::string mTag = "Untagged";
 };

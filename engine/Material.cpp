@@ -18,7 +18,7 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
 
 bool Material::HasProperty(std::string_view name) const {
   return mFloats.find(name) != mFloats.end() || mColors.find(name) != mColors.end() ||
-         mTextures.find(name) != mTextures.end();
+         mVectors.find(name) != mVectors.end() || mTextures.find(name) != mTextures.end();
 }
 
 void Material::SetFloat(std::string_view name, float value) {
@@ -43,6 +43,18 @@ void Material::SetColor(std::string_view name, Color value) {
 Color Material::GetColor(std::string_view name) const {
   auto it = mColors.find(name);
   return it != mColors.end() ? it->second : Color::clear();
+}
+
+void Material::SetVector(std::string_view name, Vector4 value) {
+  if (auto it = mVectors.find(name); it != mVectors.end())
+    it->second = value;
+  else
+    mVectors.emplace(std::string(name), value);
+}
+
+Vector4 Material::GetVector(std::string_view name) const {
+  auto it = mVectors.find(name);
+  return it != mVectors.end() ? it->second : Vector4();
 }
 
 void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {

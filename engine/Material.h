@@ -12,6 +12,7 @@
 #include "engine/Color.h"
 #include "engine/Object.h"
 #include "engine/Texture.h"
+#include "engine/Vector.h"
 
 namespace engine {
 
@@ -39,6 +40,9 @@ class Material : public Object {
   void SetColor(std::string_view name, Color value);
   // Clear (0, 0, 0, 0) for a missing colour property.
   Color GetColor(std::string_view name) const;
+  void SetVector(std::string_view name, Vector4 value);
+  // (0, 0, 0, 0) for a missing vector property.
+  Vector4 GetVector(std::string_view name) const;
   void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);
   // Null for a missing property or a destroyed texture.
   Texture* GetTexture(std::string_view name) const;
@@ -52,6 +56,7 @@ class Material : public Object {
   std::vector<std::string> mKeywords;
   std::map<std::string, float, std::less<>> mFloats;
   std::map<std::string, Color, std::less<>> mColors;
+  std::map<std::string, Vector4, std::less<>> mVectors;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> mTextures;
 };
 

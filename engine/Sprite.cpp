@@ -5,7 +5,7 @@
 namespace engine {
 
 std::shared_ptr<Sprite> Sprite::Create(const std::shared_ptr<Texture2D>& texture, const Rect& rect,
-                                       Vector2 pivot, float pixelsPerUnit) {
+                                       Vector2 pivot, float pixelsPerUnit, Vector4 border) {
   if (!texture || texture->IsDestroyed()) {
     Debug::LogError("Sprite.Create: the texture is missing");
     return nullptr;
@@ -21,13 +21,24 @@ std::shared_ptr<Sprite> Sprite::Create(const std::shared_ptr<Texture2D>& texture
     Debug::LogError("Could not create sprite: pixelsPerUnit must be above 0");
     return nullptr;
   }
-  auto sprite = std::make_shared<Sprite>(Key{}, texture, rect, pivot, pixelsPerUnit);
+  auto sprite = std::make_shared<Sprite>(Key{}, texture, rect, pivot, pixelsPerUnit, border);
   sprite->set_name(texture->name());
   return sprite;
 }
 
-Sprite::Sprite(Key, std::shared_ptr<Texture2D> texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit)
-    : mTexture(std::move(texture)), mRect(rect), mPivot(pivot), mPixelsPerUnit(pixelsPerUnit) {}
+Sprite::Sprite(Key, std::shared_ptr<Texture2D> texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit,
+               Vector4 border)
+    : mTexture(std::move(texture)),
+      mRect(rect),
+      mPivot(pivot),
+      mPixelsPerUnit(pixelsPerUnit),
+      mBorder(border) {}
+
+std::shared_ptr<Sprite> Sprite::Copy(std::string name) const {
+  auto copy = std::make_shared<Sprite>(Key{}, mTexture, mRect, mPivot, mPixelsPerUnit, mBorder);
+  copy->set_name(std::move(name));
+  return copy;
+}
 
 Bounds Sprite::bounds() const {
   const Vector2 size = mRect.size() / mPixelsPerUnit;

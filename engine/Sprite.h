@@ -1,7 +1,9 @@
 #pragma once
-// A sprite: a rectangle of a texture with a pivot and a size in world units.
+// A sprite: a rectangle of a texture with a pivot, a border (the nine-slice edges, left, bottom,
+// right, top in pixels) and a size in world units.
 
 #include <memory>
+#include <string>
 
 #include "engine/Geometry.h"
 #include "engine/Object.h"
@@ -17,13 +19,18 @@ class Sprite : public Object {
   // rect in pixels of the texture, pivot normalised (0..1 across the rectangle). Null with an
   // error when the texture is absent, the rectangle leaves it or pixelsPerUnit is not above 0.
   static std::shared_ptr<Sprite> Create(const std::shared_ptr<Texture2D>& texture, const Rect& rect,
-                                        Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
-  Sprite(Key, std::shared_ptr<Texture2D> texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit);
+                                        Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f,
+                                        Vector4 border = {});
+  Sprite(Key, std::shared_ptr<Texture2D> texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit,
+         Vector4 border);
+  // A new sprite over the same texture rectangle, named as given.
+  std::shared_ptr<Sprite> Copy(std::string name) const;
 
   Rect rect() const { return mRect; }
   // The pivot in pixels from the rectangle's bottom-left corner.
   Vector2 pivot() const { return Vector2::Scale(mPivot, mRect.size()); }
   float pixelsPerUnit() const { return mPixelsPerUnit; }
+  Vector4 border() const { return mBorder; }
   Texture2D* texture() const { return mTexture && !mTexture->IsDestroyed() ? mTexture.get() : nullptr; }
   // Size in world units.
   Bounds bounds() const;
@@ -33,6 +40,7 @@ class Sprite : public Object {
   Rect mRect;
   Vector2 mPivot;
   float mPixelsPerUnit;
+  Vector4 mBorder;
 };
 
 }  // namespace engine

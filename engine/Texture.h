@@ -37,6 +37,9 @@ bool FormatHasAlpha(TextureFormat format);
 // Whether the format stores colour channels.
 bool FormatHasColor(TextureFormat format);
 
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
+
 class Texture : public Object {
  public:
   // Largest width or height accepted; anything bigger is refused (the decoder's cap too).
@@ -44,11 +47,18 @@ class Texture : public Object {
 
   int width() const { return mWidth; }
   int height() const { return mHeight; }
+  // How it would be sampled; kept for whoever reads it back.
+  FilterMode filterMode() const { return mFilterMode; }
+  void set_filterMode(FilterMode m) { mFilterMode = m; }
+  TextureWrapMode wrapMode() const { return mWrapMode; }
+  void set_wrapMode(TextureWrapMode m) { mWrapMode = m; }
 
  protected:
   Texture() = default;
   int mWidth = 0;
   int mHeight = 0;
+  FilterMode mFilterMode = FilterMode::Bilinear;
+  TextureWrapMode mWrapMode = TextureWrapMode::Repeat;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/Texture2D.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include <stb/stb_image.h>
@@ -141,35 +143,70 @@ bool PngChunksFit(std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-bool Texture2D::LoadImage(std::span<const std::uint8_t> data, bool) {
-  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+bool PeekPngSize(std::span<const std::uint8_t> data, int& width, int& height) {
+  if (data.size() < 8 || data.size() > static_cast<std::size_t>(INT32_MAX) || data[0] != 0x89 ||
+      data[1] != 'P' || data[2] != 'N' || data[3] != 'G' || !PngChunksFit(data))
+    return false;
+  int comp = 0;
+  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
+                               &width, &height, &comp) != 0 &&
+         ValidSize(width, height);
+}
+
+std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {
+  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
   const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
   const int len = static_cast<int>(data.size());
   const bool isPng =
       data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
-  if (isPng && !PngChunksFit(data)) return false;
+  if (isPng && !PngChunksFit(data)) return std::nullopt;
   int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || !ValidSize(w, h)) return false;
+  if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || !ValidSize(w, h)) return std::nullopt;
   stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
-  if (!decoded) return false;
+  if (!decoded) return std::nullopt;
   if (!ValidSize(w, h)) {
     stbi_image_free(decoded);
-    return false;
+    return std::nullopt;
   }
-  TextureFormat format = mFormat == TextureFormat::ARGB32 ? TextureFormat::ARGB32
-                         : isPng                          ? TextureFormat::RGBA32
-                                                          : TextureFormat::RGB24;
-  Reinitialize(w, h, format, mMipmapCount > 1);
+  DecodedImage image;
+  image.width = w;
+  image.height = h;
+  image.png = isPng;
+  image.pixels.resize(static_cast<std::size_t>(w) * h);
   // The image's first row is its top one.
+  static_assert(sizeof(Color32) == 4);
   for (int y = 0; y < h; ++y) {
-    const stbi_uc* row = decoded + static_cast<std::size_t>(h - 1 - y) * w * 4;
-    for (int x = 0; x < w; ++x) {
-      const stbi_uc* p = row + static_cast<std::size_t>(x) * 4;
-      At(x, y) = Normalise(Color32(p[0], p[1], p[2], p[3]));
-    }
+    std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * w,
+                decoded + static_cast<std::size_t>(h - 1 - y) * w * 4, static_cast<std::size_t>(w) * 4);
   }
   stbi_image_free(decoded);
+  return image;
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> data, bool) {
+  std::optional<DecodedImage> image = DecodeImage(data);
+  if (!image) return false;
+  TextureFormat format = mFormat == TextureFormat::ARGB32 ? TextureFormat::ARGB32
+                         : image->png                     ? TextureFormat::RGBA32
+                                                          : TextureFormat::RGB24;
+  AdoptImage(std::move(*image), format, mMipmapCount > 1);
   return true;
+}
+
+void Texture2D::AdoptImage(DecodedImage&& image, TextureFormat format, bool mipChain) {
+  if (!ValidSize(image.width, image.height) ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+    return;
+  mFormat = format;
+  mWidth = image.width;
+  mHeight = image.height;
+  mMipmapCount = 1;
+  if (mipChain) {
+    for (int s = std::max(mWidth, mHeight); s > 1; s /= 2) ++mMipmapCount;
+  }
+  mPixels = std::move(image.pixels);
+  if (!FormatHasAlpha(mFormat) || !FormatHasColor(mFormat))
+    for (Color32& c : mPixels) c = Normalise(c);
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {

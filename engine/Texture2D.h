@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,19 @@
 #include "engine/Texture.h"
 
 namespace engine {
+
+// An image decoded off the main thread: RGBA pixels, bottom row first.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  bool png = false;
+  std::vector<Color32> pixels;
+};
+// Safe on any thread. PNG or JPEG bytes decoded; none for bytes that do not decode or an image
+// larger than Texture::kMaxDimension.
+std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data);
+// Safe on any thread. The size of a PNG whose chunks lie inside the bytes; false otherwise.
+bool PeekPngSize(std::span<const std::uint8_t> data, int& width, int& height);
 
 class Texture2D : public Texture {
  public:
@@ -53,6 +67,8 @@ class Texture2D : public Texture {
   // JPEG image or RGBA32 for a PNG one unless the texture is ARGB32). False, texture unchanged,
   // for bytes that do not decode or an image larger than kMaxDimension.
   bool LoadImage(std::span<const std::uint8_t> data, bool markNonReadable = false);
+  // Takes a decoded image's pixels (moved, not copied) and its size, in the given format.
+  void AdoptImage(DecodedImage&& image, TextureFormat format, bool mipChain);
   // PNG bytes, top row first; RGB for formats without alpha, RGBA otherwise. Empty for a
   // compressed texture (with an error).
   std::vector<std::uint8_t> EncodeToPNG() const;

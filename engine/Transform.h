@@ -88,6 +88,7 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  friend class TemplateBuilder;
   // The list that owns this transform's object: the parent's children or its scene's roots.
   std::vector<std::shared_ptr<GameObject>>& OwnerList() const;
   std::shared_ptr<GameObject> TakeFromOwner();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/AssetBundle.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/CoroutineState.h"
@@ -19,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/HostCollect.h"
 #include "engine/Input.h"
+#include "engine/LoadWorkers.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
@@ -518,6 +520,7 @@ void World::Step(double dt) {
   OnAfterUpdate();
 
   mPhase = FramePhase::Tasks;
+  LoadWorkers::RunCompletions();  // finished loader work first, so its waiters resume below
   ResumeTasks(FramePhase::Tasks);
 
   mPhase = FramePhase::LateUpdate;
@@ -596,6 +599,8 @@ void World::ResetEngineStatics() {
   AudioSource::ResetAudio();
   HostCollector::Reset();
   GUIUtility::Reset();
+  LoadWorkers::Reset();
+  AssetBundle::ResetLoaded();
 }
 
 void World::OnInputPhase() {

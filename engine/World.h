@@ -9,8 +9,9 @@
 //   3. update    Start of every behaviour that runs and has not started, then Update of every
 //                started running behaviour (in the order they were added), then the tweens
 //                and the playing audio sources
-//   4. tasks     tasks waiting for the next frame, seconds, real time, a predicate or another
-//                task are resumed, in the order they were started
+//   4. tasks     the loader workers' finished work is applied (LoadWorkers), then tasks waiting
+//                for the next frame, seconds, real time, a predicate or another task are
+//                resumed, in the order they were started
 //   5. late      LateUpdate
 //   6. fixed     FixedUpdate once per whole fixed time step accumulated (scaled time)
 //   7. cameras   every running camera by depth raises its render hooks (pre-render, image

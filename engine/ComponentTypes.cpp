@@ -1,0 +1,115 @@
+#include "engine/ComponentTypes.h"
+
+#include <map>
+
+#include "engine/DataAsset.h"
+#include "engine/Image.h"
+#include "engine/MainThread.h"
+#include "engine/RectTransform.h"
+#include "engine/SerializedFields.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Transform.h"
+
+namespace engine {
+namespace {
+
+template <class E>
+using Table = std::map<std::string, E, std::less<>>;
+
+void RegisterEngineTypes(Table<ComponentTypes::Entry>& table);
+
+Table<ComponentTypes::Entry>& Components() {
+  static Table<ComponentTypes::Entry> table = [] {
+    Table<ComponentTypes::Entry> t;
+    RegisterEngineTypes(t);
+    return t;
+  }();
+  return table;
+}
+
+Table<DataAssetTypes::Entry>& DataAssets() {
+  static Table<DataAssetTypes::Entry> table;
+  return table;
+}
+
+template <class T>
+void Add(Table<ComponentTypes::Entry>& t, std::string name,
+         std::function<void(T&, const SerializedFields&)> apply) {
+  ComponentTypes::Entry e{
+      name, [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); },
+      [apply = std::move(apply)](Component& c, const SerializedFields& f) { apply(static_cast<T&>(c), f); }};
+  t[name] = std::move(e);
+}
+
+void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
+  Add<SpriteRenderer>(t, "SpriteRenderer", [](SpriteRenderer& r, const SerializedFields& f) {
+    r.set_drawMode(static_cast<SpriteDrawMode>(f["drawMode"].AsInt(0)));
+    r.set_sprite(f["sprite"].AsAsset<Sprite>());
+    if (f.Has("size")) r.set_size(f["size"].AsVector2());
+    r.set_color(f["color"].AsColor(Color::white()));
+    std::vector<std::shared_ptr<Material>> materials;
+    for (const auto& m : f["materials"].AsArray()) materials.push_back(m.AsAsset<Material>());
+    if (!materials.empty()) r.set_sharedMaterials(std::move(materials));
+  });
+  Add<Image>(t, "Image", [](Image& i, const SerializedFields& f) {
+    i.set_sprite(f["sprite"].AsAsset<Sprite>());
+    i.set_color(f["color"].AsColor(Color::white()));
+  });
+  Add<RectTransform>(t, "RectTransform", [](RectTransform& r, const SerializedFields& f) {
+    r.set_anchorMin(f["anchorMin"].AsVector2(r.anchorMin()));
+    r.set_anchorMax(f["anchorMax"].AsVector2(r.anchorMax()));
+    r.set_pivot(f["pivot"].AsVector2(r.pivot()));
+    r.set_anchoredPosition(f["anchoredPosition"].AsVector2(r.anchoredPosition()));
+    r.set_sizeDelta(f["sizeDelta"].AsVector2(r.sizeDelta()));
+  });
+}
+
+}  // namespace
+
+void ComponentTypes::Register(std::string name, std::function<std::shared_ptr<Component>()> create,
+                              std::function<void(Component&, const SerializedFields&)> apply) {
+  Entry e{name, std::move(create), std::move(apply)};
+  Components()[name] = std::move(e);
+}
+
+const ComponentTypes::Entry* ComponentTypes::Find(std::string_view name) {
+  auto& t = Components();
+  auto it = t.find(name);
+  return it == t.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ComponentTypes::Names() {
+  std::vector<std::string> out;
+  for (const auto& [name, e] : Components()) out.push_back(name);
+  return out;
+}
+
+void ComponentTypes::ApplyTransform(Component& component, const SerializedFields& f) {
+  auto& t = static_cast<Transform&>(component);
+  t.set_localPosition(f["localPosition"].AsVector3(t.localPosition()));
+  if (f.Has("localRotation")) {
+    const Vector4 q = f["localRotation"].AsVector4({0, 0, 0, 1});
+    t.set_localRotation(Quaternion(q.x, q.y, q.z, q.w));
+  }
+  t.set_localScale(f["localScale"].AsVector3(t.localScale()));
+}
+
+void DataAssetTypes::Register(std::string name, std::function<std::shared_ptr<DataAsset>()> create,
+                              std::function<void(DataAsset&, const SerializedFields&)> apply) {
+  Entry e{name, std::move(create), std::move(apply)};
+  DataAssets()[name] = std::move(e);
+}
+
+const DataAssetTypes::Entry* DataAssetTypes::Find(std::string_view name) {
+  auto& t = DataAssets();
+  auto it = t.find(name);
+  return it == t.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> DataAssetTypes::Names() {
+  std::vector<std::string> out;
+  for (const auto& [name, e] : DataAssets()) out.push_back(name);
+  return out;
+}
+
+}  // namespace engine
