@@ -13,6 +13,7 @@
 
 #include "app/ZelmoraBoot.h"
 #include "core/XEngineVarient.h"
+#include "core/script/XLuaLoader.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -34,6 +35,8 @@ constexpr const char* kUsage =
     "  --package FILE     the Android profile's application package zip (default: DATA/base.apk)\n"
     "  --frames N         stop after N frames\n"
     "  --dev              development switch (info log lines print)\n"
+    "  --compiled-lua     the script loader also takes compiled (bytecode) chunks from the game's\n"
+    "                     bundles (default: text chunks only)\n"
     "  --seconds S        stop after S seconds\n"
     "  --pause-at N       after N frames the application pauses for 5 frames, then resumes\n"
     "  --help             this text\n"
@@ -79,6 +82,8 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
       o.help = true;
     } else if (arg == "--dev") {
       XEngineVarient::platformDev = true;
+    } else if (arg == "--compiled-lua") {
+      XLuaLoader::SetCompiledChunksAllowed(true);
     } else if (auto v = value("--platform")) {
       if (!engine::ParsePlatform(*v, app.platform)) return "unknown platform '" + std::string(*v) + "'";
     } else if (auto v = value("--data")) {

@@ -96,11 +96,7 @@ std::string Logo_OS_LOGO_WEBGL() { return std::string(C::OS_LOGO_WEBGL.begin(), 
 using F = XFileUtil;
 using Opt = XOptStringList;
 
-bool Guard(const std::string& path) {
-  if (XPathGuard::IsAllowed(path)) return true;
-  XLog::LogError("XFileUtil | path outside the writable folders | ", path);
-  return false;
-}
+bool Guard(const std::string& path) { return XPathGuard::Check("XFileUtil", path).has_value(); }
 bool FileCopy3(const std::string& s, const std::string& d, bool over) {
   return Guard(d) && F::FileCopy(s, d, over);
 }

@@ -190,10 +190,7 @@ script::Bytes MergeHttpStreamFrag(const std::vector<script::Bytes>& parts) {
 // A script's cache file is held to the writable folders fixed at start-up.
 void SaveHttpCacheFile(const std::string& cacheFilePath, const std::vector<script::Bytes>& parts,
                        int32_t& writeCnt) {
-  if (!XPathGuard::IsAllowed(cacheFilePath)) {
-    XLog::LogError("SaveHttpCacheFile | path outside the writable folders | ", cacheFilePath);
-    return;
-  }
+  if (!XPathGuard::Check("SaveHttpCacheFile", cacheFilePath)) return;
   B::SaveHttpCacheFile(cacheFilePath, Fragments(parts), writeCnt);
 }
 

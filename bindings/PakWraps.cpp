@@ -21,11 +21,7 @@ using Opt = std::optional<std::string>;
 
 // Every file a script makes the archive or version classes write is held to the writable
 // folders fixed at start-up, whatever path a (downloaded) script hands in.
-bool Guard(const char* who, const std::string& path) {
-  if (XPathGuard::IsAllowed(path)) return true;
-  XLog::LogError(std::string(who) + " | path outside the writable folders | ", path);
-  return false;
-}
+bool Guard(const char* who, const std::string& path) { return XPathGuard::Check(who, path).has_value(); }
 std::string PathOr(const Opt& path, const std::string& fallback) { return path ? *path : fallback; }
 
 // Byte buffers travel as script strings with their exact bytes; none gives nil.

@@ -21,11 +21,7 @@ using Names = std::vector<std::string>;
 
 // Every folder or archive a script makes these classes write is held to the writable folders
 // fixed at start-up, whatever path a (downloaded) script hands in.
-bool Guard(const char* who, const std::string& path) {
-  if (XPathGuard::IsAllowed(path)) return true;
-  XLog::LogError(std::string(who) + " | path outside the writable folders | ", path);
-  return false;
-}
+bool Guard(const char* who, const std::string& path) { return XPathGuard::Check(who, path).has_value(); }
 // A filter list the script leaves out (nil) filters nothing.
 XOptStringList Filter(const Names& names) {
   if (names.empty()) return std::nullopt;

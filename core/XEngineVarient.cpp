@@ -407,6 +407,12 @@ XPathText XEngineVarient::AppPakReservedPath() {
 }
 void XEngineVarient::SetAppPakReservedPath(XPathText v) { gPaths.appPakReserved = std::move(v); }
 
+void XEngineVarient::ResetCachedValues() {
+  gResMode.store(0, std::memory_order_release);
+  gIdentity = Identity{};
+  gPaths = Paths{};
+}
+
 XPathText XEngineVarient::AppDocumentPath() {
   return CachedOpt(gPaths.appDocument, []() -> XPathText {
     switch (P::Current()) {

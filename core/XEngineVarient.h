@@ -56,6 +56,10 @@ class XEngineVarient {
   // platformDev, the Windows or macOS player, or a mode below 10 (the editor). Any thread.
   static bool IsDevelopMode();
 
+  // Test fixtures only: forgets the resource mode, the platform identity and every cached path,
+  // so that the next reads compute them for the current platform profile.
+  static void ResetCachedValues();
+
   // ---- platform identity (left at -1 / null in the editor)
   static int32_t OSId();
   static std::optional<std::string> OSName();

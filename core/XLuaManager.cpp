@@ -53,37 +53,66 @@ void ProtectedCall(lua_State* L, int handler, int nargs, int nresults) {
   }
 }
 
-// The first allowed roots of script file access: fixed once, from folders no script can set.
+// The roots of script file access, fixed once, before any script runs: the engine's persistent
+// and cache folders, the platform's document folder and, on the desktop profiles, one narrow
+// workspace folder: the work cache, or the local system root where a profile has none. (The
+// whole workspace is too wide: it is the data folder plus "/../../../", which is "/" for a data
+// folder near the top.) The guard itself refuses "/", the home folder and anything above it.
 void FixPathRoots() {
   std::vector<std::string> roots;
-  for (const std::string& folder :
-       {engine::Application::persistentDataPath(), engine::Application::temporaryCachePath()})
-    if (!folder.empty()) roots.push_back(folder);
+  auto add = [&roots](const std::optional<std::string>& folder) {
+    if (folder && !folder->empty()) roots.push_back(*folder);
+  };
+  add(engine::Application::persistentDataPath());
+  add(engine::Application::temporaryCachePath());
   auto platform = engine::Application::platform();
-  if (engine::Application::isEditor() || platform == engine::RuntimePlatform::WindowsPlayer ||
-      platform == engine::RuntimePlatform::OSXPlayer) {
-    std::string work = XEngineVarient::LocalRootPath();
-    if (!work.empty()) roots.push_back(work);
-  }
+  const bool desktop = engine::Application::isEditor() ||
+                       platform == engine::RuntimePlatform::WindowsPlayer ||
+                       platform == engine::RuntimePlatform::OSXPlayer;
+  XPathText documents = XEngineVarient::AppDocumentPath();
+  add(documents);
+  if (desktop && !documents) add(XEngineVarient::LocalSysRoot());
   XPathGuard::SetAllowedRoots(roots);
 }
 
 // ---- guarded standard-library operations -------------------------------------------------------
+// The unguarded originals live in a registry table under a private key: no script reaches the
+// registry, and no script-visible closure holds them as upvalues.
+char gOriginalsKey;
+
 int Refuse(lua_State* L) {
   return luaL_error(L, "%s is not available to scripts", lua_tostring(L, lua_upvalueindex(1)));
 }
 
+// The canonical form of the path argument at idx when the guard allows it, put in its place so
+// the original acts on the path that was checked; false when refused.
 bool Allowed(lua_State* L, int idx) {
   const char* path = luaL_checkstring(L, idx);
-  return XPathGuard::IsAllowed(path);
+  std::optional<std::string> canon = XPathGuard::CheckedPath(path);
+  if (!canon) return false;
+  lua_pushlstring(L, canon->data(), canon->size());
+  lua_replace(L, idx);
+  return true;
 }
 
-// Calls the original function (upvalue 1) with the arguments as given.
+// Calls the original (named by upvalue 1) with the arguments as given. It runs under a protected
+// call of its own with the hooks off, so no script code (an error handler, a hook) runs while it
+// is on the stack; its error is raised again from here.
 int CallOriginal(lua_State* L) {
-  int n = lua_gettop(L);
+  const int n = lua_gettop(L);
+  lua_pushlightuserdata(L, &gOriginalsKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
   lua_pushvalue(L, lua_upvalueindex(1));
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
   lua_insert(L, 1);
-  lua_call(L, n, LUA_MULTRET);
+  const lua_Hook hook = lua_gethook(L);
+  const int mask = lua_gethookmask(L);
+  const int count = lua_gethookcount(L);
+  lua_sethook(L, nullptr, 0, 0);
+  const int status = lua_pcall(L, n, LUA_MULTRET, 0);
+  lua_sethook(L, hook, mask, count);
+  if (status != 0) return lua_error(L);
   return lua_gettop(L);
 }
 
@@ -115,11 +144,23 @@ int GuardedOutput(lua_State* L) {
 }
 
 void Wrap(lua_State* L, const char* lib, const char* name, lua_CFunction guard) {
+  const std::string key = std::string(lib) + "." + name;
+  lua_pushlightuserdata(L, &gOriginalsKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &gOriginalsKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
   lua_getglobal(L, lib);
   lua_getfield(L, -1, name);
+  lua_setfield(L, -3, key.c_str());
+  lua_pushlstring(L, key.data(), key.size());
   lua_pushcclosure(L, guard, 1);
   lua_setfield(L, -2, name);
-  lua_pop(L, 1);
+  lua_pop(L, 2);
 }
 void Disable(lua_State* L, const char* lib, const char* name) {
   lua_getglobal(L, lib);

@@ -15,6 +15,7 @@
 #include "bindings/DelegateFactory.h"
 #include "bindings/LuaBinder.h"
 #include "bindings/tests/FoundationCoreNames.h"
+#include "bindings/tests/ScriptWrapsFixture.h"
 #include "core/script/ScriptState.h"
 #include "engine/World.h"
 #include "foundation/XPathGuard.h"
@@ -53,7 +54,7 @@ const std::set<std::string> kNotYet = {
 };
 
 constexpr const char* kProbe = R"lua(
-local function up(f, i) local _, v = debug.getupvalue(f, i) return v end
+local up = __upvalue
 local function sides(C)
   local mt = getmetatable(C)
   return { consts = up(mt.__index, 1), sgetters = up(mt.__index, 2), ssetters = up(mt.__newindex, 1),
@@ -111,6 +112,7 @@ struct FoundationCoreWraps : ::testing::Test {
   FoundationCoreWraps() {
     LuaBinder::Bind(state);
     DelegateFactory::Init();
+    wrapstest::InstallUpvalueHook(L);
     state.DoString(kProbe);
   }
   std::string Call(const char* fn, std::initializer_list<const char*> args) {
@@ -202,6 +204,7 @@ TEST_F(FoundationCoreWraps, ScriptFileWritesAndDeletesStayInTheWritableFolders) 
   fs::path base = fs::temp_directory_path() / ("fcwraps_" + std::to_string(::getpid()));
   fs::create_directories(base / "root");
   fs::create_directories(base / "outside");
+  XPathGuard::ResetRoots();
   ASSERT_TRUE(XPathGuard::SetAllowedRoots({(base / "root").string()}));
   std::string root = (base / "root").string(), outside = (base / "outside").string();
   lua_pushstring(L, root.c_str());

@@ -21,10 +21,19 @@
 
 namespace wrapstest {
 
+// The tests' own window onto a closure's upvalues (the scripts' debug library has none):
+// __upvalue(f, i) gives the i-th upvalue of f.
+inline int UpvalueHook(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  if (!lua_getupvalue(L, 1, static_cast<int>(luaL_checkinteger(L, 2)))) lua_pushnil(L);
+  return 1;
+}
+inline void InstallUpvalueHook(lua_State* L) { lua_register(L, "__upvalue", &UpvalueHook); }
+
 // offered(cls) lists a class table's own entries, not its bases': "f" function, "rw"/"r"/"w"
 // variables, "srw"/"sr"/"sw" static variables, "c=<value>" constants.
 inline constexpr const char* kOfferedProbe = R"lua(
-local function up(f, i) local _, v = debug.getupvalue(f, i) return v end
+local up = __upvalue
 function offered(cls)
   local C = Tovrin[cls]
   if C == nil or getmetatable(C) == nil then return "" end
@@ -71,14 +80,19 @@ class ScriptWrapsFixture : public ::testing::Test {
       : base(std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(::getpid()))) {
     LuaBinder::Bind(state);
     DelegateFactory::Init();
+    InstallUpvalueHook(L);
     state.DoString(kOfferedProbe);
     std::filesystem::create_directories(base / "root");
     std::filesystem::create_directories(base / "outside");
+    XPathGuard::ResetRoots();
     XPathGuard::SetAllowedRoots({(base / "root").string()});
     SetGlobal("root", (base / "root").string());
     SetGlobal("outside", (base / "outside").string());
   }
-  ~ScriptWrapsFixture() override { std::filesystem::remove_all(base); }
+  ~ScriptWrapsFixture() override {
+    XPathGuard::ResetRoots();
+    std::filesystem::remove_all(base);
+  }
 
   void SetGlobal(const char* name, const std::string& value) {
     lua_pushlstring(L, value.data(), value.size());

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/script/ScriptError.h"
+#include "core/script/ScriptSandbox.h"
 #include "core/script/ScriptStack.h"
 #include "engine/Log.h"
 
@@ -65,6 +66,7 @@ State::State() {
   mL = luaL_newstate();
   if (!mL) throw std::runtime_error("cannot create the script state");
   luaL_openlibs(mL);
+  CloseNativeDoors(mL);
   mLife = std::make_shared<StateLife>();
   mLife->L = mL;
   mLife->state = this;

@@ -7,6 +7,7 @@
 
 #include "core/XEngineVarient.h"
 #include "core/script/LuaConst.h"
+#include "core/script/ScriptSandbox.h"
 #include "engine/Application.h"
 #include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
@@ -18,6 +19,7 @@ const std::string XLuaLoader::KeyLuaDir = "/" + XEngineConst::ResDirLuaName + "/
 namespace {
 XLuaLoader* gCurrent = nullptr;
 XLuaLoader::TextAssetFinder gFinder;
+bool gCompiledAllowed = false;
 std::vector<std::string> gSearchPaths;
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -136,9 +138,15 @@ std::optional<std::vector<uint8_t>> XLuaLoader::ReadEditorFile(const std::string
   return std::nullopt;
 }
 
+void XLuaLoader::SetCompiledChunksAllowed(bool allowed) { gCompiledAllowed = allowed; }
+bool XLuaLoader::CompiledChunksAllowed() { return gCompiledAllowed; }
+
+bool XLuaLoader::ReadsFromBundles() {
+  return XEngineVarient::GetResMode() == XResMode::Pak || !engine::Application::isEditor();
+}
+
 std::optional<std::vector<uint8_t>> XLuaLoader::ReadLuaFile(const std::string& fileName) {
-  if (XEngineVarient::GetResMode() != XResMode::Pak && engine::Application::isEditor())
-    return ReadEditorFile(fileName);
+  if (!ReadsFromBundles()) return ReadEditorFile(fileName);
   const std::string assetName = GetLuaBundleResName(fileName);
   const std::string bundleName = GetLuaBundleName(fileName);
   std::shared_ptr<engine::TextAsset> asset =
@@ -175,9 +183,12 @@ bool XLuaLoader::LoadChunk(lua_State* L, const std::string& name, std::string& e
   }
   size_t skip =
       bytes->size() >= 3 && (*bytes)[0] == 0xEF && (*bytes)[1] == 0xBB && (*bytes)[2] == 0xBF ? 3 : 0;
-  std::string chunkName = "@" + name;
-  if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes->data()) + skip, bytes->size() - skip,
-                      chunkName.c_str()) != 0) {
+  const std::string chunkName = "@" + name;
+  const std::string_view chunk(reinterpret_cast<const char*>(bytes->data()) + skip, bytes->size() - skip);
+  const bool compiledOk = gCompiledAllowed && ReadsFromBundles();
+  const int status = compiledOk ? luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName.c_str(), "bt")
+                                : script::LoadTextChunk(L, chunk, chunkName.c_str());
+  if (status != 0) {
     error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load " + name;
     lua_pop(L, 1);
     return false;

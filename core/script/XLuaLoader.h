@@ -55,8 +55,17 @@ class XLuaLoader {
   // and native searchers are removed: code comes only through the reader), dofile and loadfile.
   static void InstallInto(lua_State* L);
   // Reads and compiles a chunk through the current reader, leaving it on the stack; false with
-  // the error text when nothing could be read or compiled.
+  // the error text when nothing could be read or compiled. Chunks are text: a compiled one is
+  // refused, unless compiled chunks are allowed and it came from a bundle.
   static bool LoadChunk(lua_State* L, const std::string& name, std::string& error);
+
+  // Whether compiled (bytecode) chunks of the game's own bundles load; off unless the player's
+  // start-up option turns it on. LuaJIT does not verify bytecode, so only trusted bundles may
+  // carry it; plain files and every script-given text stay text only.
+  static void SetCompiledChunksAllowed(bool allowed);
+  static bool CompiledChunksAllowed();
+  // Whether chunks come from bundles in the current mode (plain files in the editor otherwise).
+  static bool ReadsFromBundles();
 
  private:
   std::optional<std::vector<uint8_t>> ReadEditorFile(const std::string& fileName);

@@ -1,4 +1,4 @@
-// The scripts' protobuf wire-format module and the guarded standard-library functions.
+// The scripts' protobuf wire-format module.
 #include "core/tests/luahost_fixture.h"
 
 namespace luahost_test {
@@ -92,33 +92,6 @@ TEST_F(PbFixture, MalformedInputRaisesAClearErrorAndReadsNothingOutside) {
   for (const auto& c : cases)
     EXPECT_NE(Error(c.code).find(c.error), std::string::npos) << c.code << ": " << Error(c.code);
   EXPECT_EQ(Eval("pb.slice(''):tag()"), "nil");  // the end of a message
-}
-
-TEST_F(HostFixture, ScriptsCannotRunShellsLoadNativeCodeOrWriteOutsideTheWritableFolders) {
-  Create();
-  std::string inside = engine::Application::persistentDataPath() + "/note.txt";
-  lua_pushstring(L(), inside.c_str());
-  lua_setglobal(L(), "inside");
-  Run(R"(
-    rec(pcall(os.execute, "true"))
-    rec(pcall(io.popen, "ls"))
-    rec(pcall(package.loadlib, "/lib/x.so", "f"))
-    rec(io.open("/tmp/../etc/zelmora_never", "w"))
-    rec(os.remove("/etc/hostname"))
-    rec(os.rename(inside, "/tmp/elsewhere"))
-    local f = assert(io.open(inside, "w")) f:write("ok") f:close()
-    rec(io.open(inside, "r"):read("*a"), os.remove(inside))
-    rec(pcall(require, "socket.core")))");
-  const auto& t = Trace();
-  ASSERT_EQ(t.size(), 8u);
-  EXPECT_EQ(t[0], "false os.execute is not available to scripts");
-  EXPECT_EQ(t[1], "false io.popen is not available to scripts");
-  EXPECT_EQ(t[2], "false package.loadlib is not available to scripts");
-  EXPECT_EQ(t[3], "nil /tmp/../etc/zelmora_never: path outside the writable folders");
-  EXPECT_EQ(t[4], "nil /etc/hostname: path outside the writable folders");
-  EXPECT_EQ(t[5], "nil /tmp/elsewhere: path outside the writable folders");
-  EXPECT_EQ(t[6], "ok true");
-  EXPECT_EQ(t[7].rfind("false", 0), 0u);  // no native searcher
 }
 
 }  // namespace

@@ -499,6 +499,7 @@ TEST(XPathGuardTest, CanonicalFormsAgainstFixedRoots) {
   fs::create_directories(dir / "rootx");
   fs::create_directory_symlink("/etc", dir / "root/link");
 
+  XPathGuard::ResetRoots();
   EXPECT_FALSE(XPathGuard::IsAllowed(dir / "root/sub"));  // no roots yet: nothing is allowed
   ASSERT_TRUE(XPathGuard::SetAllowedRoots({dir / "root/", dir / "later"}));
   EXPECT_FALSE(XPathGuard::SetAllowedRoots({"/"}));  // fixed at start-up
@@ -519,4 +520,30 @@ TEST(XPathGuardTest, CanonicalFormsAgainstFixedRoots) {
   };
   for (const auto& c : cases) EXPECT_EQ(XPathGuard::IsAllowed(c.path), c.allowed) << c.path;
   EXPECT_EQ(XPathGuard::Canonicalize(dir / "root/sub/../a/"), dir / "root/a");
+}
+
+TEST(XPathGuardTest, NeverTakesTheFileSystemRootTheHomeFolderOrAnythingAboveIt) {
+  engine::World world;
+  engine::LogCapture log;
+  TempDir dir;
+  fs::create_directories(dir / "home/user/app");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", (dir / "home/user").c_str(), 1);
+  XPathGuard::ResetRoots();
+  ASSERT_TRUE(XPathGuard::SetAllowedRoots({"/", dir / "home/user", dir / "home", dir / "home/user/app", "/tmp/.."}));
+  EXPECT_EQ(XPathGuard::GetAllowedRoots(), std::vector<std::string>{dir / "home/user/app"});
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "XPathGuard | root refused"));
+
+  // Deleting a folder as a whole needs one strictly below a root; writing takes the root too.
+  EXPECT_EQ(XPathGuard::CheckFolderBelow("T", dir / "home/user/app/sub/"), dir / "home/user/app/sub");
+  EXPECT_EQ(XPathGuard::CheckFolderBelow("T", dir / "home/user/app"), std::nullopt);
+  EXPECT_EQ(XPathGuard::Check("T", dir / "home/user/app"), dir / "home/user/app");
+  EXPECT_EQ(XPathGuard::Check("T", dir / "home/user/other"), std::nullopt);
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "T | path outside the writable folders | " + (dir / "home/user/other")));
+  XPathGuard::ResetRoots();
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }

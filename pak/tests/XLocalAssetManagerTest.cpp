@@ -71,6 +71,7 @@ struct Event {
 class HeadCache : public ::testing::Test {
  protected:
   void SetUp() override {
+    XPathGuard::ResetRoots();
     XPathGuard::SetAllowedRoots({dir.Path().string()});
     threads = root->AddComponent<XThreadManager>();
     web = root->AddComponent<XWebManager>();
@@ -80,7 +81,10 @@ class HeadCache : public ::testing::Test {
     ASSERT_TRUE(cache->LoadAllLocalAssets_HeadLocal(dir / "heads"));
     cache->SetThreadMgrInfo(0.002f, 8.0f, 5, 1, false);
   }
-  void TearDown() override { XLocalAssetManager::DestroyInstance(); }
+  void TearDown() override {
+    XLocalAssetManager::DestroyInstance();
+    XPathGuard::ResetRoots();
+  }
 
   TestAgent* Agent(const std::string& key, const std::string& url, int64_t uptime) {
     auto* agent = engine::GameObject::Create("head-" + key)->AddComponent<TestAgent>();

@@ -153,6 +153,7 @@ TEST(HeadIndex, CacheFolderMustLieInsideTheWritableRoots) {
   engine::World world;
   engine::LogCapture log;
   TempFolder dir;
+  XPathGuard::ResetRoots();
   XPathGuard::SetAllowedRoots({dir / "app"});
   auto cache = XLocalAssetManager::GetInstance("XLocalHeads");
   ASSERT_NE(cache, nullptr);

@@ -90,6 +90,7 @@ TEST(HeadImageCache, AsksTheCacheWhenItStartsAndLeavesWhenDestroyed) {
   engine::World world;
   const fs::path dir = fs::temp_directory_path() / ("zui_heads_" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  XPathGuard::ResetRoots();
   XPathGuard::SetAllowedRoots({dir.string()});
   auto cache = XLocalAssetManager::GetInstance(XLocalAssetConst::XLOCAL_ASSET_TAG_HEAD);
   ASSERT_TRUE(cache->LoadAllLocalAssets_HeadLocal((dir / "heads").string()));
