@@ -38,7 +38,9 @@ void Component::DestroyObject() {
     return;
   }
   mDestroying = true;
+  // The destroy callbacks may destroy the owning object too: both stay alive until the end.
   auto keep = shared_from_this();
+  std::shared_ptr<Object> ownerKeep = go ? go->shared_from_this() : nullptr;
   EngineDestroy();
   if (go && !go->IsDestroying()) {
     go->RemoveComponent(this);

@@ -165,6 +165,8 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActive(bool active) {
+  // A component's callback may destroy this object (and its owner): hold it across them.
+  auto keep = shared_from_this();
   auto components = mComponents;
   for (const auto& c : components) {
     // A callback may have flipped the state again; that change did its own propagation.
@@ -198,7 +200,10 @@ bool GameObject::AttachComponent(std::shared_ptr<Component> component) {
   if (auto behaviour = std::dynamic_pointer_cast<MonoBehaviour>(component)) {
     if (World* world = World::Current()) world->RegisterBehaviour(behaviour);
   }
-  if (activeInHierarchy()) component->EngineSetActive(true);
+  if (activeInHierarchy()) {
+    auto keep = shared_from_this();  // Awake may destroy this object
+    component->EngineSetActive(true);
+  }
   return true;
 }
 
@@ -210,7 +215,11 @@ void GameObject::DestroyObject() {
   ENGINE_ASSERT_MAIN_THREAD();
   if (mDestroying || IsDestroyed()) return;
   mDestroying = true;
+  // Any callback below may destroy anything, this object's parent included (a child's OnDestroy
+  // destroying its parent at once): the object and its parent stay alive until the walk ends.
   auto keep = shared_from_this();
+  std::shared_ptr<Object> parentKeep;
+  if (GameObject* parent = parentObject()) parentKeep = parent->shared_from_this();
   // Own components (OnDisable, OnDestroy), then the children, then the transform itself.
   auto components = mComponents;
   for (const auto& c : components) {
@@ -219,6 +228,8 @@ void GameObject::DestroyObject() {
   auto children = mTransform->mChildren;
   for (const auto& child : children) child->DestroyObject();
   mTransform->TakeFromOwner();
+  // Out of the hierarchy for good: no link to a parent that may go before this object does.
+  mTransform->mParent = nullptr;
   for (const auto& c : mComponents) {
     if (!c->IsDestroyed()) c->MarkDestroyed();
   }
@@ -251,7 +262,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool inst
   }
   raw->RegisterTree(world);
   raw->SetActive(active);
-  return raw;
+  // An Awake of the copy may have destroyed it.
+  return raw->IsDestroyed() ? nullptr : raw;
 }
 
 void DestroyImmediate(Object* object) {

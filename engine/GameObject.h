@@ -50,14 +50,15 @@ class GameObject final : public Object {
   bool CompareTag(std::string_view tag) const { return mTag == tag; }
 
   // Adds a component built from the arguments and runs its creation callbacks at once (when the
-  // object is active in the hierarchy; otherwise at its first activation).
+  // object is active in the hierarchy; otherwise at its first activation). Null when it was not
+  // added, or when a creation callback destroyed it (or this object).
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
     auto component = std::make_shared<T>(std::forward<Args>(args)...);
     if constexpr (std::is_base_of_v<MonoBehaviour, T>) component->mFramePhases = FramePhasesOf<T>();
-    T* raw = component.get();
-    return AttachComponent(std::move(component)) ? raw : nullptr;
+    // Null too when a creation callback destroyed the component or this object.
+    return AttachComponent(component) && !component->IsDestroyed() ? component.get() : nullptr;
   }
   // Adds an already built component; false (nothing added) for a null or attached component,
   // a second Transform or a destroyed object.
@@ -144,9 +145,9 @@ class GameObject final : public Object {
 };
 
 // A copy of the object and its subtree (names, flags, transforms and every component that can
-// copy itself), "(Clone)" appended to the copy's name. Without a parent the copy is a root of the
-// active scene placed where the original is in the world; with one it keeps the original's
-// local placement under it unless instantiateInWorldSpace.
+// copy itself), "(Clone)" appended to the copy's name; null when an Awake of the copy destroyed it. Without a
+// parent the copy is a root of the active scene placed where the original is in the world; with one it keeps
+// the original's local placement under it unless instantiateInWorldSpace.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
                         bool instantiateInWorldSpace = false);
 

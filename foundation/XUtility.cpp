@@ -42,6 +42,12 @@ namespace {
 
 GameObject* ObjectOf(Transform* t) { return engine::IsAlive(t) ? t->gameObject() : nullptr; }
 
+// Shared ownership of a live transform's object, across a call that may destroy it.
+std::shared_ptr<engine::Object> Hold(Transform* t) {
+  GameObject* go = ObjectOf(t);
+  return go ? go->shared_from_this() : nullptr;
+}
+
 void Place(GameObject* go, GameObject* parent) {
   if (engine::IsAlive(parent)) go->transform()->SetParent(parent->transform(), true);
 }
@@ -67,15 +73,22 @@ Transform* XUtility::NewGameObjectTrans(const std::string& name, Transform* pare
 }
 
 GameObject* XUtility::CloneGameObject(GameObject* goOrigin, GameObject* parent) {
+  // The copy's Awake and the move under the parent call out; they may destroy the copy or the
+  // original, so both are held and checked.
+  std::shared_ptr<engine::Object> originKeep, copyKeep;
   GameObject* copy;
   if (engine::IsAlive(goOrigin)) {
+    originKeep = goOrigin->shared_from_this();
     copy = engine::Instantiate(goOrigin);
+    if (!copy || !engine::IsAlive(goOrigin)) return nullptr;
     copy->set_name(goOrigin->name());
   } else {
     copy = GameObject::Create();
     goOrigin = copy;
   }
+  copyKeep = copy->shared_from_this();
   Place(copy, parent);
+  if (!engine::IsAlive(copy) || !engine::IsAlive(goOrigin)) return nullptr;
   Transform* t = copy->transform();
   const Transform* o = goOrigin->transform();
   // Read before each write: for an object that is its own original the values move with it.
@@ -87,7 +100,8 @@ GameObject* XUtility::CloneGameObject(GameObject* goOrigin, GameObject* parent) 
 }
 
 Transform* XUtility::CloneGameObjectTrans(GameObject* goOrigin, Transform* parent) {
-  return CloneGameObject(goOrigin, ObjectOf(parent))->transform();
+  GameObject* copy = CloneGameObject(goOrigin, ObjectOf(parent));
+  return copy ? copy->transform() : nullptr;
 }
 
 // ---- Fitting UI rectangles ----
@@ -129,9 +143,14 @@ void XUtility::UpdateChildLayer(GameObject* go, int layer) {
 
 void XUtility::SetParentAllChildTrans(Transform* transRoot, Transform* transParent) {
   if (!engine::IsAlive(transRoot) || !engine::IsAlive(transParent)) return;
-  std::vector<Transform*> children;
-  for (int i = 0; i < transRoot->childCount(); ++i) children.push_back(transRoot->GetChild(i));
-  for (Transform* child : children) child->SetParent(transParent, true);
+  // Each move may run activation callbacks, which may destroy any of these objects.
+  const auto rootKeep = Hold(transRoot), parentKeep = Hold(transParent);
+  std::vector<engine::Ref<Transform>> children;
+  for (int i = 0; i < transRoot->childCount(); ++i) children.emplace_back(transRoot->GetChild(i));
+  for (const auto& child : children) {
+    if (!engine::IsAlive(transRoot) || !engine::IsAlive(transParent)) return;
+    if (Transform* c = child.Get(); c && c->parent() == transRoot) c->SetParent(transParent, true);
+  }
 }
 
 std::string XUtility::GetChildPathByObject(GameObject* goChild, GameObject* goRoot) {
@@ -192,9 +211,11 @@ void XUtility::DestroyAllChildTrans(Transform* trans, bool bWithRoot) {
 
 void XUtility::DestroyAllChildImmediate(GameObject* go) {
   if (!engine::IsAlive(go)) return;
+  // A child's OnDestroy may destroy go itself: it is held, and the walk ends when it goes.
+  const auto keep = go->shared_from_this();
   Transform* t = go->transform();
   const int count = t->childCount();
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && engine::IsAlive(go); ++i) {
     Transform* first = t->GetChild(0);
     if (!first) break;
     engine::DestroyImmediate(first->gameObject());
@@ -203,12 +224,15 @@ void XUtility::DestroyAllChildImmediate(GameObject* go) {
 
 void XUtility::DestroyAllChildOnTrash(Transform* trashTrans, Transform* rootTrans, bool bWithRoot) {
   if (!engine::IsAlive(trashTrans) || !engine::IsAlive(rootTrans)) return;
+  // The moves run activation callbacks, which may destroy either object.
+  const auto trashKeep = Hold(trashTrans), rootKeep = Hold(rootTrans);
   if (bWithRoot) {
     rootTrans->SetParent(trashTrans, true);
-    engine::Destroy(rootTrans->gameObject());
+    if (engine::IsAlive(rootTrans)) engine::Destroy(rootTrans->gameObject());
     return;
   }
   SetParentAllChildTrans(rootTrans, trashTrans);
+  if (!engine::IsAlive(trashTrans)) return;
   const int count = trashTrans->childCount();
   for (int i = 0; i < count; ++i) {
     if (Transform* child = trashTrans->GetChild(i)) engine::Destroy(child->gameObject());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -138,6 +141,132 @@ TEST_F(LifeCycle, DestroyImmediateTakesEffectAtOnce) {
   engine::Ref<GameObject> ref(go);
   engine::DestroyImmediate(go);
   EXPECT_FALSE(ref);
+}
+
+// Runs a step from a callback: the engine calls out while it walks its objects, and the step may
+// destroy anything, the walker's own object and parent included.
+class Reentrant : public engine::MonoBehaviour {
+ public:
+  std::function<void()> onAwake, onDisable, onDestroy;
+
+ protected:
+  void Awake() override { Run(onAwake, "Awake"); }
+  void OnDisable() override { Run(onDisable, "OnDisable"); }
+  void OnDestroy() override { Run(onDestroy, "OnDestroy"); }
+
+ private:
+  void Run(std::function<void()>& f, const char* what) {
+    gCalls.push_back(gameObject()->name() + "." + what);
+    if (auto step = std::exchange(f, nullptr)) step();
+  }
+};
+
+TEST_F(LifeCycle, CallbacksThatDestroyTheirOwnObjectOrItsOwnersLeaveNothingDangling) {
+  using Arrange =
+      std::function<std::function<void()>(GameObject * p, GameObject * c, Reentrant * rp, Reentrant * rc)>;
+  struct Case {
+    const char* what;
+    // Arms the callbacks of p (the parent) and c (its child) and returns the action that starts it.
+    Arrange arrange;
+    bool parentGone, childGone;
+  } cases[] = {
+      {"a child's OnDestroy destroys its parent at once",
+       [](GameObject* p, GameObject* c, Reentrant*, Reentrant* rc) {
+         rc->onDestroy = [p] { engine::DestroyImmediate(p); };
+         return [c] { engine::DestroyImmediate(c); };
+       },
+       true, true},
+      {"a child's OnDisable destroys its parent while the parent deactivates",
+       [](GameObject* p, GameObject*, Reentrant*, Reentrant* rc) {
+         rc->onDisable = [p] { engine::DestroyImmediate(p); };
+         return [p] { p->SetActive(false); };
+       },
+       true, true},
+      {"the parent's OnDisable destroys the child while the parent deactivates",
+       [](GameObject* p, GameObject* c, Reentrant* rp, Reentrant*) {
+         rp->onDisable = [c] { engine::DestroyImmediate(c); };
+         return [p] { p->SetActive(false); };
+       },
+       false, true},
+      {"the parent's OnDestroy destroys the child first",
+       [](GameObject* p, GameObject* c, Reentrant* rp, Reentrant*) {
+         rp->onDestroy = [c] { engine::DestroyImmediate(c); };
+         return [p] { engine::DestroyImmediate(p); };
+       },
+       true, true},
+      {"a component's OnDestroy destroys its own object",
+       [](GameObject*, GameObject* c, Reentrant*, Reentrant* rc) {
+         rc->onDestroy = [c] { engine::DestroyImmediate(c); };
+         return [rc] { engine::DestroyImmediate(rc); };
+       },
+       false, true},
+      {"a component's OnDestroy destroys its object's parent",
+       [](GameObject* p, GameObject*, Reentrant*, Reentrant* rc) {
+         rc->onDestroy = [p] { engine::DestroyImmediate(p); };
+         return [rc] { engine::DestroyImmediate(rc); };
+       },
+       true, true},
+      {"a deferred destroy whose OnDestroy destroys the parent at once",
+       [](GameObject* p, GameObject* c, Reentrant*, Reentrant* rc) {
+         rc->onDestroy = [p] { engine::DestroyImmediate(p); };
+         return [c] {
+           engine::Destroy(c);
+           World::Current()->Step(0.01);
+         };
+       },
+       true, true},
+      {"moving the child under an inactive object runs its OnDisable, which destroys the old parent",
+       [](GameObject* p, GameObject* c, Reentrant*, Reentrant* rc) {
+         rc->onDisable = [p] { engine::DestroyImmediate(p); };
+         GameObject* off = GameObject::Create("off");
+         off->SetActive(false);
+         return [c, off] { c->transform()->SetParent(off->transform()); };
+       },
+       true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gCalls.clear();
+    GameObject* p = GameObject::Create("p");
+    GameObject* child = GameObject::Create("c");
+    child->transform()->SetParent(p->transform());
+    auto* rp = p->AddComponent<Reentrant>();
+    auto* rc = child->AddComponent<Reentrant>();
+    engine::Ref<GameObject> refP(p), refC(child);
+    c.arrange(p, child, rp, rc)();
+    EXPECT_EQ(!refP, c.parentGone);
+    EXPECT_EQ(!refC, c.childGone);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "c.OnDestroy"), c.childGone ? 1 : 0);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "p.OnDestroy"), c.parentGone ? 1 : 0);
+    auto roots = world.ActiveSceneData().roots;
+    for (const auto& root : roots) engine::DestroyImmediate(root.get());
+  }
+}
+
+// Destroys its object from Awake while armed; copies itself for Instantiate.
+class Suicidal : public engine::MonoBehaviour {
+ public:
+  static inline bool armed = true;
+
+ protected:
+  void Awake() override {
+    if (armed) engine::DestroyImmediate(gameObject());
+  }
+  std::shared_ptr<engine::Component> Clone() const override { return std::make_shared<Suicidal>(); }
+};
+
+TEST_F(LifeCycle, AnAwakeThatDestroysItsObjectGivesNoComponentAndNoCopy) {
+  GameObject* go = GameObject::Create("a");
+  engine::Ref<GameObject> ref(go);
+  EXPECT_EQ(go->AddComponent<Suicidal>(), nullptr);
+  EXPECT_FALSE(ref);
+
+  Suicidal::armed = false;
+  GameObject* original = GameObject::Create("b");
+  ASSERT_NE(original->AddComponent<Suicidal>(), nullptr);
+  Suicidal::armed = true;
+  EXPECT_EQ(engine::Instantiate(original), nullptr);  // the copy's Awake destroyed it
+  EXPECT_TRUE(engine::IsAlive(original));
 }
 
 TEST_F(LifeCycle, TransformCannotBeDestroyedAlone) {
