@@ -40,15 +40,15 @@ bool IsStrictlyInside(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-bool XProcessWatcher::IsClearDirAllowed(const std::string& dir) {
-  if (dir.empty() || dir.front() != '/') return false;
+std::optional<std::string> XProcessWatcher::CheckedClearDir(const std::string& dir) {
+  if (dir.empty() || dir.front() != '/') return std::nullopt;
   const auto canon = XPathGuard::Canonicalize(dir);
-  if (!canon || *canon == "/") return false;
+  if (!canon || *canon == "/") return std::nullopt;
   std::string home;
   if (const char* h = std::getenv("HOME"); h && *h) {
     if (auto c = XPathGuard::Canonicalize(h)) home = *c;
   }
-  if (!home.empty() && (*canon == home || IsStrictlyInside(home, *canon))) return false;
+  if (!home.empty() && (*canon == home || IsStrictlyInside(home, *canon))) return std::nullopt;
   std::vector<std::string> roots = XPathGuard::GetAllowedRoots();
   roots.push_back(engine::Application::persistentDataPath());
   roots.push_back(engine::Application::temporaryCachePath());
@@ -56,9 +56,9 @@ bool XProcessWatcher::IsClearDirAllowed(const std::string& dir) {
     const auto root = XPathGuard::Canonicalize(r);
     // A root that is "/", the home folder or above it would let anything through.
     if (!root || *root == "/" || (!home.empty() && (*root == home || IsStrictlyInside(home, *root)))) continue;
-    if (IsStrictlyInside(*canon, *root)) return true;
+    if (IsStrictlyInside(*canon, *root)) return canon;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool XProcessWatcher::InitProcWatch() {
@@ -88,7 +88,13 @@ bool XProcessWatcher::SetProcWatching(bool b) {
 void XProcessWatcher::Update() {
   if (exitClearWaitFrame > 0) {
     --exitClearWaitFrame;
-    if (mClearDirAllowed) XFileUtil::DirectoryTryDelete(procExitClearDir, true);
+    // Judged when it acts, on what the field holds now: a script may rewrite it after the kill.
+    if (!procExitClearDir.empty()) {
+      if (auto dir = CheckedClearDir(procExitClearDir))
+        XFileUtil::DirectoryTryDelete(*dir, true);
+      else
+        XLog::LogError("proc exit clear dir refused | ", procExitClearDir);
+    }
     return;
   }
   if (!procWatching || !procInited) return;
@@ -194,9 +200,4 @@ void XProcessWatcher::KillProcOnWatch() {
     // Ending the program is best effort.
   }
   exitClearWaitFrame = exitClearWaitMaxFrame;
-  mClearDirAllowed = false;
-  if (!procExitClearDir.empty()) {
-    mClearDirAllowed = IsClearDirAllowed(procExitClearDir);
-    if (!mClearDirAllowed) XLog::LogError("proc exit clear dir refused | ", procExitClearDir);
-  }
 }

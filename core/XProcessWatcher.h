@@ -10,9 +10,11 @@
 // The program is started from an argument vector, never through a shell: procPath is one path
 // and procArgs is split into words (double quotes group). Only the current user's processes
 // whose executable name equals procName are found or ended. procExitClearDir is emptied only
-// when it is an absolute folder strictly inside one of the application's own folders.
+// when it is an absolute folder strictly inside one of the application's own folders, judged in
+// each frame that empties it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/XProcessSystem.h"
@@ -47,10 +49,11 @@ class XProcessWatcher : public engine::MonoBehaviour {
   bool StartProc();
   void KillProcOnWatch();
 
-  // Whether `dir` may be emptied after a kill: absolute, and strictly inside the application's
-  // persistent-data or temporary-cache folder or a root of XPathGuard; never "/" or the home
-  // folder.
-  static bool IsClearDirAllowed(const std::string& dir);
+  // The canonical folder to empty after a kill, when `dir` may be emptied: absolute, and strictly
+  // inside the application's persistent-data or temporary-cache folder or a root of XPathGuard;
+  // never "/" or the home folder. Null otherwise. Asked in each clearing frame.
+  static std::optional<std::string> CheckedClearDir(const std::string& dir);
+  static bool IsClearDirAllowed(const std::string& dir) { return CheckedClearDir(dir).has_value(); }
 
  protected:
   void Awake() override { InitProcWatch(); }
@@ -63,5 +66,4 @@ class XProcessWatcher : public engine::MonoBehaviour {
   void CheckProc();
   void OnProcStartError();
   void KillHandle();
-  bool mClearDirAllowed = false;
 };

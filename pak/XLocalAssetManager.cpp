@@ -272,11 +272,15 @@ bool XLocalAssetManager::LoadAllLocalAssets_HeadLocal(const std::string& dirPath
       XLog::LogError("Load LocalHeadIndex failed | ", folder);
       return false;
     }
-  } else if (!XPathGuard::IsAllowed(folder)) {
-    // A script-named folder must lie inside the application's writable roots.
+  }
+  // The folder is named by a script or comes from a field that scripts can set: it must lie
+  // inside the writable folders, and the cache keeps the canonical path that passed.
+  const std::optional<std::string> checked = XPathGuard::CheckedPath(folder);
+  if (!checked) {
     XLog::LogError("Load LocalHeadIndex failed | ", folder);
     return false;
   }
+  folder = *checked;
   try {
     XFileUtil::DirectoryCreate(folder);
   } catch (const std::exception& error) {

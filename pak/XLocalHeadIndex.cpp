@@ -8,6 +8,7 @@
 #include "engine/Texture2D.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
+#include "foundation/XSafeName.h"
 
 namespace fs = std::filesystem;
 
@@ -78,14 +79,7 @@ std::shared_ptr<engine::Texture2D> LoadFileToTexture2D(const std::string& path, 
 XLocalHeadLine::~XLocalHeadLine() = default;
 
 bool XLocalHeadIndex::IsSafeHeadName(std::string_view name) {
-  if (name.empty() || name.size() > 128 || name == "." || name.find("..") != std::string_view::npos)
-    return false;
-  for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '-' || c == '.' || c == '@';
-    if (!ok) return false;
-  }
-  return true;
+  return XSafeName::IsSafe(name, XNameRule::HeadKey);
 }
 
 std::shared_ptr<XLocalHeadLine> XLocalHeadLine::CreateHeadLine(std::string_view text,

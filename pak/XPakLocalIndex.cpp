@@ -12,6 +12,8 @@
 #include "engine/Application.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
+#include "foundation/XPathGuard.h"
+#include "foundation/XSafeName.h"
 #include "foundation/XStream.h"
 
 namespace {
@@ -26,19 +28,6 @@ XBytes HeadOf(const XPakLocalIndexFileHead& head) {
   XStreamWriter writer;
   head.WriteFileHead(writer);
   return *writer.StreamToBytes();
-}
-
-// A block file name must stay inside the pak folder.
-bool IsSafeBundleFileName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 [[noreturn]] void ThrowErrno(const std::string& what, const std::string& path) {
@@ -308,14 +297,18 @@ bool XPakLocalIndexFile::DeleteFromLocalIndexFile(const std::vector<LocalPtr>& d
   const bool logDeletes = platform == engine::RuntimePlatform::WindowsEditor ||
                           platform == engine::RuntimePlatform::OSXEditor ||
                           platform == engine::RuntimePlatform::WindowsPlayer;
-  const std::string pakFolder = XEngineVarient::AppUpdatePakPath().value_or("");
+  // The folder comes from a field that scripts can set: block files go only below the writable
+  // folders.
+  std::string pakFolder;
+  if (const XPathText folder = XEngineVarient::AppUpdatePakPath(); folder && !folder->empty())
+    if (auto checked = XPathGuard::Check("DeleteFromLocalIndexFile", *folder)) pakFolder = *checked + "/";
   std::vector<std::string> files;
   {
     std::lock_guard lock(mLock);
     for (const LocalPtr& record : delList) {
       if (!record) continue;
       if (logDeletes) XLog::Log("boot delete | ", record->bundleName);
-      if (!pakFolder.empty() && IsSafeBundleFileName(record->bundleName))
+      if (!pakFolder.empty() && XSafeName::IsSafe(record->bundleName, XNameRule::BlockFile))
         files.push_back(pakFolder + record->bundleName);
       if (mLocalIndexHashTable.RemoveHashValue(record, false)) --indexCount;
     }

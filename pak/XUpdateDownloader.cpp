@@ -11,6 +11,8 @@
 #include "foundation/XGlobalization.h"
 #include "foundation/XLog.h"
 #include "foundation/XMd5.h"
+#include "foundation/XPathGuard.h"
+#include "foundation/XSafeName.h"
 #include "net/XHttpBase.h"
 #include "pak/XPakFile.h"
 #include "pak/XPakFileBlock.h"
@@ -78,7 +80,11 @@ int32_t XUpdateDownThread::CreateDownThread(XUpdateDownloader* owner, uint64_t g
   mPriority = XUpdateManager::SilentUpdatePriorityBundleList;
   mLocalIndex = XUpdateManager::LocalPakIndexFile;
   mStore = owner->mStore;
-  mPakFolder = XEngineVarient::AppUpdatePakPath().value_or(std::string());
+  // The folder comes from a field that scripts can set: blocks are written only below the
+  // writable folders (a refused folder fails every block with "no update folder").
+  mPakFolder.clear();
+  if (const XPathText folder = XEngineVarient::AppUpdatePakPath(); folder && !folder->empty())
+    if (auto checked = XPathGuard::Check("XUpdateDownloader", *folder)) mPakFolder = *checked + "/";
   try {
     if (gThreadStarter)
       downThread = gThreadStarter([this] { ThreadBody(); });
@@ -115,18 +121,8 @@ bool XUpdateDownThread::SleepFrame(int32_t ms) {
 }
 
 bool XUpdateDownThread::IsSafeBundleName(const std::string& name) {
-  if (name.empty() || name.front() == '/') return false;
-  if (name.find('\\') != std::string::npos || name.find(':') != std::string::npos) return false;
-  if (name.find('\0') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string_view piece(name.data() + start, end - start);
-    if (piece == ".." || piece == "." || piece.empty()) return false;
-    start = end + 1;
-  }
-  return static_cast<int32_t>(name.size()) <= XPakLocalIndex::XPAK_LOCAL_NAME_LENGTH_MAX;
+  return XSafeName::IsSafe(name, XNameRule::BlockFile) &&
+         static_cast<int32_t>(name.size()) <= XPakLocalIndex::XPAK_LOCAL_NAME_LENGTH_MAX;
 }
 
 bool XUpdateDownThread::CheckValidBlockBytes(const std::optional<XBytes>& bytes, const XPakIndex& index,

@@ -10,6 +10,7 @@
 #include "foundation/XFileUtil.h"
 #include "foundation/XJsonUtil.h"
 #include "foundation/XLog.h"
+#include "foundation/XPathGuard.h"
 #include "net/XWebManager.h"
 #include "pak/XUpdateFetch.h"
 
@@ -22,6 +23,15 @@ void Say(const P&... parts) {
 }
 
 std::string PathOr(const XPathText& p) { return p.value_or(std::string()); }
+
+// Deletes a folder with its content and makes it again, empty, when the guard finds it below a
+// writable folder (a refusal is logged and nothing happens).
+void RenewFolder(std::string_view who, const std::string& folder) {
+  if (auto dir = XPathGuard::CheckFolderBelow(who, folder)) {
+    XFileUtil::DirectoryDelete(*dir, false);
+    XFileUtil::DirectoryCreate(*dir);
+  }
+}
 
 std::string Fmt3(const XVersion& v) { return v.FormatVersion(); }
 
@@ -128,13 +138,21 @@ bool XUpdateManager::InitStart() {
   RemotePakFile = std::make_shared<XPakFile>();
 
   for (const std::string& dir : {updPakPath, cachePath, settingsPath})
-    if (!dir.empty()) XFileUtil::DirectoryCreate(dir);
+    if (!dir.empty())
+      if (auto checked = XPathGuard::Check("XUpdateManager.InitStart", dir))
+        XFileUtil::DirectoryCreate(*checked);
 
   SaveHistory(XUpdateHistory::BootUpdate, std::nullopt, true);
   SaveHistory(XUpdateHistory::SilentUpdate, std::nullopt, true);
   SaveHistory(XUpdateHistory::BundleRequest, std::nullopt, true);
 
   if (!IsValidResModeToUpdate()) return true;
+  // The version, index and block files live in the update folder, which scripts can move: it
+  // must lie inside the writable folders.
+  if (!updAssetPath.empty() && !XPathGuard::Check("XUpdateManager.InitStart", updAssetPath)) {
+    SetManagerLastError("update folder outside the writable folders | " + updAssetPath);
+    return false;
+  }
 
   IsBootWithAppVerChange = false;
   const std::string appVerPath = LocalAppVersion.GetVersionFilePath();
@@ -181,26 +199,21 @@ bool XUpdateManager::InitStart() {
   }
   Say("PakIndex = ", WorkPakFile->indexCount, " | Local = ", localCount);
 
-  if (!cachePath.empty()) {
-    XFileUtil::DirectoryDelete(cachePath, false);
-    XFileUtil::DirectoryCreate(cachePath);
-  }
+  if (!cachePath.empty()) RenewFolder("XUpdateManager.InitStart", cachePath);
   return true;
 }
 
+// The update folders come from fields that scripts can set: each is checked with the path guard
+// when it is cleared, and only the canonical path that passed is touched; a refused one is logged
+// and left alone.
 void XUpdateManager::ClearLocalUpdateDir() {
   const std::string asset = PathOr(XEngineVarient::AppUpdateAssetPath());
   const std::string pak = PathOr(XEngineVarient::AppUpdatePakPath());
   const std::string cache = PathOr(XEngineVarient::AppUpdateCachePath());
-  if (!asset.empty()) {
-    XFileUtil::DirectoryDelete(asset, false);
-    XFileUtil::DirectoryCreate(asset);
-  }
-  if (!pak.empty()) XFileUtil::DirectoryCreate(pak);
-  if (!cache.empty()) {
-    XFileUtil::DirectoryDelete(cache, false);
-    XFileUtil::DirectoryCreate(cache);
-  }
+  if (!asset.empty()) RenewFolder("ClearLocalUpdateDir", asset);
+  if (!pak.empty())
+    if (auto dir = XPathGuard::Check("ClearLocalUpdateDir", pak)) XFileUtil::DirectoryCreate(*dir);
+  if (!cache.empty()) RenewFolder("ClearLocalUpdateDir", cache);
 }
 
 // ---- Web build: the platform's content address ----

@@ -17,6 +17,8 @@
 #include "foundation/XEngineConst.h"
 #include "foundation/XGlobalization.h"
 #include "foundation/XLog.h"
+#include "foundation/XPathGuard.h"
+#include "foundation/XSafeName.h"
 #include "foundation/XString.h"
 
 namespace fs = std::filesystem;
@@ -153,21 +155,7 @@ std::unique_ptr<std::ifstream> XZipDataSource::GetSource() const {
 }
 
 std::optional<std::string> XZipLib::SafeEntryName(std::string_view name) {
-  std::string fixed(name);
-  std::replace(fixed.begin(), fixed.end(), '\\', '/');
-  if (fixed.empty() || fixed.front() == '/') return std::nullopt;
-  if (fixed.size() >= 2 && fixed[1] == ':' && std::isalpha(static_cast<unsigned char>(fixed[0])))
-    return std::nullopt;
-  if (fixed.find('\0') != std::string::npos) return std::nullopt;
-  size_t start = 0;
-  while (start <= fixed.size()) {
-    size_t end = fixed.find('/', start);
-    if (end == std::string::npos) end = fixed.size();
-    const std::string_view section(fixed.data() + start, end - start);
-    if (section == "." || section == "..") return std::nullopt;
-    start = end + 1;
-  }
-  return fixed;
+  return XSafeName::Judge(name, XNameRule::ZipEntry);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -198,7 +186,7 @@ bool XZipLib::DoUnzipApkAssets(const std::string& zipPath, const std::string& sr
 }
 
 bool XZipLib::UnzipApkAssets(const std::string& zipPath, const std::string& srcPath,
-                             const std::string& destPath, XOpRet::OpCallback csFunc,
+                             const std::string& destPathGiven, XOpRet::OpCallback csFunc,
                              script::LuaFunctionPtr luaFunc) {
   try {
     if (!XFileUtil::FileExists(zipPath)) {
@@ -213,9 +201,17 @@ bool XZipLib::UnzipApkAssets(const std::string& zipPath, const std::string& srcP
       RefuseToScript(luaFunc, "unziping now");
       return false;
     }
+    // The target comes from a script: only a folder inside the writable folders, by the canonical
+    // path that passed.
+    const std::optional<std::string> destPath = XPathGuard::Check("XZipLib", destPathGiven);
+    if (!destPath) {
+      RefuseToScript(luaFunc, "path outside the writable folders");
+      if (gUnZipInstance.get() == this) Destroy();
+      return false;
+    }
     mZipPath = zipPath;
     mUnzipSrcPath = srcPath;
-    mUnzipDestPath = destPath;
+    mUnzipDestPath = *destPath;
     mUnzipCsFunc = std::move(csFunc);
     mUnzipLuaFunc = std::move(luaFunc);
     mbUnziping = true;
@@ -378,9 +374,12 @@ void EncodeAddFolder(int& fileCount, zip_t* zipFile, const std::string& topDir, 
 
 }  // namespace
 
-bool XZipLib::Zip_Encode(const std::string& inDirPath, const std::string& outZipPath, bool storedOnly,
+bool XZipLib::Zip_Encode(const std::string& inDirPath, const std::string& outZipGiven, bool storedOnly,
                          const XOptStringList& ignoreDirs, const XOptStringList& ignoreDirLikes,
                          const XOptStringList& targetDirs) {
+  const std::optional<std::string> checkedZip = XPathGuard::Check("XZipLib", outZipGiven);
+  if (!checkedZip) return false;
+  const std::string& outZipPath = *checkedZip;
   try {
     if (!XFileUtil::DirectoryExists(inDirPath) && !XFileUtil::FileExists(inDirPath)) {
       XLog::LogError("file not exist | ", inDirPath);
@@ -464,9 +463,14 @@ bool DecodeMoveCaches(const std::vector<XZipCacheFile>& list, bool rollback) {
 
 }  // namespace
 
-bool XZipLib::Zip_Decode(const std::string& inZipPath, const std::string& outRootPath,
+bool XZipLib::Zip_Decode(const std::string& inZipPath, const std::string& outRootGiven,
                          const XOptStringList& ignoreDirs, const XOptStringList& ignoreDirLikes,
                          const XOptStringList& targetDirs, const XOptStringList& targetFile) {
+  // The target comes from a script: only a folder inside the writable folders, by the canonical
+  // path that passed.
+  const std::optional<std::string> checkedRoot = XPathGuard::Check("XZipLib", outRootGiven);
+  if (!checkedRoot) return false;
+  const std::string& outRootPath = *checkedRoot;
   bool exists = false;
   try {
     exists = XFileUtil::FileExists(inZipPath);

@@ -5,7 +5,10 @@
 //
 // Entry names come from outside: an entry whose name is absolute, carries a drive letter, has a
 // "." or ".." section (backslashes count as separators), or is a symbolic link is refused with
-// the warning "zip entry refused | {name}" and never written.
+// the warning "zip entry refused | {name}" and never written. The target folders and archives of
+// the extraction, the packing and the unpacking come from scripts: each is checked with the path
+// guard when the operation starts (a refusal logs the error "XZipLib | path outside the writable
+// folders | {path}" and does nothing), and the operation uses the canonical path that passed.
 
 #include <zip.h>
 
@@ -84,7 +87,7 @@ class XZipLib : public XThreadObj {
                           bool storedOnly);
 
   // The entry name with backslashes turned into "/", or null when it must not be written: empty,
-  // absolute, with a drive letter, or with a "." or ".." section.
+  // absolute, with a drive letter, or with a "." or ".." section (XSafeName's ZipEntry rule).
   static std::optional<std::string> SafeEntryName(std::string_view name);
 
   bool mbUnziping = false;

@@ -229,9 +229,23 @@ TEST_F(Watch, OnlyFoldersInsideTheApplicationsOwnFoldersAreCleared) {
   std::ofstream(outside / "keep.txt") << "x";
   watcher->procExitClearDir = (fs::path(persistent) / ".." / "outside").string();
   watcher->KillProcOnWatch();
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "proc exit clear dir refused | "));
   world.StepFrames(3, 1);
+  EXPECT_EQ(Count("proc exit clear dir refused | "), 3);
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+
+  // A folder that passes at kill time, rewritten by a script before the clearing frames: the
+  // frames judge what the field holds when they act.
+  const fs::path mine = fs::path(persistent) / "host-cache";
+  fs::create_directories(mine);
+  std::ofstream(mine / "old.txt") << "x";
+  watcher->procExitClearDir = mine.string();
+  watcher->KillProcOnWatch();
+  world.Step(1);
+  EXPECT_FALSE(fs::exists(mine / "old.txt"));
+  watcher->procExitClearDir = outside.string();
+  world.StepFrames(2, 1);
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+  EXPECT_EQ(Count("proc exit clear dir refused | "), 5);
 }
 
 TEST_F(Watch, DestroyingTheWatcherEndsTheProgram) {

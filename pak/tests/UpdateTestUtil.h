@@ -25,6 +25,7 @@
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
 #include "foundation/XMd5.h"
+#include "foundation/XPathGuard.h"
 #include "net/XHttpBase.h"
 #include "pak/XPakFile.h"
 #include "pak/XPakFileBlock.h"
@@ -214,6 +215,9 @@ class UpdateFixture : public ::testing::Test {
   std::vector<Event> events;
 
   void SetUp() override {
+    // The update folders below sit in the test's folder, the writable root of these tests.
+    XPathGuard::ResetRoots();
+    XPathGuard::SetAllowedRoots({dir.Path().string()});
     XEngineVarient::SetAppDocumentPath(dir / "doc/");
     XEngineVarient::SetAppAssetPath(dir / "app/");
     XEngineVarient::SetAppPakPath(appPak);
@@ -229,6 +233,7 @@ class UpdateFixture : public ::testing::Test {
     root->AddComponent<XThreadManager>();
     manager = root->AddComponent<XUpdateManager>();
   }
+  void TearDown() override { XPathGuard::ResetRoots(); }
 
  public:
   // A bundle of `size` bytes, different per seed.

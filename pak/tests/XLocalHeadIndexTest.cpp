@@ -173,7 +173,10 @@ TEST(HeadIndex, CacheFolderMustLieInsideTheWritableRoots) {
   EXPECT_EQ(cache->NameOfLocalAsset_HeadLocal("../u1", 0), std::nullopt);
   EXPECT_EQ(cache->PathOfLocalAsset_HeadLocal("u1.png"), dir / "app/heads/u1.png");
 
-  // The default folder: the application's cache folder and the tag.
+  // The default folder: the application's cache folder (a field scripts can set) and the tag.
+  XEngineVarient::SetAppCachePath(dir / "other");
+  EXPECT_FALSE(cache->LoadAllLocalAssets_HeadLocal(""));
+  EXPECT_FALSE(fs::exists(dir / "other"));
   XEngineVarient::SetAppCachePath(dir / "app/cache");
   EXPECT_TRUE(cache->LoadAllLocalAssets_HeadLocal(""));
   EXPECT_TRUE(fs::exists(dir / "app/cache/XLocalHeads/XHeadIndex.txt"));

@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "core/XEngineVarient.h"
+#include "foundation/XPathGuard.h"
 #include "foundation/XStream.h"
 #include "pak/XPakLocalIndex.h"
+#include "pak/XUpdateDownloader.h"
 #include "pak/tests/PakTestUtil.h"
 
 using namespace paktest;
@@ -44,6 +46,11 @@ Bytes Head(int32_t count) {
 
 class LocalIndex : public ::testing::Test {
  protected:
+  void SetUp() override {
+    XPathGuard::ResetRoots();
+    XPathGuard::SetAllowedRoots({mDir / "uasset"});
+  }
+  void TearDown() override { XPathGuard::ResetRoots(); }
   std::string Index() const { return mDir / "uasset/pakdex.smf"; }
   TempFolder mDir;
 };
@@ -174,6 +181,24 @@ TEST_F(LocalIndex, DeletingPacksSlotsAndRemovesBlockFiles) {
   ASSERT_TRUE(index.DeleteFromLocalIndexFile({climber}));
   EXPECT_TRUE(fs::exists(mDir / "outside.jet"));
   EXPECT_EQ(index.GetLocalIndexHashTable().Count(), 2);
+  // Names are judged by the downloader's own rule, so what it would never write is never deleted.
+  WriteFile(pakDir + "x\\y.jet", Bytes{1});
+  ASSERT_TRUE(index.AppendLocalPakIndexFile(Remote("x\\y.jet", 1), "x\\y.jet"));
+  XPakLocalIndexFile::LocalPtr slashed;
+  ASSERT_TRUE(index.FindLocalPakIndex(Remote("x\\y.jet", 0), slashed));
+  ASSERT_TRUE(index.DeleteFromLocalIndexFile({slashed}));
+  EXPECT_FALSE(XUpdateDownThread::IsSafeBundleName("x\\y.jet"));
+  EXPECT_TRUE(fs::exists(pakDir + "x\\y.jet"));
+  EXPECT_EQ(index.GetLocalIndexHashTable().Count(), 2);
+  // A pak folder that a script moved outside the writable folders loses no file.
+  XEngineVarient::SetAppUpdatePakPath(mDir / "elsewhere/");
+  WriteFile(mDir / "elsewhere/c.jet", Bytes{1});
+  XPakLocalIndexFile::LocalPtr third;
+  ASSERT_TRUE(index.FindLocalPakIndex(Remote("c.jet", 0), third));
+  ASSERT_TRUE(index.DeleteFromLocalIndexFile({third}));
+  EXPECT_TRUE(fs::exists(mDir / "elsewhere/c.jet"));
+  ASSERT_TRUE(index.AppendLocalPakIndexFile(Remote("c.jet", 9), "c.jet"));
+  XEngineVarient::SetAppUpdatePakPath(pakDir);
 
   // Deleting by name drops the record and saves, so the next start falls back to the pak.
   EXPECT_TRUE(index.DeleteByNameFromLocalIndexFile("B.JET"));

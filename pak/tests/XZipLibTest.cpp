@@ -21,6 +21,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "foundation/XPathGuard.h"
+#include "pak/XUpdateInterface.h"
 #include "pak/XZipLib.h"
 #include "pak/tests/PakTestUtil.h"
 
@@ -49,7 +51,12 @@ struct Script : thread_test::ScriptJournal {
 
 class ZipExtract : public ::testing::Test {
  protected:
-  void SetUp() override { manager = root->AddComponent<XThreadManager>(); }
+  void SetUp() override {
+    XPathGuard::ResetRoots();
+    XPathGuard::SetAllowedRoots({dir.Path().string()});
+    manager = root->AddComponent<XThreadManager>();
+  }
+  void TearDown() override { XPathGuard::ResetRoots(); }
 
   XOpRet::OpCallback Recorder() {
     return [this](int32_t ret, const std::string& result, float rate, const std::string&) {
@@ -256,6 +263,28 @@ TEST_F(ZipExtract, HostileEntryNamesAreRefusedByBothExtractors) {
   EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "assets_x"));
   EXPECT_EQ(events.back().ret, 4);
   EXPECT_EQ(events.back().result, "");
+}
+
+TEST_F(ZipExtract, TargetsOutsideTheWritableFoldersAreRefusedWhateverTheCaller) {
+  Put(dir / "pkg/assets/a.txt", "a");
+  Zip(dir / "pkg", "-r ../app.zip assets");
+  const fs::path outside = fs::temp_directory_path() / ("zip_outside_" + std::to_string(::getpid()));
+  fs::create_directories(outside);
+  const std::string zip = dir / "app.zip";
+
+  EXPECT_FALSE(XZipLib::Zip_Decode(zip, (outside / "out").string(), std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt));
+  EXPECT_FALSE(XZipLib::Zip_Encode(dir / "pkg", (outside / "packed.zip").string(), false, std::nullopt,
+                                   std::nullopt, std::nullopt));
+  // The update facade's extraction, reached by scripts with no wrapper of its own.
+  EXPECT_FALSE(XUpdateInterface::DoUnzipApkAssets(
+      zip, "assets", (dir.Path() / ".." / outside.filename()).string(), nullptr));
+  EXPECT_EQ(XZipLib::UnzipInstance(), nullptr);  // the refused start freed the one slot
+  world.StepFrames(3, 1.0 / 30);
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error,
+                           "XZipLib | path outside the writable folders | " + (outside / "out").string()));
+  fs::remove_all(outside);
 }
 
 TEST(ZipEntryName, SafeForms) {
