@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
     const char* plain;
     const char* bound;
     double goal;
-  } pairs[] = {{"member call", "BM_Plain_MemberCall", "BM_Bound_MemberCall", 1.5},
-               {"member call (fields)", "BM_PlainWithFields_MemberCall", "BM_Bound_MemberCall", 1.5},
+  } pairs[] = {{"member call", "BM_Plain_MemberCall", "BM_Bound_MemberCall", 1.3},
+               {"member call (fields)", "BM_PlainWithFields_MemberCall", "BM_Bound_MemberCall", 1.3},
                {"field read and write", "BM_Plain_FieldReadWrite", "BM_Bound_FieldReadWrite", 2.0},
                {"new object handle", "BM_Plain_NewHandle", "BM_Bound_NewHandle", 1.3}};
   for (const auto& p : pairs) {

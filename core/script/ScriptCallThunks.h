@@ -106,6 +106,13 @@ inline const char* ShortName(lua_State* L) {
 // The object at position 1 for an instance member.
 template <class C>
 C* SelfAt(lua_State* L) {
+  // the common case first: a live handle of exactly this class
+  if (Handle* h = ToHandle(L, 1); h && h->head.type == TypeId<C>() && h->Alive()) {
+    if constexpr (kIsEngineClass<C>)
+      return HandleObject<C>(L, h);
+    else
+      return static_cast<C*>(h->ptr);
+  }
   bool fits;
   C* self = ObjectAt<C>(L, 1, fits);
   if (!fits) ThrowType(L, 1, TypeName(TypeId<C>()));

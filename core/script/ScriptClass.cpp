@@ -33,22 +33,78 @@ int CallAccessor(lua_State* L) {
   return f ? f(L) : 0;
 }
 
-// Instance __index: the class's functions, then its getters, then those of each base.
-// Upvalues: class table, getters, type id.
-int InstanceIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
-  if (!lua_isnil(L, -1)) return 1;
+// Instance __index and __newindex are small script functions, so that a method call finds its
+// function by plain table reads that the script compiler keeps in its traces, and a field reaches
+// its accessor with one native call. What they do not find (members of base classes, errors) goes
+// to the native slow paths below. Their chunk name marks them for error positions (RaiseCaught).
+// The first upvalues are kept in place for tools that read a class's side tables: the class table
+// and the getters of __index, the setters of __newindex.
+constexpr char kIndexChunk[] = R"(
+local rawget = rawget
+local function index(own, inherited, getters, slow)
+  return function(obj, key)
+    local mine, get, base = own, getters, inherited
+    local v = rawget(mine, key)
+    if v ~= nil then return v end
+    v = rawget(base, key)
+    if v ~= nil then return v end
+    local g = rawget(get, key)
+    if g ~= nil then return g(obj, key) end
+    return slow(obj, key)
+  end
+end
+local function newindex(setters, slow)
+  return function(obj, key, value)
+    local set = setters
+    local s = rawget(set, key)
+    if s ~= nil then return s(obj, key, value) end
+    return slow(obj, key, value)
+  end
+end
+return index, newindex
+)";
+
+// Pushes the two factories of the chunk above, loaded once per state.
+void PushIndexFactories(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "zelmora.index_factories");
+  if (lua_istable(L, -1)) {
+    lua_rawgeti(L, -1, 1);
+    lua_rawgeti(L, -2, 2);
+    lua_remove(L, -3);
+    return;
+  }
   lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(2));
-  if (!lua_isnil(L, -1)) return CallAccessor(L);
-  lua_pop(L, 1);
+  if (luaL_loadbuffer(L, kIndexChunk, sizeof kIndexChunk - 1, detail::kIndexChunkName) != 0 ||
+      lua_pcall(L, 0, 2, 0) != 0) {
+    std::string err = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+    lua_pop(L, 1);
+    throw std::runtime_error("the binding runtime's index functions failed to load: " + err);
+  }
+  lua_createtable(L, 2, 0);
+  lua_pushvalue(L, -3);
+  lua_rawseti(L, -2, 1);
+  lua_pushvalue(L, -2);
+  lua_rawseti(L, -2, 2);
+  lua_setfield(L, LUA_REGISTRYINDEX, "zelmora.index_factories");
+}
+
+// Members of base classes, nearest base first: its functions, then its getters. A native
+// function found is kept in the class's table of inherited functions, so the next lookup stays
+// in script code; anything else a script may replace is looked up each time.
+// Upvalues: inherited functions, type id.
+int InstanceIndexSlow(lua_State* L) {
   State* s = State::Main();
-  for (TypeIdT t = Info(UpvalueType(L, 3)).base; t != kNoType; t = Info(t).base) {
+  for (TypeIdT t = Info(UpvalueType(L, 2)).base; t != kNoType; t = Info(t).base) {
     const ClassSlot* slot = s->FindSlot(t);
     if (!slot) continue;
-    if (RawLookup(L, slot->table)) return 1;
+    if (RawLookup(L, slot->table)) {
+      if (lua_iscfunction(L, -1)) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, lua_upvalueindex(1));
+      }
+      return 1;
+    }
     if (RawLookup(L, slot->getters)) return CallAccessor(L);
   }
   return 0;
@@ -70,8 +126,9 @@ int RaiseFieldError(lua_State* L, bool readOnly) {
   return detail::RaiseCaught(L, err);
 }
 
-// Instance __newindex. Upvalues: setters, getters, type id.
-int InstanceNewIndex(lua_State* L) {
+// Instance __newindex past the class's own setters: a read-only field of the class, then the
+// setters and getters of each base. Upvalues: setters, getters, type id.
+int InstanceNewIndexSlow(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   if (!lua_isnil(L, -1)) return CallAccessor(L);
@@ -284,16 +341,25 @@ void BeginClassTables(Registrar& r, const char* name, TypeIdT type, TypeIdT base
   lua_State* L = r.L();
   OpenTables(r, name, type, base, kind, t);
   if (t.staticLib) return;
+  PushIndexFactories(L);  // index, newindex
+  lua_pushvalue(L, -2);
   lua_pushvalue(L, t.table);
+  lua_newtable(L);  // inherited functions
   lua_pushvalue(L, t.getters);
+  lua_pushvalue(L, -2);
   lua_pushnumber(L, type);
-  lua_pushcclosure(L, InstanceIndex, 3);
+  lua_pushcclosure(L, InstanceIndexSlow, 2);
+  lua_call(L, 4, 1);
   lua_setfield(L, t.table, "__index");
+  lua_pushvalue(L, -1);
+  lua_pushvalue(L, t.setters);
   lua_pushvalue(L, t.setters);
   lua_pushvalue(L, t.getters);
   lua_pushnumber(L, type);
-  lua_pushcclosure(L, InstanceNewIndex, 3);
+  lua_pushcclosure(L, InstanceNewIndexSlow, 3);
+  lua_call(L, 2, 1);
   lua_setfield(L, t.table, "__newindex");
+  lua_pop(L, 2);  // the factories
   PushShared(L, "zelmora.handle_gc", HandleGcFunction);
   lua_setfield(L, t.table, "__gc");
 }

@@ -1,6 +1,7 @@
 #include "core/script/ScriptDelegate.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace script {
 
@@ -176,7 +177,10 @@ namespace detail {
 
 int RaiseCaught(lua_State* L, const std::string& message) {
   if (State* s = State::Main()) s->SetLastError(message);
-  luaL_where(L, 1);
+  lua_Debug ar;
+  const bool underIndex =
+      lua_getstack(L, 1, &ar) && lua_getinfo(L, "S", &ar) && std::strcmp(ar.source, kIndexChunkName) == 0;
+  luaL_where(L, underIndex ? 2 : 1);
   lua_pushlstring(L, message.data(), message.size());
   lua_concat(L, 2);
   return lua_error(L);

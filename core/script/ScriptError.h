@@ -20,4 +20,10 @@ class TypeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+namespace detail {
+// Chunk name of the runtime's own index functions: an error raised under them is placed at the
+// script line that indexed the object.
+inline constexpr char kIndexChunkName[] = "=zelmora.index";
+}  // namespace detail
+
 }  // namespace script

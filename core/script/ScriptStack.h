@@ -172,9 +172,10 @@ struct Traits<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, b
                                   std::is_floating_point_v<T>>> {
   static bool Is(lua_State* L, int idx) { return lua_isnumber(L, idx) != 0; }
   static T Check(lua_State* L, int idx) {
-    if (lua_type(L, idx) == LUA_TNUMBER) return Convert(lua_tonumber(L, idx));
-    if (!lua_isnumber(L, idx)) detail::ThrowType(L, idx, "number");
-    return Convert(lua_tonumber(L, idx));
+    // one call for the common case; 0 may also mean "not a number"
+    lua_Number d = lua_tonumber(L, idx);
+    if (d == 0 && !lua_isnumber(L, idx)) detail::ThrowType(L, idx, "number");
+    return Convert(d);
   }
   static T Convert(double d) {
     if constexpr (std::is_floating_point_v<T>)

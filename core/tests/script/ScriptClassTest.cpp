@@ -202,6 +202,25 @@ TEST_F(ClassTest, MembersConvertAndChooseOverloads) {
   for (const auto& [code, result] : cases) EXPECT_EQ(Eval(code), result) << code;
 }
 
+TEST_F(ClassTest, BaseMembersStayReachableAndScriptAdditionsAreSeenAsTheyChange) {
+  EXPECT_EQ(Eval("local s = Test.Special.New() s:Add(2) s:Add(3) s.value = s.value + 1 return s.value"), "6");
+  // a script function added to the base is looked up afresh on every call through the derived class
+  EXPECT_EQ(Eval(R"(
+    local s = Test.Special.New()
+    Test.Counter.Twice = function(self) return 2 end
+    local first = s:Twice()
+    Test.Counter.Twice = function(self) return 3 end
+    return first .. s:Twice())"),
+            "23");
+  // errors raised under the index functions are placed at the script's own line
+  for (const char* code :
+       {"local x = c.throwing", "c.kind = 'x'", "local s = Test.Special.New() s.extra = 'x'"}) {
+    const std::string error = Error(code);
+    EXPECT_THAT(error, ::testing::HasSubstr(":1:")) << code;
+    EXPECT_THAT(error, ::testing::Not(::testing::HasSubstr("zelmora.index"))) << code;
+  }
+}
+
 TEST_F(ClassTest, ByReferenceParametersComeBackAsExtraResults) {
   EXPECT_EQ(Eval("local a, b = Test.Counter.GetKey32(0x00050007, 0, 0) return a .. ',' .. b"), "5,7");
   EXPECT_EQ(Eval("return select('#', Test.Counter.GetKey32(1, 0, 0))"), "2");
