@@ -146,7 +146,7 @@ void LookupTableByName(benchmark::State& state, XHashNameTable<Record>& table) {
   const auto& names = Names();
   size_t i = 0;
   for (auto _ : state) {
-    auto found = table.FindHashName(names[i]);
+    const auto& found = table.FindHashName(names[i]);
     benchmark::DoNotOptimize(found.get());
     if (++i == names.size()) i = 0;
   }
@@ -167,7 +167,7 @@ void NameTableByTriple(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const auto& t = triples[i];
-    auto found = table.FindHashName(t[0], t[1], t[2]);
+    const auto& found = table.FindHashName(t[0], t[1], t[2]);
     benchmark::DoNotOptimize(found.get());
     if (++i == triples.size()) i = 0;
   }
@@ -208,7 +208,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

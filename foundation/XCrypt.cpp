@@ -28,7 +28,8 @@ void StoreBig(uint8_t* p, uint32_t w) {
 size_t CipherWords(std::span<uint8_t> bytes, int32_t cryptLen) {
   if (cryptLen == -1) return bytes.size() / 4;
   if (cryptLen < 0) return 0;
-  if (static_cast<size_t>(cryptLen) > bytes.size()) throw std::out_of_range("XCrypt: cryptLen beyond the array");
+  if (static_cast<size_t>(cryptLen) > bytes.size())
+    throw std::out_of_range("XCrypt: cryptLen beyond the array");
   return static_cast<size_t>(cryptLen) / 4;
 }
 
@@ -76,7 +77,8 @@ struct alignas(16) Lane4 {
 constexpr std::array<Lane4, 256> BuildLanes() {
   std::array<Lane4, 256> lanes{};
   for (uint32_t c = 0; c < 256; ++c) {
-    lanes[c] = Lane4{{xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_0 + c], xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_1 + c],
+    lanes[c] = Lane4{{xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_0 + c],
+                      xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_1 + c],
                       xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_2 + c], 0}};
   }
   return lanes;
@@ -96,7 +98,17 @@ void XCrypt::XHashName3(std::string_view str, uint32_t& hashOffset, uint32_t& ha
     uint32_t c = kFold[b];
     V4 t;
     std::memcpy(&t, &kLanes[c], sizeof(t));
-    V4 carry = seed2 + (seed2 << 5) + (c + 3);  // does not wait for the new seed1
+    // 33 * seed2 + c + 3 is ready when the new seed1 is (the shift and the first add side by side),
+    // so the chain from one byte's seed2 to the next is three operations long. The empty asm
+    // statements keep the compiler from regrouping the sums, which would make it four.
+    V4 plus = seed2 + (c + 3);
+#if defined(__GNUC__)
+    __asm__("" : "+x"(plus));
+#endif
+    V4 carry = (seed2 << 5) + plus;
+#if defined(__GNUC__)
+    __asm__("" : "+x"(carry));
+#endif
     seed1 = t ^ (seed1 + seed2);
     seed2 = carry + seed1;
   }
@@ -105,5 +117,9 @@ void XCrypt::XHashName3(std::string_view str, uint32_t& hashOffset, uint32_t& ha
   hashB = seed1[2];
 }
 
-void XCrypt::XEncrypt(uint32_t key, std::span<uint8_t> bytes, int32_t cryptLen) { Cipher<true>(key, bytes, cryptLen); }
-void XCrypt::XDecrypt(uint32_t key, std::span<uint8_t> bytes, int32_t cryptLen) { Cipher<false>(key, bytes, cryptLen); }
+void XCrypt::XEncrypt(uint32_t key, std::span<uint8_t> bytes, int32_t cryptLen) {
+  Cipher<true>(key, bytes, cryptLen);
+}
+void XCrypt::XDecrypt(uint32_t key, std::span<uint8_t> bytes, int32_t cryptLen) {
+  Cipher<false>(key, bytes, cryptLen);
+}

@@ -137,7 +137,8 @@ class XHashNameGroup {
  public:
   using Ptr = std::shared_ptr<TValue>;
 
-  explicit XHashNameGroup(int32_t hashCount) : hashNameList(hashCount > 0 ? static_cast<size_t>(hashCount) : 0) {}
+  explicit XHashNameGroup(int32_t hashCount)
+      : hashNameList(hashCount > 0 ? static_cast<size_t>(hashCount) : 0) {}
 
   Ptr FindHashNameInGroup(uint32_t offset, uint32_t a, uint32_t b) const {
     if (hashNameList.empty()) return nullptr;
@@ -212,15 +213,23 @@ class XHashNameTable {
   }
 
   bool ContainsKey(std::string_view sName) const { return FindHashName(sName) != nullptr; }
-  bool ContainsKey(uint32_t offset, uint32_t a, uint32_t b) const { return Find(Triple{offset, a, b}) != nullptr; }
+  bool ContainsKey(uint32_t offset, uint32_t a, uint32_t b) const {
+    return Find(Triple{offset, a, b}) != nullptr;
+  }
 
-  Ptr FindHashName(std::string_view sName) const {
+  // Lookups hand out the table's own pointer (an empty one when nothing is found) without
+  // touching the record's count: copy it to keep the record past a change of the table.
+  const Ptr& FindHashName(std::string_view sName) const {
     Triple t{};
     XCrypt::XHashName3(sName, t.offset, t.a, t.b);
     return Find(t);
   }
-  Ptr FindHashName(const XHashNameBlizz& that) const { return Find(Triple{that.hashOffset, that.hashA, that.hashB}); }
-  Ptr FindHashName(uint32_t offset, uint32_t a, uint32_t b) const { return Find(Triple{offset, a, b}); }
+  const Ptr& FindHashName(const XHashNameBlizz& that) const {
+    return Find(Triple{that.hashOffset, that.hashA, that.hashB});
+  }
+  const Ptr& FindHashName(uint32_t offset, uint32_t a, uint32_t b) const {
+    return Find(Triple{offset, a, b});
+  }
   // The same lookup without touching the record's count: valid while the table holds it.
   TValue* FindHashNameRaw(uint32_t offset, uint32_t a, uint32_t b) const {
     const Placements* p = mPlaced.Find(Triple{offset, a, b});
@@ -266,7 +275,8 @@ class XHashNameTable {
     std::vector<int32_t> byOffset(values.size());
     {
       std::vector<uint64_t> keys(values.size());
-      for (int32_t i = 0; i < n; ++i) keys[i] = static_cast<uint64_t>(values[i]->hashOffset) << 32 | uint32_t(i);
+      for (int32_t i = 0; i < n; ++i)
+        keys[i] = static_cast<uint64_t>(values[i]->hashOffset) << 32 | uint32_t(i);
       std::sort(keys.begin(), keys.end());
       for (int32_t i = 0; i < n; ++i) byOffset[i] = static_cast<int32_t>(keys[i] & 0xFFFFFFFFu);
     }
@@ -328,7 +338,8 @@ class XHashNameTable {
       }
       pending -= placed;
       // Keep the pending order: by each chain's first pending value.
-      std::sort(stillActive.begin(), stillActive.end(), [&](int32_t x, int32_t y) { return head(x) < head(y); });
+      std::sort(stillActive.begin(), stillActive.end(),
+                [&](int32_t x, int32_t y) { return head(x) < head(y); });
       active.swap(stillActive);
     }
   }
@@ -364,9 +375,10 @@ class XHashNameTable {
     size_t Size() const { return first ? 1 + rest.size() : 0; }
   };
 
-  Ptr Find(const Triple& t) const {
+  const Ptr& Find(const Triple& t) const {
+    static const Ptr kNone;
     const Placements* p = mPlaced.Find(t);
-    return p ? p->first : nullptr;
+    return p ? p->first : kNone;
   }
 
   void Unplace(const Ptr& t) {

@@ -1,10 +1,9 @@
 #include "pak/XPakFile.h"
 
-
 #include "core/XEngineVarient.h"
+#include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
-#include "foundation/XEngineConst.h"
 #include "pak/XPakFileBlock.h"
 #include "pak/XPakPath.h"
 
@@ -28,7 +27,8 @@ bool SafeFileExists(const std::string& path) {
 
 XPakFile::XPakFile() = default;
 
-XPakFile::XPakFile(std::string filePath, bool bForceQVlib) : mFilePath(std::move(filePath)), mbForceQVlib(bForceQVlib) {}
+XPakFile::XPakFile(std::string filePath, bool bForceQVlib)
+    : mFilePath(std::move(filePath)), mbForceQVlib(bForceQVlib) {}
 
 XPakFile::~XPakFile() {
   try {
@@ -129,8 +129,8 @@ bool XPakFile::LoadPakFileHeadIndex(bool bReadWrite) {
     }
     const int64_t fileLength = GetPakFileLength();
     const int64_t indexBytes = static_cast<int64_t>(indexCount) * XPakIndex::XPAK_INDEX_LENGTH;
-    if (indexCount < 0 || indexOffset < 0 || indexOffset > fileLength || indexBytes > fileLength - indexOffset ||
-        indexBytes > INT32_MAX) {
+    if (indexCount < 0 || indexOffset < 0 || indexOffset > fileLength ||
+        indexBytes > fileLength - indexOffset || indexBytes > INT32_MAX) {
       throw XStreamError("pak index area outside the file | offset=" + std::to_string(indexOffset) +
                          " count=" + std::to_string(indexCount) + " length=" + std::to_string(fileLength));
     }
@@ -217,9 +217,9 @@ XPakFile* XPakFile::FindPakExtra(int32_t fileId) {
 
 // ---- Lookups and block reads ----
 
-int32_t XPakFile::IsPakIndexExist(const std::optional<std::string>& bundleName) {
+int32_t XPakFile::IsPakIndexExist(std::optional<std::string_view> bundleName) {
   if (!bundleName || bundleName->empty()) return XPAK_INDEX_EXIST_NONE;
-  IndexPtr found = mIndexHashTable.FindHashName(*bundleName);
+  const IndexPtr& found = mIndexHashTable.FindHashName(*bundleName);
   if (!found) return XPAK_INDEX_EXIST_NONE;
   if (found->fileId == pakFileId || FindPakExtra(found->fileId) != nullptr) return XPAK_INDEX_EXIST_IN_FILE;
   return XPAK_INDEX_EXIST_IN_LIST;

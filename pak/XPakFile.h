@@ -61,11 +61,9 @@ class XPakFile : public XPakFileHead {
   bool LoadPakExtraHeadIndex();
   XPakFile* FindPakExtra(int32_t fileId);
   // The open part files by file id (the scripts read them).
-  const XKeyValueList<int32_t, std::shared_ptr<XPakFile>>& GetPakExtraFiles() const {
-    return mPakExtraFiles;
-  }
+  const XKeyValueList<int32_t, std::shared_ptr<XPakFile>>& GetPakExtraFiles() const { return mPakExtraFiles; }
 
-  int32_t IsPakIndexExist(const std::optional<std::string>& bundleName);
+  int32_t IsPakIndexExist(std::optional<std::string_view> bundleName);
   int32_t FindPakIndex(const XHashNameBlizz& index, IndexPtr& result);
 
   std::optional<XBytes> LoadPakBlockBytes(const std::string& bundleName);
