@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/thread/XThreadEvent.h"
@@ -62,7 +63,8 @@ void BM_EventsFrom8WorkersDrainedPerFrame(benchmark::State& state) {
   workers.clear();
   XThreadEventQueue::Close();
   state.SetItemsProcessed(state.iterations() * kWorkers * kEventsPerWorker);
-  state.counters["events/s"] = benchmark::Counter(static_cast<double>(ran.load()), benchmark::Counter::kIsRate);
+  state.counters["events/s"] =
+      benchmark::Counter(static_cast<double>(ran.load()), benchmark::Counter::kIsRate);
   state.counters["frames/round"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EventsFrom8WorkersDrainedPerFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -90,7 +92,65 @@ using StdQueue = std::priority_queue<std::pair<float, Node*>, std::vector<std::p
   while (Node* node = queue.RemoveHead()) benchmark::DoNotOptimize(node);
 }
 
-[[gnu::noinline]] void StdRound(StdQueue& queue, std::vector<Node>& nodes, const std::vector<float>& priorities) {
+// The fair reference for a queue that also moves queued nodes: a textbook binary heap with a hash
+// map from node to heap position, kept current on every move.
+class IndexedHeap {
+ public:
+  void Push(float priority, Node* node) {
+    mHeap.emplace_back(priority, node);
+    mPos[node] = mHeap.size() - 1;
+    SiftUp(mHeap.size() - 1);
+  }
+  bool Empty() const { return mHeap.empty(); }
+  Node* Pop() {
+    Node* top = mHeap.front().second;
+    Swap(0, mHeap.size() - 1);
+    mHeap.pop_back();
+    mPos.erase(top);
+    if (!mHeap.empty()) SiftDown(0);
+    return top;
+  }
+  void Update(Node* node, float priority) {
+    size_t i = mPos.at(node);
+    mHeap[i].first = priority;
+    SiftUp(i);
+    SiftDown(mPos.at(node));
+  }
+
+ private:
+  void Swap(size_t a, size_t b) {
+    std::swap(mHeap[a], mHeap[b]);
+    mPos[mHeap[a].second] = a;
+    mPos[mHeap[b].second] = b;
+  }
+  void SiftUp(size_t i) {
+    while (i > 0 && mHeap[i].first < mHeap[(i - 1) / 2].first) {
+      Swap(i, (i - 1) / 2);
+      i = (i - 1) / 2;
+    }
+  }
+  void SiftDown(size_t i) {
+    for (;;) {
+      size_t least = i, l = 2 * i + 1, r = l + 1;
+      if (l < mHeap.size() && mHeap[l].first < mHeap[least].first) least = l;
+      if (r < mHeap.size() && mHeap[r].first < mHeap[least].first) least = r;
+      if (least == i) return;
+      Swap(i, least);
+      i = least;
+    }
+  }
+  std::vector<std::pair<float, Node*>> mHeap;
+  std::unordered_map<Node*, size_t> mPos;
+};
+
+[[gnu::noinline]] void IndexedRound(IndexedHeap& queue, std::vector<Node>& nodes,
+                                    const std::vector<float>& priorities) {
+  for (int i = 0; i < kNodes; ++i) queue.Push(priorities[i], &nodes[i]);
+  while (!queue.Empty()) benchmark::DoNotOptimize(queue.Pop());
+}
+
+[[gnu::noinline]] void StdRound(StdQueue& queue, std::vector<Node>& nodes,
+                                const std::vector<float>& priorities) {
   for (int i = 0; i < kNodes; ++i) queue.emplace(priorities[i], &nodes[i]);
   while (!queue.empty()) {
     benchmark::DoNotOptimize(queue.top().second);
@@ -116,25 +176,35 @@ void BM_Queue_StdPriorityQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_Queue_StdPriorityQueue);
 
-// Both rounds timed alternately; the fastest of many rounds stands for each, so load from other
-// processes on the machine skews the ratio little.
-double FastestRoundRatio(int rounds) {
+void BM_Queue_IndexedHeap(benchmark::State& state) {
+  const std::vector<float> priorities = Priorities();
+  std::vector<Node> nodes(kNodes);
+  IndexedHeap queue;
+  for (auto _ : state) IndexedRound(queue, nodes, priorities);
+  state.SetItemsProcessed(state.iterations() * kNodes);
+}
+BENCHMARK(BM_Queue_IndexedHeap);
+
+// The rounds timed alternately; the fastest of many rounds stands for each, so load from other
+// processes on the machine skews the ratios little. Gives {ours / std, ours / indexed heap}.
+std::pair<double, double> FastestRoundRatios(int rounds) {
   const std::vector<float> priorities = Priorities();
   std::vector<Node> nodes(kNodes);
   XPriorityQueueFast<Node> fast(kNodes);
   StdQueue reference;
+  IndexedHeap indexed;
   auto timed = [](auto&& round) {
     const auto start = std::chrono::steady_clock::now();
     round();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  double fastBest = 1e9;
-  double referenceBest = 1e9;
+  double fastBest = 1e9, referenceBest = 1e9, indexedBest = 1e9;
   for (int r = 0; r < rounds; ++r) {
     fastBest = std::min(fastBest, timed([&] { FastRound(fast, nodes, priorities); }));
     referenceBest = std::min(referenceBest, timed([&] { StdRound(reference, nodes, priorities); }));
+    indexedBest = std::min(indexedBest, timed([&] { IndexedRound(indexed, nodes, priorities); }));
   }
-  return fastBest / referenceBest;
+  return {fastBest / referenceBest, fastBest / indexedBest};
 }
 
 // Keeps each run's time per iteration so the two queues can be compared at the end.
@@ -167,10 +237,18 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const auto fast = reporter.times.find("BM_Queue_XPriorityQueueFast");
   const auto reference = reporter.times.find("BM_Queue_StdPriorityQueue");
-  if (fast != reporter.times.end() && reference != reporter.times.end() && reference->second > 0) {
-    std::printf("XPriorityQueueFast / std::priority_queue time ratio (add + remove-head, %d nodes): %.2f\n", kNodes,
+  const auto indexed = reporter.times.find("BM_Queue_IndexedHeap");
+  if (fast != reporter.times.end() && reference != reporter.times.end() && indexed != reporter.times.end() &&
+      reference->second > 0 && indexed->second > 0) {
+    std::printf(
+        "ratio XPriorityQueueFast / heap with index map (add + remove-head, %d nodes, time): %.2f (goal at "
+        "most 1.0)\n",
+        kNodes, fast->second / indexed->second);
+    std::printf("ratio XPriorityQueueFast / std::priority_queue (time): %.2f (goal at most 1.3)\n",
                 fast->second / reference->second);
-    std::printf("  same ratio, fastest of 2000 alternating rounds: %.2f\n", FastestRoundRatio(2000));
+    const auto [toStd, toIndexed] = FastestRoundRatios(2000);
+    std::printf("  fastest of 2000 alternating rounds: %.2f of the heap with index map, %.2f of std\n",
+                toIndexed, toStd);
   }
   return 0;
 }

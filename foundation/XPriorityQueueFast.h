@@ -9,6 +9,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // The queue keeps pointers to caller-owned nodes by design; g++ 12 flags storing the address of a
@@ -28,7 +29,7 @@ class XPriorityQueueFastNode {
 
  private:
   template <class T>
-    requires std::derived_from<T, XPriorityQueueFastNode>
+  requires std::derived_from<T, XPriorityQueueFastNode>
   friend class XPriorityQueueFast;
 
   float mPriority = 0.0f;
@@ -36,7 +37,7 @@ class XPriorityQueueFastNode {
 };
 
 template <class T>
-  requires std::derived_from<T, XPriorityQueueFastNode>
+requires std::derived_from<T, XPriorityQueueFastNode>
 class XPriorityQueueFast {
  public:
   explicit XPriorityQueueFast(int32_t maxNodes) : maxNodeCount(maxNodes < 0 ? 0 : maxNodes) {}
@@ -119,7 +120,7 @@ class XPriorityQueueFast {
   };
 
   void EnsureHeap() {
-    if (!mHeap) mHeap = std::make_unique<Slot[]>(static_cast<size_t>(maxNodeCount) + 1);
+    if (!mHeap) mHeap = std::make_unique<Slot[]>(static_cast<size_t>(maxNodeCount) + 2);
   }
 
   void Place(const Slot& slot, int32_t index) {
@@ -140,21 +141,21 @@ class XPriorityQueueFast {
 
   // Moves the slot down from `index`. When the left child is lower than the node, the right child
   // moves up if it exists and the left is not lower than it, else the left; otherwise the right
-  // moves up if it is lower than the node.
+  // moves up if it is lower than the node. The child is chosen without a branch (a missing right
+  // child reads as +infinity; the array has one slot past the last so the read stays inside).
   void CascadeDown(const Slot& slot, int32_t index) {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
     for (;;) {
       const int32_t left = index * 2;
       if (left > mCount) break;
       const int32_t right = left + 1;
       const float leftPriority = mHeap[left].priority;
-      int32_t swapIndex;
-      if (leftPriority < slot.priority) {
-        swapIndex = (right <= mCount && !(leftPriority < mHeap[right].priority)) ? right : left;
-      } else if (right <= mCount && mHeap[right].priority < slot.priority) {
-        swapIndex = right;
-      } else {
-        break;
-      }
+      const float rightPriority = right <= mCount ? mHeap[right].priority : kNone;
+      const bool takeRight =
+          leftPriority < slot.priority ? !(leftPriority < rightPriority) : rightPriority < slot.priority;
+      const float moving = takeRight ? rightPriority : leftPriority;
+      if (!(moving < slot.priority)) break;
+      const int32_t swapIndex = left + (takeRight ? 1 : 0);
       Place(mHeap[swapIndex], index);
       index = swapIndex;
     }
@@ -163,7 +164,8 @@ class XPriorityQueueFast {
 
   int32_t maxNodeCount;
   int32_t mCount = 0;
-  std::unique_ptr<Slot[]> mHeap;  // made on first use with room for maxNodeCount nodes (slot 0 unused)
+  // Made on first use with room for maxNodeCount nodes: slot 0 unused, one spare slot at the end.
+  std::unique_ptr<Slot[]> mHeap;
 };
 
 #if defined(__GNUC__) && !defined(__clang__)
