@@ -9,11 +9,13 @@
 #include "core/script/ScriptClass.h"
 #include "core/script/XLuaBehaviour.h"
 #include "core/script/XLuaCallUtil.h"
+#include "core/thread/XOpRet.h"
 #include "core/thread/XThreadEvent.h"
 #include "core/thread/XThreadManager.h"
 #include "core/thread/XThreadObj.h"
 #include "engine/Camera.h"
 #include "foundation/XSortingLayer.h"
+#include "net/XHttpBase.h"
 
 using script::Ctor;
 using script::Overload;
@@ -101,24 +103,36 @@ int LuaCallFunction(lua_State* L) {
   return lua_gettop(L) - base;
 }
 
-// ---- ZelmoraLauncher: script functions as focus and pause handlers, keyed by the function
+// ---- ZelmoraLauncher: focus and pause handlers from callback objects made by the class's
+// constructors, or from bare script functions (made into such a callback here). A handler is keyed
+// by its callback's bridge object, which the bridge shares among callbacks of one function, so a
+// handler added through one callback is removed through another of the same function.
 const char kFocusTag = 0;
 const char kPauseTag = 0;
-template <class Cb>
-Cb HandlerOf(const script::LuaFunctionPtr& fn, const char* tag) {
-  using Fn = std::function<void(
-      std::conditional_t<std::is_same_v<Cb, ZelmoraLauncher::ZelmoraOnFocus>, float, bool>)>;
-  return Cb(engine::CallbackKey::Token(tag, static_cast<uint64_t>(fn->RefNumber())),
-            Fn([fn](auto v) { XLuaCallUtil::CallFunction(false, fn, v); }));
+template <class D>
+typename D::Ptr CallbackAt(lua_State* L, int idx) {
+  if (lua_type(L, idx) == LUA_TFUNCTION)
+    return std::static_pointer_cast<D>(script::CreateDelegate(D::Id(), L, idx));
+  return script::Traits<typename D::Ptr>::Check(L, idx);
+}
+template <class Cb, class D>
+Cb HandlerOf(const typename D::Ptr& cb, const char* tag) {
+  const auto& entries = cb->Entries();
+  const void* target = !entries.empty() && entries.front().Bridge()
+                           ? static_cast<const void*>(entries.front().Bridge().get())
+                           : static_cast<const void*>(cb.get());
+  using Arg = std::conditional_t<std::is_same_v<D, LauncherDelegate::ZelmoraOnFocus>, float, bool>;
+  return Cb(engine::CallbackKey::Token(tag, reinterpret_cast<uintptr_t>(target)),
+            std::function<void(Arg)>([cb](Arg v) { (*cb)(v); }));
 }
 int AddGameFouces(lua_State* L) {
   return Guarded(L, [L] {
     if (lua_gettop(L) != 2) script::detail::ThrowArgCount(lua_gettop(L));
     ZelmoraLauncher* self = script::Traits<ZelmoraLauncher*>::Check(L, 1);
-    auto fn = script::State::Main()->SharedFunction(L, 2);
-    if (!self || !fn) return 0;
-    fn->Retain();
-    self->AddGameFouces(HandlerOf<ZelmoraLauncher::ZelmoraOnFocus>(fn, &kFocusTag));
+    auto cb = CallbackAt<LauncherDelegate::ZelmoraOnFocus>(L, 2);
+    if (!self || !cb) return 0;
+    self->AddGameFouces(
+        HandlerOf<ZelmoraLauncher::ZelmoraOnFocus, LauncherDelegate::ZelmoraOnFocus>(cb, &kFocusTag));
     return 0;
   });
 }
@@ -126,11 +140,10 @@ int DelGameFouces(lua_State* L) {
   return Guarded(L, [L] {
     if (lua_gettop(L) != 2) script::detail::ThrowArgCount(lua_gettop(L));
     ZelmoraLauncher* self = script::Traits<ZelmoraLauncher*>::Check(L, 1);
-    auto fn = script::State::Main()->SharedFunction(L, 2);
-    if (!self || !fn) return 0;
-    auto handler = HandlerOf<ZelmoraLauncher::ZelmoraOnFocus>(fn, &kFocusTag);
-    if (self->onGameFocus.Contains(handler.key())) fn->Release();
-    self->DelGameFouces(handler);
+    auto cb = CallbackAt<LauncherDelegate::ZelmoraOnFocus>(L, 2);
+    if (!self || !cb) return 0;
+    self->DelGameFouces(
+        HandlerOf<ZelmoraLauncher::ZelmoraOnFocus, LauncherDelegate::ZelmoraOnFocus>(cb, &kFocusTag));
     return 0;
   });
 }
@@ -138,18 +151,30 @@ int AddGamePause(lua_State* L) {
   return Guarded(L, [L] {
     if (lua_gettop(L) != 3) script::detail::ThrowArgCount(lua_gettop(L));
     ZelmoraLauncher* self = script::Traits<ZelmoraLauncher*>::Check(L, 1);
-    auto fn = script::State::Main()->SharedFunction(L, 2);
+    auto cb = CallbackAt<LauncherDelegate::ZelmoraPause>(L, 2);
     bool add = script::Traits<bool>::Check(L, 3);
-    if (!self || !fn) return 0;
-    auto handler = HandlerOf<ZelmoraLauncher::ZelmoraPause>(fn, &kPauseTag);
-    bool had = self->onZelmoraPause.Contains(handler.key());
-    if (add && !had) fn->Retain();
-    if (!add && had) fn->Release();
-    self->AddGamePause(handler, add);
+    if (!self || !cb) return 0;
+    self->AddGamePause(
+        HandlerOf<ZelmoraLauncher::ZelmoraPause, LauncherDelegate::ZelmoraPause>(cb, &kPauseTag), add);
     return 0;
   });
 }
 ZelmoraLauncher* LauncherInstance() { return ZelmoraLauncher::Instance(); }
+
+// The scripts' own copy of the shared empty array (see the foundation's empty lists).
+std::vector<std::string> gScriptEmptyStringArray;
+std::vector<std::string> GetEmptyStringArray() { return gScriptEmptyStringArray; }
+void SetEmptyStringArray(std::vector<std::string> v) { gScriptEmptyStringArray = std::move(v); }
+
+// The instance's bundle-log filter name; on the running launcher a write also reaches the log's
+// filter.
+std::string GetMatchName(ZelmoraLauncher* z) { return z->printBundleLogMatchName; }
+void SetMatchName(ZelmoraLauncher* z, std::string v) {
+  if (z == ZelmoraLauncher::gInstance)
+    ZelmoraLauncher::SetPrintBundleLogMatchName(std::move(v));
+  else
+    z->printBundleLogMatchName = std::move(v);
+}
 
 }  // namespace
 
@@ -228,10 +253,12 @@ void Wrap_XEngineVarient(script::Registrar& r) {
       .ReadOnly<&V::LocalRootCachePath>("LocalRootCachePath")
       .ReadOnly<&V::LocalAssetsCachePath>("LocalAssetsCachePath")
       .ReadOnly<&V::LocalAssetsDotCachePath>("LocalAssetsDotCachePath")
+      .ReadOnly<&V::jsonAppProfile>("jsonAppProfile")
       .ReadOnly<&V::jsonAppPfTitle>("jsonAppPfTitle")
       .ReadOnly<&V::jsonAppPfUrl>("jsonAppPfUrl")
       .ReadOnly<&V::jsonAppPfCdn>("jsonAppPfCdn")
       .ReadOnly<&V::jsonAppPfRes>("jsonAppPfRes")
+      .ReadOnly<&V::jsonAppVer>("jsonAppVer")
       .ReadOnly<&V::AppCurrentWorkPath>("AppCurrentWorkPath")
       .End();
   (void)sizeof(OptText);
@@ -298,7 +325,7 @@ void Wrap_XLuaManager(script::Registrar& r) {
       .Func<&M::DoLuaStepCollect>("DoLuaStepCollect")
       .Func<&M::DoLuaLooperEnable>("DoLuaLooperEnable")
       .Func<&M::BindLua_LZelmora>("BindLua_LZelmora")
-      .ReadOnly<&M::EmptyStringArray>("EmptyStringArray")
+      .Var<&GetEmptyStringArray, &SetEmptyStringArray>("EmptyStringArray")
       .Var<&M::gLZelmora>("gLZelmora")
       .ReadOnly<&M::Instance>("Instance")
       .End();
@@ -336,7 +363,7 @@ void Wrap_ZelmoraLauncher(script::Registrar& r) {
       .Var<&Z::gamePauseCount>("gamePauseCount")
       .Var<&Z::isPrintBundleLog>("isPrintBundleLog")
       .Var<&Z::isPrintBundleMatchLogOnly>("isPrintBundleMatchLogOnly")
-      .Var<&Z::printBundleLogMatchName>("printBundleLogMatchName")
+      .Var<&GetMatchName, &SetMatchName>("printBundleLogMatchName")
       .Var<&Z::fixTime>("fixTime")
       .Var<&Z::gInstance>("gInstance")
       .Var<&Z::IsGameStart>("IsGameStart")
@@ -358,6 +385,8 @@ void Wrap_ZelmoraLauncher(script::Registrar& r) {
       .Var<&Z::PrintBundleMatchLogOnly, &Z::SetPrintBundleMatchLogOnly>("PrintBundleMatchLogOnly")
       .Var<&Z::PrintBundleLogMatchName, &Z::SetPrintBundleLogMatchName>("PrintBundleLogMatchName")
       .ReadOnly<&LauncherInstance>("Instance")
+      .Delegate<LauncherDelegate::ZelmoraOnFocus>("ZelmoraOnFocus")
+      .Delegate<LauncherDelegate::ZelmoraPause>("ZelmoraPause")
       .End();
 }
 
@@ -370,6 +399,41 @@ void Wrap_XThreadObj(script::Registrar& r) {
       .Func<&T::OnThreadEvent>("OnThreadEvent")
       .New<Ctor<>>()
       .Var<&T::threadMgrTag>("threadMgrTag")
+      .End();
+}
+
+void Wrap_XWebRet(script::Registrar& r) {
+  r.BeginClass<XWebRet>("XWebRet")
+      .New<Ctor<>>()
+      .Const("HighVersion", XWebRet::HighVersion)
+      .Const("LowVersion", XWebRet::LowVersion)
+      .Const("FileException", XWebRet::FileException)
+      .Const("Timeout", XWebRet::Timeout)
+      .Const("Error", XWebRet::Error)
+      .Const("ok", XWebRet::ok)
+      .Const("Loading", XWebRet::Loading)
+      .Const("PakVersionFull", XWebRet::PakVersionFull)
+      .Const("PakForceUpdate", XWebRet::PakForceUpdate)
+      .End();
+}
+
+void Wrap_XOpRet(script::Registrar& r) {
+  r.BeginClass<XOpRet>("XOpRet")
+      .New<Ctor<>>()
+      .Const("TimeOut", XOpRet::TimeOut)
+      .Const("Error", XOpRet::Error)
+      .Const("ok", XOpRet::ok)
+      .Const("Executed", XOpRet::Executed)
+      .Const("ProgressTotal", XOpRet::ProgressTotal)
+      .Const("Progress", XOpRet::Progress)
+      .Const("ThreadOk", XOpRet::ThreadOk)
+      .Const("DownDone", XOpRet::DownDone)
+      .Const("DownOk", XOpRet::DownOk)
+      .Const("DownCancel", XOpRet::DownCancel)
+      .Const("UpDone", XOpRet::UpDone)
+      .Const("UpOk", XOpRet::UpOk)
+      .Const("UpCancel", XOpRet::UpCancel)
+      .Const("WorldMap", XOpRet::WorldMap)
       .End();
 }
 

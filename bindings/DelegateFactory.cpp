@@ -1,8 +1,9 @@
 #include "bindings/DelegateFactory.h"
 
+#include "bindings/CoreWraps.h"
 #include "bindings/HttpWraps.h"
-#include "bindings/PlatformWraps.h"
 #include "bindings/PakUpdateWraps.h"
+#include "bindings/PlatformWraps.h"
 #include "core/XDebugManager.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -84,6 +85,9 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<bindings::PlatformDelegate::OnClipboardGet>("Tovrin.XWxMiniClipboard.OnClipboardGet"),
       RowOf<bindings::PlatformDelegate::OnClipboardSet>("Tovrin.XWxMiniClipboard.OnClipboardSet"),
       RowOf<bindings::UpdateDelegate::UpdateCallback>("Tovrin.XUpdateManager.UpdateCallback"),
+      RowOf<bindings::OpRetDelegate::OpCallback>("Tovrin.XOpRet.OpCallback"),
+      RowOf<bindings::LauncherDelegate::ZelmoraOnFocus>("Tovrin.ZelmoraLauncher.ZelmoraOnFocus"),
+      RowOf<bindings::LauncherDelegate::ZelmoraPause>("Tovrin.ZelmoraLauncher.ZelmoraPause"),
   };
   return rows;
 }

@@ -71,6 +71,16 @@ void GizmosGridLabelText(Vector3 v, std::string_view t, Color c, float y) {
 std::vector<engine::RaycastHit> RaycastHits() {
   return std::vector<engine::RaycastHit>(U::raycastHitList.begin(), U::raycastHitList.end());
 }
+// The hit buffer takes the first hits given; the rest of its places are cleared.
+void SetRaycastHits(const std::vector<engine::RaycastHit>& hits) {
+  for (size_t i = 0; i < U::raycastHitList.size(); ++i)
+    U::raycastHitList[i] = i < hits.size() ? hits[i] : engine::RaycastHit{};
+}
+// The scripts' own copy of the shared empty list: what they store there stays theirs, and the
+// native code (workers included) keeps handing out a list that is really empty.
+XStringList gScriptStringListEmpty;
+XStringList GetStringListEmpty() { return gScriptStringListEmpty; }
+void SetStringListEmpty(XStringList v) { gScriptStringListEmpty = std::move(v); }
 }  // namespace
 
 void Wrap_XUtility(script::Registrar& r) {
@@ -156,8 +166,8 @@ void Wrap_XUtility(script::Registrar& r) {
       .Func<&U::Editor_GetSelectFiles>("Editor_GetSelectFiles")
       .Func<&U::Editor_GetScenePathAll>("Editor_GetScenePathAll")
       .New<Ctor<>>()
-      .ReadOnly<&U::StringListEmpty>("StringListEmpty")
-      .ReadOnly<&RaycastHits>("raycastHitList")
+      .Var<&GetStringListEmpty, &SetStringListEmpty>("StringListEmpty")
+      .Var<&RaycastHits, &SetRaycastHits>("raycastHitList")
       .Var<&U::SetTransVisibleMaxY>("SetTransVisibleMaxY")
       .Var<&U::SetTransVisibleMax>("SetTransVisibleMax")
       .Var<&U::TransVisibleBehavNone>("TransVisibleBehavNone")

@@ -2,6 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "core/script/ScriptClass.h"
 #include "engine/Camera.h"
@@ -184,47 +189,114 @@ int32_t FileCollect(XStringList& list, F::FileDict& dict, const std::string& pat
 std::string PathGetLastSplit(const std::string& p, const std::string& c) {
   return F::PathGetLastSplit(p, c.empty() ? '/' : c[0]);
 }
+// The scripts' own copy of the shared empty list: what they store there stays theirs, and the
+// file operations (on workers too) keep handing out a list that is really empty.
+XStringList gScriptStringListEmpty;
+XStringList GetStringListEmpty() { return gScriptStringListEmpty; }
+void SetStringListEmpty(XStringList v) { gScriptStringListEmpty = std::move(v); }
 int32_t GetReadLimit() { return F::XFILE_READ_BYTES_LIMIT.load(); }
 void SetReadLimit(int32_t v) { F::XFILE_READ_BYTES_LIMIT.store(v); }
 
-// ---- XLog: any script values, each as its text
-std::string PartText(lua_State* L, int i) {
-  lua_getglobal(L, "tostring");
-  lua_pushvalue(L, i);
-  lua_call(L, 1, 1);
+// ---- XLog: any script values as parts of the C++ log forms, which join them. nil adds nothing,
+// booleans and numbers print as the C++ parts do; any other value is its script text, and a
+// failing __tostring is the caller's script error.
+struct ScriptPart {
+  std::variant<std::monostate, bool, double, std::string> value;
+  std::string ToString() const {
+    std::string out;
+    std::visit(
+        [&out](const auto& v) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+            xlog_detail::Append(out, v);
+        },
+        value);
+    return out;
+  }
+};
+
+// The part at i; false with the error text in `error` when its __tostring failed.
+bool ReadPart(lua_State* L, int i, ScriptPart& part, std::string& error) {
+  switch (lua_type(L, i)) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+      return true;
+    case LUA_TBOOLEAN:
+      part.value = lua_toboolean(L, i) != 0;
+      return true;
+    case LUA_TNUMBER:
+      part.value = static_cast<double>(lua_tonumber(L, i));
+      return true;
+    case LUA_TSTRING: {
+      size_t n = 0;
+      const char* s = lua_tolstring(L, i, &n);
+      part.value = std::string(s, n);
+      return true;
+    }
+    default:
+      break;
+  }
+  if (luaL_getmetafield(L, i, "__tostring")) {
+    lua_pushvalue(L, i);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+      const char* e = lua_tostring(L, -1);
+      error = e ? e : "error in __tostring";
+      lua_pop(L, 1);
+      return false;
+    }
+  } else {
+    lua_pushfstring(L, "%s: %p", luaL_typename(L, i), lua_topointer(L, i));
+  }
   size_t n = 0;
   const char* s = lua_tolstring(L, -1, &n);
-  std::string out(s ? s : "", n);
+  part.value = std::string(s ? s : "", s ? n : 0);
   lua_pop(L, 1);
-  return out;
+  return true;
 }
-template <int Max, void (*Emit)(lua_State*, int)>
+
+enum class LogKind { Info, Warning, Error };
+
+template <LogKind K, size_t... I>
+void EmitParts(const std::vector<ScriptPart>& parts, std::index_sequence<I...>) {
+  if constexpr (K == LogKind::Info)
+    XLog::Log(parts[I]...);
+  else if constexpr (K == LogKind::Warning)
+    XLog::LogWarning(parts[I]...);
+  else
+    XLog::LogError(parts[I]...);
+}
+
+template <LogKind K, size_t... N>
+void EmitCount(const std::vector<ScriptPart>& parts, std::index_sequence<N...>) {
+  // one C++ form per count: 1 to the kind's maximum
+  ((parts.size() == N + 1 ? EmitParts<K>(parts, std::make_index_sequence<N + 1>{}) : void()), ...);
+}
+
+// Log (1 to 7 parts), LogWarning (1 to 9) and LogError (1 to 8). Upvalue 1: the full name.
+template <LogKind K, size_t Max>
 int LogParts(lua_State* L) {
-  int n = lua_gettop(L);
-  if (n < 1 || n > Max) {
-    std::string err = "no overload for method takes '" + std::to_string(n) + "' arguments";
-    lua_pushlstring(L, err.data(), err.size());
-    return lua_error(L);
+  std::string error;
+  {
+    const int n = lua_gettop(L);
+    if (n < 1 || static_cast<size_t>(n) > Max) {
+      const char* full = lua_tostring(L, lua_upvalueindex(1));
+      error = std::string("invalid arguments to method: ") + (full ? full : "?");
+    } else if (K != LogKind::Info || XLog::IsLogOpen()) {
+      std::vector<ScriptPart> parts(static_cast<size_t>(n));
+      bool ok = true;
+      for (int i = 1; i <= n && ok; ++i) ok = ReadPart(L, i, parts[static_cast<size_t>(i - 1)], error);
+      if (ok) {
+        try {
+          EmitCount<K>(parts, std::make_index_sequence<Max>{});
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+      }
+    }
   }
-  Emit(L, n);
-  return 0;
+  if (error.empty()) return 0;
+  return script::detail::RaiseCaught(L, error);
 }
-void EmitLog(lua_State* L, int n) {
-  if (!XLog::IsLogOpen()) return;
-  std::string split = XLog::XLOG_SPLIT.Get(), text;
-  for (int i = 1; i <= n; ++i) text += (i > 1 ? split : "") + PartText(L, i);
-  XLog::_MotorLog(text);
-}
-void EmitWarning(lua_State* L, int n) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += PartText(L, i);
-  XLog::_MotorLogWarning(text);
-}
-void EmitError(lua_State* L, int n) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += PartText(L, i);
-  XLog::_MotorLogError(text);
-}
+
 void ColorLog1(std::string_view m) { XLog::LogColorLog(m); }
 void ColorLog2(std::string_view m, std::string_view c) { XLog::LogColorLog(m, c); }
 void ColorErr1(std::string_view m) { XLog::LogColorErrorLog(m); }
@@ -244,8 +316,12 @@ void SetText(std::string v) {
 std::string Md5FromBytes(const script::Bytes& b) { return XMd5::md5FromBytes(b); }
 script::Bytes Md5FromBytesToBytes(const script::Bytes& b) { return XMd5::md5FromBytesToBytes(b); }
 std::string Md5Format(const script::Bytes& b) { return XMd5::md5Format(b); }
-bool Md5Compare(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+// Texts first (script strings and nil), then byte-array objects.
+bool Md5CompareTexts(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   return XMd5::md5Compare(a, b);
+}
+bool Md5CompareBytes(const script::Bytes& a, const script::Bytes& b) {
+  return XMd5::md5Compare(std::span<const uint8_t>(a), std::span<const uint8_t>(b));
 }
 
 // ---- XStream
@@ -255,7 +331,12 @@ void WriteBytes3(S* s, const script::Bytes& b, int32_t index, int32_t count) {
   s->WriteBytes(b, index, count);
 }
 void Seek(S* s, int64_t offset, int32_t origin) { s->Seek(offset, XStream::IntToSeekOrigin(origin)); }
-int32_t IntToSeekOrigin(int32_t v) { return static_cast<int32_t>(XStream::IntToSeekOrigin(v)); }
+int32_t IntToSeekOrigin(S*, int32_t v) { return static_cast<int32_t>(XStream::IntToSeekOrigin(v)); }
+// A missing text is an argument error, and nothing is written.
+void WriteString(S* s, const std::optional<std::string>& v, bool endZero) {
+  if (!v) throw std::invalid_argument("WriteString: the text is missing");
+  s->WriteString(*v, endZero);
+}
 std::optional<std::string> ReadStrToZero(S* s, int32_t limit) { return s->ReadStrToZero(limit); }
 std::shared_ptr<XStream> NewStreamByInput(const script::Bytes& bytes) {
   return std::make_shared<XStreamReader>(bytes);
@@ -313,7 +394,7 @@ void StreamMembers(B& b, bool reads, bool writes, bool all) {
     b.template Func<&S::ReadAlign>("ReadAlign")
         .template Func<&S::WriteAlign>("WriteAlign")
         .template Func<Overload<std::string (S::*)(bool)>(&S::ReadString)>("ReadString")
-        .template Func<&S::WriteString>("WriteString")
+        .template Func<&WriteString>("WriteString")
         .template Func<&ReadStrToZero>("ReadStrToZero")
         .template Func<&NewStreamByInput>("NewStreamByInput");
   }
@@ -635,16 +716,16 @@ void Wrap_XFileUtil(script::Registrar& r) {
       .Func<&SaveRenderTextureToPNG>("SaveRenderTextureToPNG")
       .New<Ctor<>>()
       .Var<&GetReadLimit, &SetReadLimit>("XFILE_READ_BYTES_LIMIT")
-      .ReadOnly<&F::StringListEmpty>("StringListEmpty")
+      .Var<&GetStringListEmpty, &SetStringListEmpty>("StringListEmpty")
       .End();
 }
 
 void Wrap_XLog(script::Registrar& r) {
   r.BeginClass<XLog>("XLog")
       .Func<&XLog::IsLogOpen>("IsLogOpen")
-      .Raw("Log", &LogParts<7, &EmitLog>)
-      .Raw("LogWarning", &LogParts<9, &EmitWarning>)
-      .Raw("LogError", &LogParts<8, &EmitError>)
+      .Named("Log", &LogParts<LogKind::Info, 7>)
+      .Named("LogWarning", &LogParts<LogKind::Warning, 9>)
+      .Named("LogError", &LogParts<LogKind::Error, 8>)
       .Func<&XLog::LogStack>("LogStack")
       .Func<&XLog::LogStackWarning>("LogStackWarning")
       .Func<&XLog::LogStackError>("LogStackError")
@@ -667,7 +748,7 @@ void Wrap_XLog(script::Registrar& r) {
 
 void Wrap_XMd5(script::Registrar& r) {
   r.BeginClass<XMd5>("XMd5")
-      .Func<&Md5Compare>("md5Compare")
+      .Func<&Md5CompareTexts, &Md5CompareBytes>("md5Compare")
       .Func<&Md5Format>("md5Format")
       .Func<&XMd5::md5FromString>("md5FromString")
       .Func<&Md5FromBytesToBytes>("md5FromBytesToBytes")

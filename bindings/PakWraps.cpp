@@ -165,7 +165,7 @@ void Wrap_JsonVersion_app(script::Registrar& r) {
   using J = JsonVersion_app;
   r.BeginClass<J, XJsonObj>("JsonVersion_app")
       .Func<&LoadFromJson>("LoadFromJson")
-      .Func<&J::ResetVersion>("ResetVersion")
+      .Choice<&J::ResetVersion>("ResetVersion")
       .Func<&J::SetBuildTime>("SetBuildTime")
       .Func<&J::AddBuildVersion>("AddBuildVersion")
       .Func<&AppGetVerInt>("GetVerInt")

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "core/XPlatformHooks.h"
 #include "core/XEngineVarientPlatform.h"
+#include "core/XPlatformHooks.h"
 #include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
@@ -35,9 +35,9 @@ Identity gIdentity;
 struct Paths {
   XPathText appAsset, appPak, appPakReserved, appDocument, appUpdateAsset, appUpdatePak, appUpdatePakReserved,
       appUpdateCache, appDocSettings, appCache, appExternal;
-  XPathText localRoot, localBranchTag, localData, localSysRoot, localSym, localAssetsPartsRoot, localPartsRoot,
-      localAssets, localAssetsPak, localAssetsPakEtc, localSysBundlesRoot, localSysStreamBundlesRoot, localXLog,
-      localRootCache, localAssetsCache, localAssetsDotCache;
+  XPathText localRoot, localBranchTag, localData, localSysRoot, localSym, localAssetsPartsRoot,
+      localPartsRoot, localAssets, localAssetsPak, localAssetsPakEtc, localSysBundlesRoot,
+      localSysStreamBundlesRoot, localXLog, localRootCache, localAssetsCache, localAssetsDotCache;
 };
 Paths gPaths;
 
@@ -227,12 +227,18 @@ void XEngineVarient::SetResMode(XResMode mode) {
 
 const char* XEngineVarient::ResModeName(XResMode mode) {
   switch (mode) {
-    case XResMode::Undefined: return "Undefined";
-    case XResMode::Editor: return "Editor";
-    case XResMode::Runtime: return "Runtime";
-    case XResMode::Res: return "Res";
-    case XResMode::ResWebGL: return "ResWebGL";
-    case XResMode::Pak: return "Pak";
+    case XResMode::Undefined:
+      return "Undefined";
+    case XResMode::Editor:
+      return "Editor";
+    case XResMode::Runtime:
+      return "Runtime";
+    case XResMode::Res:
+      return "Res";
+    case XResMode::ResWebGL:
+      return "ResWebGL";
+    case XResMode::Pak:
+      return "Pak";
   }
   return "Undefined";
 }
@@ -289,17 +295,28 @@ std::optional<std::array<char, 4>> XEngineVarient::OSLogo() {
 
 const std::vector<XKVPair>& XEngineVarient::XSortingLayerList() {
   static const std::vector<XKVPair> list = {
-      {"Undefined", XSortingLayer::Undefined}, {"Default", XSortingLayer::Default},
-      {"MapTile", XSortingLayer::MapTile},     {"MapDeco", XSortingLayer::MapDeco},
-      {"MapClick", XSortingLayer::MapClick},   {"MapCity", XSortingLayer::MapCity},
-      {"MapRess", XSortingLayer::MapRess},     {"MapCamp", XSortingLayer::MapCamp},
-      {"MapArmy", XSortingLayer::MapArmy},     {"MapWnd", XSortingLayer::MapWnd},
-      {"MapEffect", XSortingLayer::MapEffect}, {"MapText", XSortingLayer::MapText},
-      {"MapTextDynamic", XSortingLayer::MapTextDynamic}, {"MapHud", XSortingLayer::MapHud},
-      {"UIEffect", XSortingLayer::UIEffect},   {"UIBottom", XSortingLayer::UIBottom},
-      {"UIWnd", XSortingLayer::UIWnd},         {"UITop", XSortingLayer::UITop},
-      {"UIGuide", XSortingLayer::UIGuide},     {"UIMask", XSortingLayer::UIMask},
-      {"UIWait", XSortingLayer::UIWait},       {"UIDebug", XSortingLayer::UIDebug},
+      {"Undefined", XSortingLayer::Undefined},
+      {"Default", XSortingLayer::Default},
+      {"MapTile", XSortingLayer::MapTile},
+      {"MapDeco", XSortingLayer::MapDeco},
+      {"MapClick", XSortingLayer::MapClick},
+      {"MapCity", XSortingLayer::MapCity},
+      {"MapRess", XSortingLayer::MapRess},
+      {"MapCamp", XSortingLayer::MapCamp},
+      {"MapArmy", XSortingLayer::MapArmy},
+      {"MapWnd", XSortingLayer::MapWnd},
+      {"MapEffect", XSortingLayer::MapEffect},
+      {"MapText", XSortingLayer::MapText},
+      {"MapTextDynamic", XSortingLayer::MapTextDynamic},
+      {"MapHud", XSortingLayer::MapHud},
+      {"UIEffect", XSortingLayer::UIEffect},
+      {"UIBottom", XSortingLayer::UIBottom},
+      {"UIWnd", XSortingLayer::UIWnd},
+      {"UITop", XSortingLayer::UITop},
+      {"UIGuide", XSortingLayer::UIGuide},
+      {"UIMask", XSortingLayer::UIMask},
+      {"UIWait", XSortingLayer::UIWait},
+      {"UIDebug", XSortingLayer::UIDebug},
       {"UITouch", XSortingLayer::UITouch},
   };
   return list;
@@ -338,6 +355,10 @@ std::string XEngineVarient::FindXSortingLayer(XSortingLayer value) {
 static bool ReadAppProfile() {
   XLog::LogError("PfJson empty | ", "");
   return false;
+}
+std::shared_ptr<XJsonObj> XEngineVarient::jsonAppProfile() {
+  ReadAppProfile();
+  return nullptr;
 }
 XPathText XEngineVarient::jsonAppPfTitle() { return ReadAppProfile() ? XPathText() : std::nullopt; }
 XPathText XEngineVarient::jsonAppPfUrl() { return ReadAppProfile() ? XPathText() : std::nullopt; }
@@ -417,8 +438,9 @@ XPathText XEngineVarient::AppDocumentPath() {
   return CachedOpt(gPaths.appDocument, []() -> XPathText {
     switch (P::Current()) {
       case P::Kind::Android: {
-        std::string dir = XPlatformHooks::GetCurrentApiVersion() < 30 ? P::PersistentDataPath()
-                                                                       : XPlatformHooks::GetAppExternalDocumentDir();
+        std::string dir = XPlatformHooks::GetCurrentApiVersion() < 30
+                              ? P::PersistentDataPath()
+                              : XPlatformHooks::GetAppExternalDocumentDir();
         return dir + "/";
       }
       case P::Kind::IOS:
@@ -432,11 +454,13 @@ XPathText XEngineVarient::AppDocumentPath() {
 void XEngineVarient::SetAppDocumentPath(XPathText v) { gPaths.appDocument = std::move(v); }
 
 XPathText XEngineVarient::AppUpdateAssetPath() {
-  return CachedOpt(gPaths.appUpdateAsset, [] { return Below(AppDocumentPath(), XEngineConst::UpdateDirName); });
+  return CachedOpt(gPaths.appUpdateAsset,
+                   [] { return Below(AppDocumentPath(), XEngineConst::UpdateDirName); });
 }
 void XEngineVarient::SetAppUpdateAssetPath(XPathText v) { gPaths.appUpdateAsset = std::move(v); }
 XPathText XEngineVarient::AppUpdatePakPath() {
-  return CachedOpt(gPaths.appUpdatePak, [] { return Below(AppUpdateAssetPath(), XEngineConst::XPakDirName); });
+  return CachedOpt(gPaths.appUpdatePak,
+                   [] { return Below(AppUpdateAssetPath(), XEngineConst::XPakDirName); });
 }
 void XEngineVarient::SetAppUpdatePakPath(XPathText v) { gPaths.appUpdatePak = std::move(v); }
 XPathText XEngineVarient::AppUpdatePakReservedPath() {
@@ -445,11 +469,13 @@ XPathText XEngineVarient::AppUpdatePakReservedPath() {
 }
 void XEngineVarient::SetAppUpdatePakReservedPath(XPathText v) { gPaths.appUpdatePakReserved = std::move(v); }
 XPathText XEngineVarient::AppUpdateCachePath() {
-  return CachedOpt(gPaths.appUpdateCache, [] { return Below(AppDocumentPath(), XEngineConst::UpdateCacheDirName); });
+  return CachedOpt(gPaths.appUpdateCache,
+                   [] { return Below(AppDocumentPath(), XEngineConst::UpdateCacheDirName); });
 }
 void XEngineVarient::SetAppUpdateCachePath(XPathText v) { gPaths.appUpdateCache = std::move(v); }
 XPathText XEngineVarient::AppDocSettingsPath() {
-  return CachedOpt(gPaths.appDocSettings, [] { return Below(AppDocumentPath(), XEngineConst::LocalSettingsDirName); });
+  return CachedOpt(gPaths.appDocSettings,
+                   [] { return Below(AppDocumentPath(), XEngineConst::LocalSettingsDirName); });
 }
 void XEngineVarient::SetAppDocSettingsPath(XPathText v) { gPaths.appDocSettings = std::move(v); }
 
@@ -483,8 +509,9 @@ std::string XEngineVarient::AppCurrentWorkPath() {
 
 std::string XEngineVarient::LocalRootPath() {
   return Cached(gPaths.localRoot, [] {
-    const std::string& depth = P::Current() == P::Kind::WindowsPlayer ? XEngineConst::LocalSimulatorToAssetsDepth
-                                                                       : XEngineConst::LocalRootToAssetsDepth;
+    const std::string& depth = P::Current() == P::Kind::WindowsPlayer
+                                   ? XEngineConst::LocalSimulatorToAssetsDepth
+                                   : XEngineConst::LocalRootToAssetsDepth;
     return FullPath(P::DataPath() + depth);
   });
 }
@@ -513,11 +540,15 @@ std::string XEngineVarient::LocalSymPath() {
   return Cached(gPaths.localSym, [] { return LocalSysRoot() + XEngineConst::LocalSymDirName + "/"; });
 }
 std::string XEngineVarient::LocalAssetsPartsRootPath() {
-  return Cached(gPaths.localAssetsPartsRoot, [] { return LocalSysRoot() + XEngineConst::LocalPartsRootName + "/"; });
+  return Cached(gPaths.localAssetsPartsRoot,
+                [] { return LocalSysRoot() + XEngineConst::LocalPartsRootName + "/"; });
 }
-void XEngineVarient::SetLocalAssetsPartsRootPath(std::string v) { gPaths.localAssetsPartsRoot = std::move(v); }
+void XEngineVarient::SetLocalAssetsPartsRootPath(std::string v) {
+  gPaths.localAssetsPartsRoot = std::move(v);
+}
 std::string XEngineVarient::LocalPartsRoot() {
-  return Cached(gPaths.localPartsRoot, [] { return LocalSysRoot() + XEngineConst::LocalPartsRootName + "/"; });
+  return Cached(gPaths.localPartsRoot,
+                [] { return LocalSysRoot() + XEngineConst::LocalPartsRootName + "/"; });
 }
 void XEngineVarient::SetLocalPartsRoot(std::string v) { gPaths.localPartsRoot = std::move(v); }
 std::string XEngineVarient::LocalAssetsPath() {
@@ -525,15 +556,18 @@ std::string XEngineVarient::LocalAssetsPath() {
 }
 void XEngineVarient::SetLocalAssetsPath(std::string v) { gPaths.localAssets = std::move(v); }
 std::string XEngineVarient::LocalAssetsPakPath() {
-  return Cached(gPaths.localAssetsPak, [] { return FullPath(LocalAssetsPath() + XEngineConst::XPakDirName + "/"); });
+  return Cached(gPaths.localAssetsPak,
+                [] { return FullPath(LocalAssetsPath() + XEngineConst::XPakDirName + "/"); });
 }
 void XEngineVarient::SetLocalAssetsPakPath(std::string v) { gPaths.localAssetsPak = std::move(v); }
 std::string XEngineVarient::LocalAssetsPakEtcPath() {
-  return Cached(gPaths.localAssetsPakEtc, [] { return LocalAssetsPath() + XEngineConst::XPakReservedDirName + "/"; });
+  return Cached(gPaths.localAssetsPakEtc,
+                [] { return LocalAssetsPath() + XEngineConst::XPakReservedDirName + "/"; });
 }
 void XEngineVarient::SetLocalAssetsPakEtcPath(std::string v) { gPaths.localAssetsPakEtc = std::move(v); }
 std::string XEngineVarient::LocalSysBundlesRoot() {
-  return Cached(gPaths.localSysBundlesRoot, [] { return LocalSysRoot() + XEngineConst::LocalBundlesRoot + "/"; });
+  return Cached(gPaths.localSysBundlesRoot,
+                [] { return LocalSysRoot() + XEngineConst::LocalBundlesRoot + "/"; });
 }
 void XEngineVarient::SetLocalSysBundlesRoot(std::string v) { gPaths.localSysBundlesRoot = std::move(v); }
 std::string XEngineVarient::LocalSysStreamBundlesRoot() {
@@ -541,7 +575,9 @@ std::string XEngineVarient::LocalSysStreamBundlesRoot() {
     return LocalSysRoot() + XEngineConst::LocalStreamBundlesRoot + "/" + XEngineConst::XPakDirName + "/";
   });
 }
-void XEngineVarient::SetLocalSysStreamBundlesRoot(std::string v) { gPaths.localSysStreamBundlesRoot = std::move(v); }
+void XEngineVarient::SetLocalSysStreamBundlesRoot(std::string v) {
+  gPaths.localSysStreamBundlesRoot = std::move(v);
+}
 std::string XEngineVarient::LocalXLogPath() {
   return Cached(gPaths.localXLog, [] {
     std::string up = DropFolders(P::DataPath(), 1);
@@ -553,7 +589,8 @@ std::string XEngineVarient::LocalRootCachePath() {
   return Cached(gPaths.localRootCache, [] { return LocalRootPath() + XEngineConst::XCacheDirName + "/"; });
 }
 std::string XEngineVarient::LocalAssetsCachePath() {
-  return Cached(gPaths.localAssetsCache, [] { return P::DataPath() + "/" + XEngineConst::XCacheDirName + "/"; });
+  return Cached(gPaths.localAssetsCache,
+                [] { return P::DataPath() + "/" + XEngineConst::XCacheDirName + "/"; });
 }
 std::string XEngineVarient::LocalAssetsDotCachePath() {
   return Cached(gPaths.localAssetsDotCache,

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/XSocketMode.h"
+#include "foundation/XJsonUtil.h"
 #include "foundation/XKVPair.h"
 #include "foundation/XSortingLayer.h"
 
@@ -73,6 +75,10 @@ class XEngineVarient {
   static std::string FindXSortingLayer(XSortingLayer value);
 
   // ---- app profile (the platform's profile text is empty: every read logs "PfJson empty | ")
+  // The profile record itself, and the app version record decoded from the same kind of empty
+  // text: both are missing.
+  static std::shared_ptr<XJsonObj> jsonAppProfile();
+  static std::shared_ptr<XJsonObj> jsonAppVer() { return nullptr; }
   static XPathText jsonAppPfTitle();
   static XPathText jsonAppPfUrl();
   static XPathText jsonAppPfCdn();
@@ -131,5 +137,4 @@ class XEngineVarient {
   static std::string LocalRootCachePath();
   static std::string LocalAssetsCachePath();
   static std::string LocalAssetsDotCachePath();
-
 };

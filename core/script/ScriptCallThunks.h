@@ -211,13 +211,14 @@ struct CtorOf<T, Ctor<A...>> {
 
 }  // namespace detail
 
-// A member function: one overload checks the count, several choose by count and types.
-template <auto... F>
-int FuncThunk(lua_State* L) {
+// A member function: one overload checks the count, several choose by count and types (as does
+// one that its class offers as a choice of forms, kChoose).
+template <bool kChoose, auto... F>
+int ChooseThunk(lua_State* L) {
   std::string err;
   try {
     int n = lua_gettop(L);
-    if constexpr (sizeof...(F) == 1) {
+    if constexpr (sizeof...(F) == 1 && !kChoose) {
       if (n != detail::Arity<F...>()) detail::ThrowArgCount(n);
       return detail::Invoke<F...>(L);
     } else {
@@ -232,23 +233,25 @@ int FuncThunk(lua_State* L) {
   return detail::RaiseCaught(L, err);
 }
 
+template <auto... F>
+int FuncThunk(lua_State* L) {
+  return ChooseThunk<false, F...>(L);
+}
+
+// Constructors choose by count and types, a single one included: a call that fits none fails
+// with the constructor's full name.
 template <class T, class... C>
 int NewThunk(lua_State* L) {
   std::string err;
   try {
     int n = lua_gettop(L);
-    if constexpr (sizeof...(C) == 1) {
-      if (n != (detail::CtorOf<T, C>::kCount + ...)) detail::ThrowArgCount(n);
-      return (detail::CtorOf<T, C>::Make(L) + ...);
-    } else {
-      int r = -1;
-      ((r < 0 && n == detail::CtorOf<T, C>::kCount && detail::CtorOf<T, C>::Fits(L)
-            ? (r = detail::CtorOf<T, C>::Make(L), 0)
-            : 0),
-       ...);
-      if (r >= 0) return r;
-      detail::ThrowNoOverload(L, "invalid arguments to ctor method: ");
-    }
+    int r = -1;
+    ((r < 0 && n == detail::CtorOf<T, C>::kCount && detail::CtorOf<T, C>::Fits(L)
+          ? (r = detail::CtorOf<T, C>::Make(L), 0)
+          : 0),
+     ...);
+    if (r >= 0) return r;
+    detail::ThrowNoOverload(L, "invalid arguments to ctor method: ");
   } catch (const std::exception& e) {
     err = e.what();
   }

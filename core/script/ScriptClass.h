@@ -67,6 +67,19 @@ class ClassBuilder {
     detail::SetClosure(mL, mT.table, name, &FuncThunk<F...>, TypeName(TypeId<T>()) + "." + name);
     return *this;
   }
+  // A member whose calls choose among its forms even when it has one: a call that fits none
+  // fails with "invalid arguments to method: " and the member's full name.
+  template <auto... F>
+  ClassBuilder& Choice(const char* name) {
+    detail::SetClosure(mL, mT.table, name, &ChooseThunk<true, F...>, TypeName(TypeId<T>()) + "." + name);
+    return *this;
+  }
+  // A native function written by hand that reads the member's full name from upvalue 1 (for
+  // its error texts).
+  ClassBuilder& Named(const char* name, lua_CFunction f) {
+    detail::SetClosure(mL, mT.table, name, f, TypeName(TypeId<T>()) + "." + name);
+    return *this;
+  }
   // A native function written by hand (a delegate constructor, an operator).
   ClassBuilder& Raw(const char* name, lua_CFunction f) {
     detail::SetField(mL, mT.table, name, f);
