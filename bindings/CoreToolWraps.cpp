@@ -156,24 +156,41 @@ int FindXAudio(lua_State* L) {
   }
   return 1;
 }
+// The channel table as the channels in creation order (nil before InitStart); a script assigns
+// a new table as a list of channels, keyed by their names.
+std::optional<std::vector<std::shared_ptr<XAudioBase>>> GetAudioList() {
+  if (!XAudioManager::audioList) return std::nullopt;
+  return XAudioManager::audioList->GetValueList();
+}
+void SetAudioList(const std::optional<std::vector<std::shared_ptr<XAudioBase>>>& channels) {
+  if (!channels) {
+    XAudioManager::audioList.reset();
+    return;
+  }
+  auto list = std::make_unique<XAudioManager::AudioList>();
+  for (const auto& channel : *channels)
+    if (channel) list->Add(channel->audioName, channel);
+  XAudioManager::audioList = std::move(list);
+}
 engine::GameObject* GetObjXAudio() { return XAudioManager::objXAudio.Get(); }
 void SetObjXAudio(engine::GameObject* go) { XAudioManager::objXAudio = engine::Ref<engine::GameObject>(go); }
 }  // namespace
 
 void Wrap_XAudioManager(script::Registrar& r) {
   using A = XAudioManager;
-  // The engine's audio configuration has no script class yet, so GetAudioConfigure and
-  // SetAudioConfigure stay host-only; the channel table is reached through FindXAudio.
   r.BeginClass<A, engine::MonoBehaviour>("XAudioManager")
       .Func<&A::InitStart>("InitStart")
       .Func<&A::PrintAudioSettings>("PrintAudioSettings")
       .Func<&A::InitAudioSettings>("InitAudioSettings")
+      .Func<&A::GetAudioConfigure>("GetAudioConfigure")
+      .Func<&A::SetAudioConfigure>("SetAudioConfigure")
       .Func<&A::ClearAudioClip>("ClearAudioClip")
       .Func<&A::ClearAllAudioClip>("ClearAllAudioClip")
       .Func<&AddAudio>("AddAudio")
       .Raw("FindXAudio", &FindXAudio)
       .Func<&A::RemoveAudio>("RemoveAudio")
       .Var<&GetObjXAudio, &SetObjXAudio>("objXAudio")
+      .Var<&GetAudioList, &SetAudioList>("audioList")
       .ReadOnly<&A::Instance>("Instance")
       .End();
 }
@@ -223,7 +240,8 @@ void Wrap_XAudioUnit(script::Registrar& r) {
   r.BeginClass<U, XAudioBase>("XAudioUnit")
       .New<Ctor<>>()
       .Func<&U::Dispose>("Dispose")
-      .Func<Overload<UnitCreate>(&U::CreateAudio), Overload<BaseCreate>(&XAudioBase::CreateAudio)>("CreateAudio")
+      .Func<Overload<UnitCreate>(&U::CreateAudio), Overload<BaseCreate>(&XAudioBase::CreateAudio)>(
+          "CreateAudio")
       .Func<&U::GetAudioRoot>("GetAudioRoot")
       .End();
 }

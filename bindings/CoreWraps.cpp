@@ -348,6 +348,7 @@ void Wrap_ZelmoraLauncher(script::Registrar& r) {
       .Func<&Z::OnBackKeyPressed>("OnBackKeyPressed")
       .Func<&Z::DoZelmoraRestart>("DoZelmoraRestart")
       .Func<&Z::SetScreenResolution>("SetScreenResolution")
+      .Func<&Z::CoSetScreenResolution>("CoSetScreenResolution")
       .Raw("AddGameFouces", &AddGameFouces)
       .Raw("DelGameFouces", &DelGameFouces)
       .Raw("AddGamePause", &AddGamePause)

@@ -4,6 +4,7 @@
 #include "bindings/HttpWraps.h"
 #include "bindings/PakUpdateWraps.h"
 #include "bindings/PlatformWraps.h"
+#include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -88,6 +89,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<bindings::OpRetDelegate::OpCallback>("Tovrin.XOpRet.OpCallback"),
       RowOf<bindings::LauncherDelegate::ZelmoraOnFocus>("Tovrin.ZelmoraLauncher.ZelmoraOnFocus"),
       RowOf<bindings::LauncherDelegate::ZelmoraPause>("Tovrin.ZelmoraLauncher.ZelmoraPause"),
+      RowOf<bindings::ZipDelegate::ZipFileOnUpdate>("Tovrin.XZipLib.ZipFileOnUpdate"),
   };
   return rows;
 }

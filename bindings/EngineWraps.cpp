@@ -1,5 +1,7 @@
 #include "bindings/EngineWraps.h"
 
+#include "engine/Audio.h"
+
 #include "core/script/ScriptClass.h"
 #include "engine/Behaviour.h"
 #include "engine/Component.h"
@@ -44,6 +46,23 @@ void Wrap_LogType(script::Registrar& r) {
       .Value("Log", LogType::Log)
       .Value("Exception", LogType::Exception)
       .End();
+}
+
+void Wrap_AudioConfiguration(script::Registrar& r) {
+  r.BeginClass<AudioConfiguration>("AudioConfiguration")
+      .New<script::Ctor<>>()
+      .Var<&AudioConfiguration::speakerMode>("speakerMode")
+      .Var<&AudioConfiguration::dspBufferSize>("dspBufferSize")
+      .Var<&AudioConfiguration::sampleRate>("sampleRate")
+      .Var<&AudioConfiguration::numRealVoices>("numRealVoices")
+      .Var<&AudioConfiguration::numVirtualVoices>("numVirtualVoices")
+      .End();
+}
+
+// Per-frame tasks: a task not yet started and the handle of a started one.
+void Wrap_Tasks(script::Registrar& r) {
+  r.BeginClass<script::TaskBox>("IEnumerator").End();
+  r.BeginClass<script::CoroutineBox>("Coroutine").End();
 }
 
 void Wrap_Object(script::Registrar& r) {

@@ -8,6 +8,8 @@ class Registrar;
 namespace bindings {
 void Wrap_ValueKinds(script::Registrar& r);
 void Wrap_LogType(script::Registrar& r);
+void Wrap_AudioConfiguration(script::Registrar& r);
+void Wrap_Tasks(script::Registrar& r);
 void Wrap_Object(script::Registrar& r);
 void Wrap_GameObject(script::Registrar& r);
 void Wrap_Component(script::Registrar& r);

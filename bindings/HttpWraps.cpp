@@ -175,6 +175,9 @@ void SetHttpFixTimestampField(std::string v) { B::HttpFixTimestampField.Set(std:
 void WWWLoadFile(const std::string& url, Callback<D::OnHttpDownFile> cb) {
   B::WWWLoadFile(url, LoadFileFn(cb));
 }
+engine::Task WWWLoadFileAsync(const std::string& url, Callback<D::OnHttpDownFile> cb) {
+  return B::WWWLoadFileAsync(url, LoadFileFn(cb));
+}
 
 // Fragments travel as byte buffers (strings or byte arrays).
 std::optional<std::vector<B::Fragment>> Fragments(const std::vector<script::Bytes>& parts) {
@@ -236,10 +239,9 @@ void Wrap_XHttpWWW(script::Registrar& r) {
 }
 
 void Wrap_XHttpBase(script::Registrar& r) {
-  // StartWebCoroutine and WWWLoadFileAsync take or make native per-frame tasks, which scripts
-  // cannot build or run; they stay host-only until the task bridge exists.
   r.BeginClass<B>("XHttpBase")
       .New<Ctor<>>()
+      .Func<&B::StartWebCoroutine>("StartWebCoroutine")
       .Func<&B::SetDefaultConnectionLimit>("SetDefaultConnectionLimit")
       .Func<&B::SetSSL_SecurityProtocol>("SetSSL_SecurityProtocol")
       .Func<&B::SetSSL_HttpProtocol>("SetSSL_HttpProtocol")
@@ -250,6 +252,7 @@ void Wrap_XHttpBase(script::Registrar& r) {
       .Func<&B::FormatHttpRetryMsg>("FormatHttpRetryMsg")
       .Func<&B::FixUrlTimestamp>("FixUrlTimestamp")
       .Func<&WWWLoadFile>("WWWLoadFile")
+      .Func<&WWWLoadFileAsync>("WWWLoadFileAsync")
       .Func<&MergeHttpStreamFrag>("MergeHttpStreamFrag")
       .Func<&SaveHttpCacheFile>("SaveHttpCacheFile")
       .Func<&B::UrlToCacheFilePath>("UrlToCacheFilePath")

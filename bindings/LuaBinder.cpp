@@ -11,8 +11,8 @@
 #include "bindings/NetWraps.h"
 #include "bindings/PakUpdateWraps.h"
 #include "bindings/PakWraps.h"
-#include "bindings/ZipHeadWraps.h"
 #include "bindings/PlatformWraps.h"
+#include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -64,7 +64,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Getter_Engine_Rect", &DelegateCtor<Getter<engine::Rect>>},
         {"Setter_Engine_Rect", &DelegateCtor<Setter<engine::Rect>>}}},
       {6, "Engine", 1,
-       {&Wrap_ValueKinds, &Wrap_LogType, &Wrap_Object, &Wrap_GameObject, &Wrap_Component, &Wrap_Transform,
+       {&Wrap_ValueKinds, &Wrap_LogType, &Wrap_AudioConfiguration, &Wrap_Tasks, &Wrap_Object, &Wrap_GameObject, &Wrap_Component, &Wrap_Transform,
         &Wrap_Behaviour, &Wrap_MonoBehaviour, &Wrap_Texture, &Wrap_Texture2D},
        {}},
       {7, "UI", 6, {}, {}},
@@ -95,7 +95,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
        {{"PCMReaderCallback", &DelegateCtor<PCMReaderCallback>},
         {"PCMSetPositionCallback", &DelegateCtor<PCMSetPositionCallback>}}},
       {25, "Canvas", 6, {}, {{"WillRenderCanvases", &DelegateCtor<WillRenderCanvases>}}},
-      {26, "System", 1, {},
+      {26, "System", 1, {&Wrap_ZipArchive},
        {{"Action", &DelegateCtor<Action>},
         {"Predicate_int", &DelegateCtor<Predicate_int>},
         {"Action_int", &DelegateCtor<Action_int>},
@@ -166,7 +166,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"ZelmoraPause", &DelegateCtor<LauncherDelegate::ZelmoraPause>}}},
       {65, "XViewSeeker", 29, {}, {}},
       {66, "XLightmapManager", 29, {}, {}},
-      {67, "XZipLib", 29, {}, {}},
+      {67, "XZipLib", 29, {}, {{"ZipFileOnUpdate", &DelegateCtor<ZipDelegate::ZipFileOnUpdate>}}},
       {68, "XImageCompress", 29, {}, {}},
       {69, "Skeletal", 1, {}, {}},
       {70, "Runtime", 69, {}, {}},

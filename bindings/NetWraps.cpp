@@ -65,19 +65,22 @@ void Wrap_XNetStreamReader(script::Registrar& r) {
 
 void Wrap_XNetworkManager(script::Registrar& r) {
   using M = XNetworkManager;
-  using TableBind = std::shared_ptr<XNetSocket> (M::*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
-  using StaticTableBind = std::shared_ptr<XNetSocket> (*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
-  // The per-frame task members (InitStart's neighbours DoStartCoroutine, DoStopCoroutine,
-  // CoStartCoroutine, CoStopCoroutine) take native tasks, which scripts cannot build; they stay
-  // host-only until the task bridge exists.
+  using TableBind =
+      std::shared_ptr<XNetSocket> (M::*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
+  using StaticTableBind =
+      std::shared_ptr<XNetSocket> (*)(std::shared_ptr<script::LuaTable>, int32_t, XSocketMode);
   r.BeginClass<M, engine::MonoBehaviour>("XNetworkManager")
       .Func<&M::InitStart>("InitStart")
+      .Func<&M::DoStopCoroutine>("DoStopCoroutine")
+      .Func<&M::DoStartCoroutine>("DoStartCoroutine")
       .Func<&M::DoCreateNetClient>("DoCreateNetClient")
       .Func<&M::DoFindNetClient>("DoFindNetClient")
       .Func<Overload<TableBind>(&M::DoBindNetClient_Lua)>("DoBindNetClient_Lua")
       .Func<&M::DoConnectNetClient>("DoConnectNetClient")
       .Func<&M::DoDisconnectTheNetClient>("DoDisconnectTheNetClient")
       .Func<&M::DoDisconnectAllNetClients>("DoDisconnectAllNetClients")
+      .Func<&M::CoStopCoroutine>("CoStopCoroutine")
+      .Func<&M::CoStartCoroutine>("CoStartCoroutine")
       .Func<&M::CreateNetClient>("CreateNetClient")
       .Func<&M::FindNetClient>("FindNetClient")
       .Func<Overload<StaticTableBind>(&M::BindNetClient_Lua)>("BindNetClient_Lua")

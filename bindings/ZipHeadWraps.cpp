@@ -33,13 +33,14 @@ using Z = XZipLib;
 
 bool ZipEncode(const std::string& inDir, const std::string& outZip, bool storedOnly, const Names& ignoreDirs,
                const Names& ignoreDirLikes, const Names& targetDirs) {
-  return Guard("XZipLib", outZip) &&
-         Z::Zip_Encode(inDir, outZip, storedOnly, Filter(ignoreDirs), Filter(ignoreDirLikes), Filter(targetDirs));
+  return Guard("XZipLib", outZip) && Z::Zip_Encode(inDir, outZip, storedOnly, Filter(ignoreDirs),
+                                                   Filter(ignoreDirLikes), Filter(targetDirs));
 }
 bool ZipDecode(const std::string& inZip, const std::string& outRoot, const Names& ignoreDirs,
                const Names& ignoreDirLikes, const Names& targetDirs, const Names& targetFile) {
-  return Guard("XZipLib", outRoot) && Z::Zip_Decode(inZip, outRoot, Filter(ignoreDirs), Filter(ignoreDirLikes),
-                                                    Filter(targetDirs), Filter(targetFile));
+  return Guard("XZipLib", outRoot) &&
+         Z::Zip_Decode(inZip, outRoot, Filter(ignoreDirs), Filter(ignoreDirLikes), Filter(targetDirs),
+                       Filter(targetFile));
 }
 bool DoUnzip(const std::string& zipPath, const std::string& srcPath, const std::string& destPath,
              LuaFunctionPtr luaFunc) {
@@ -50,6 +51,29 @@ bool Unzip(Z& z, const std::string& zipPath, const std::string& srcPath, const s
            LuaFunctionPtr luaFunc) {
   if (!Guard("XZipLib", destPath)) return false;
   return z.UnzipApkAssets(zipPath, srcPath, destPath, nullptr, std::move(luaFunc));
+}
+
+// The change runs the script's callback with a reference to the open archive, which is cut off
+// before the archive is committed, so a script that keeps it reaches nothing.
+bool ZipUpdate(const std::string& inZipPath, script::Callback<ZipDelegate::ZipFileOnUpdate> onUpdate) {
+  if (!Guard("XZipLib", inZipPath)) return false;
+  return Z::Zip_Update(inZipPath, [&onUpdate](zip_t* zipFile) {
+    auto ref = std::make_shared<ZipArchiveRef>();
+    ref->zip = zipFile;
+    struct CutOff {
+      std::shared_ptr<ZipArchiveRef>& r;
+      ~CutOff() { r->zip = nullptr; }
+    } cut{ref};
+    if (onUpdate) (*onUpdate)(ref);
+  });
+}
+bool ZipAddFile(const std::shared_ptr<ZipArchiveRef>& zipFile, const std::string& filePath,
+                const std::string& fileEntry, bool storedOnly) {
+  if (!zipFile || !zipFile->zip) {
+    XLog::LogError("XZipLib.Zip_AddFile | the archive is not open for a change | ", fileEntry);
+    return false;
+  }
+  return Z::Zip_AddFile(zipFile->zip, filePath, fileEntry, storedOnly);
 }
 
 // ---- XLocalAssetManager. The cache's component arguments are the scripts' head-image
@@ -117,12 +141,17 @@ void Wrap_XZipLib(script::Registrar& r) {
       .Func<&Z::OnThreadEvent>("OnThreadEvent")
       .Func<&ZipEncode>("Zip_Encode")
       .Func<&ZipDecode>("Zip_Decode")
+      .Func<&ZipUpdate>("Zip_Update")
+      .Func<&ZipAddFile>("Zip_AddFile")
       .Func<&DoUnzip>("DoUnzipApkAssets")
       .New<Ctor<>>()
       .Var<&Z::UnzipCacheExt>("UnzipCacheExt")
       .ReadOnly<&Z::UnzipInstance>("UnzipInstance")
+      .Delegate<ZipDelegate::ZipFileOnUpdate>("ZipFileOnUpdate")
       .End();
 }
+
+void Wrap_ZipArchive(script::Registrar& r) { r.BeginClass<ZipArchiveRef>("ZipArchive").End(); }
 
 void Wrap_XLocalAssetConst(script::Registrar& r) {
   r.BeginClass<XLocalAssetConst>("XLocalAssetConst")

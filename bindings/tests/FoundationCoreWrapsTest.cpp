@@ -30,29 +30,6 @@ const std::set<std::string> kHostClasses = {"XEngine",   "XEngineConst",  "XEngi
                                             "XResMode",  "XLuaManager",   "XThreadManager", "ZelmoraLauncher",
                                             "XThreadObj"};
 
-// Listed members that the classes do not offer to scripts yet, with the reason.
-const std::set<std::string> kNotYet = {
-    // a per-frame task, which scripts cannot hold
-    "ZelmoraLauncher.CoSetScreenResolution",
-    // delegate constructors come with the registry's rows of the delegate table
-    "ZelmoraLauncher.ZelmoraOnFocus",
-    "ZelmoraLauncher.ZelmoraPause",
-    // not in the class yet
-    "XEngineVarient.jsonAppProfile",
-    "XEngineVarient.jsonAppVer",
-    // shared empty constants of the class: readable, not writable
-    "XFileUtil.StringListEmpty",
-    "XLuaManager.EmptyStringArray",
-    "XUtility.StringListEmpty",
-    // the hit buffer of the last ray cast: scripts read a copy
-    "XUtility.raycastHitList",
-    // the engine's audio configuration has no script class yet
-    "XAudioManager.GetAudioConfigure",
-    "XAudioManager.SetAudioConfigure",
-    // the channel table: scripts reach channels through FindXAudio
-    "XAudioManager.audioList",
-};
-
 constexpr const char* kProbe = R"lua(
 local up = __upvalue
 local function sides(C)
@@ -142,7 +119,7 @@ TEST_F(FoundationCoreWraps, EveryListedNameResolvesUnderItsScriptName) {
   for (const ListedName& n : ListedNames()) {
     std::string got = Call("probe", {n.cls, n.kind, n.name, n.value});
     if (got == "class") {
-      EXPECT_EQ(kHostClasses.count(n.cls), 0u) << n.cls << " is not registered";
+      missing.insert(std::string(n.cls) + " (the class)");
       continue;
     }
     std::string kind = n.kind;
@@ -155,10 +132,7 @@ TEST_F(FoundationCoreWraps, EveryListedNameResolvesUnderItsScriptName) {
     else if (got != "ok")
       wrong.insert(full + ": " + got);
   }
-  std::set<std::string> unexpected;
-  for (const auto& m : missing)
-    if (!kNotYet.count(m)) unexpected.insert(m);
-  EXPECT_TRUE(unexpected.empty()) << testing::PrintToString(unexpected);
+  EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
   EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
 
   // no function beyond the listed ones (IntToEnum belongs to every enumeration)

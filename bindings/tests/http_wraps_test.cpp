@@ -47,11 +47,10 @@ const Listed kListed[] = {
      "SSL_SecurityProtocol SSL_ProtocolVersion WWWDownFileTimeout HttpFixTimestampField HttpUseContinue "
      "DownHttpContinue DownKBPerSec DownTimeoutMin DownThreadFrameMs"},
 };
-// Listed, not offered: members the HTTP classes do not have (the bundle download kind and the two
-// SSL url hooks), and the two that take or make native per-frame tasks.
-const std::set<std::string> kNotOffered = {"XWebManager.HttpDownBundle",   "XHttpWWW.DoHttpDownBundle",
-                                           "XHttpBase.OnMotorWebUrlBySSL", "XHttpBase.OnHttpWebUrlBySSL",
-                                           "XHttpBase.StartWebCoroutine",  "XHttpBase.WWWLoadFileAsync"};
+// Listed, not offered yet: the bundle download kind (it needs asset bundles) and the two SSL url
+// hooks (their request objects have no script form).
+const std::set<std::string> kNotOffered = {"XWebManager.HttpDownBundle", "XHttpWWW.DoHttpDownBundle",
+                                           "XHttpBase.OnMotorWebUrlBySSL", "XHttpBase.OnHttpWebUrlBySSL"};
 // OnHttpDownBundle is left out too: no asset bundle type reaches the HTTP layer.
 constexpr const char* kDelegates =
     "OnHttpGetUrl OnHttpPostUrl OnHttpUploadFile OnHttpUpRate OnHttpRetry OnHttpDownRate OnHttpDownFile "

@@ -3,6 +3,8 @@
 // and the launcher's handlers made from its callback constructors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bindings/tests/ScriptWrapsFixture.h"
@@ -10,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "foundation/XLog.h"
+#include "net/XNetworkManager.h"
 
 namespace {
 
@@ -103,6 +106,76 @@ TEST_F(ScriptInterface, LauncherHandlersComeFromItsCallbackConstructorsOrBareFun
   launcher->onGameFocus.InvokeAll(0.5f);
   EXPECT_EQ(Global("seen"), "f");
   EXPECT_NE(Error("z:AddGameFouces(5)"), "no error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptInterface, AnInPlaceArchiveChangeReachesTheArchiveOnlyInsideItsCallback) {
+  namespace fs = std::filesystem;
+  fs::create_directories(base / "root/in");
+  std::ofstream(base / "root/in/a.txt") << "a";
+  std::ofstream(base / "root/extra.txt") << "extra";
+  state.DoString(R"(
+    local Z = Tovrin.XZipLib
+    local zipPath = root .. "/a.zip"
+    Z.Zip_Encode(root .. "/in", zipPath, false, nil, nil, nil)
+    local kept
+    changed = Z.Zip_Update(zipPath, Z.ZipFileOnUpdate(function(zipFile)
+      kept = zipFile
+      added = Z.Zip_AddFile(zipFile, root .. "/extra.txt", "more/extra.txt", true)
+    end))
+    late = Z.Zip_AddFile(kept, root .. "/extra.txt", "late.txt", true)
+    outside = Z.Zip_Update(outside .. "/b.zip", nil)
+    Z.Zip_Decode(zipPath, root .. "/out", nil, nil, nil, nil))");
+  EXPECT_EQ(Global("changed"), "true");
+  EXPECT_EQ(Global("added"), "true");
+  EXPECT_EQ(Global("late"), "false");  // the change was committed: the archive is out of reach
+  EXPECT_EQ(Global("outside"), "false");
+  EXPECT_TRUE(fs::exists(base / "root/out/more/extra.txt"));
+  EXPECT_FALSE(fs::exists(base / "root/out/late.txt"));
+}
+
+TEST_F(ScriptInterface, TheAudioConfigurationAndChannelTableHaveScriptForms) {
+  state.DoString(R"(
+    local A = Tovrin.XAudioManager
+    local c = A.GetAudioConfigure()
+    rate = c.sampleRate
+    A.SetAudioConfigure(c)
+    before = tostring(A.audioList)
+    A.audioList = {}
+    after = A.audioList.Length or #A.audioList
+    A.audioList = nil)");
+  EXPECT_EQ(Global("rate"), "48000");
+  EXPECT_EQ(Global("before"), "nil");
+  EXPECT_EQ(Global("after"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptInterface, ScriptsHoldTasksAndHandTheirHandlesBackToStartAndStopThem) {
+  auto* launcher = engine::GameObject::Create("launcher")->AddComponent<ZelmoraLauncher>();
+  auto* net = engine::GameObject::Create("net")->AddComponent<XNetworkManager>();
+  script::Push(L, engine::Ref<ZelmoraLauncher>(launcher));
+  lua_setglobal(L, "z");
+  script::Push(L, engine::Ref<XNetworkManager>(net));
+  lua_setglobal(L, "net");
+  state.DoString(R"(
+    local task = z:CoSetScreenResolution(640, 480, false)
+    co = net:DoStartCoroutine(task)
+    spent = tostring(net:DoStartCoroutine(task))  -- a task starts once
+    stopped = net:DoStartCoroutine(z:CoSetScreenResolution(640, 480, false))
+    net:DoStopCoroutine(stopped))");
+  EXPECT_EQ(Global("spent"), "nil");
+  EXPECT_EQ(net->RunningCoroutineCount(), 1);  // the stopped one is gone
+  world.StepFrames(6, 0.01);
+  EXPECT_EQ(net->RunningCoroutineCount(), 0);
+  // a finished task's handle changes nothing, and a new handle of it is nil
+  EXPECT_EQ(Error("net:DoStopCoroutine(co) Tovrin.XNetworkManager.CoStopCoroutine(nil)"), "no error");
+  EXPECT_NE(Error("net:DoStartCoroutine(5)"), "no error");
 }
 
 }  // namespace

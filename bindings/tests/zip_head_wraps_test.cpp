@@ -59,13 +59,9 @@ const Listed kListed[] = {
     {"XUIImgHeadLocal", "r", "rawImgCS"},
 };
 
-// Listed but not offered: the in-place archive change hands out the open archive itself (a raw
-// native handle a script could keep past its close); a native callback, the request queues and
-// the component dictionary have no script form; the component has no such members.
+// Listed but not offered: a native callback, the request queues and the component dictionary
+// have no script form; the component has no such members.
 const std::set<std::string> kNotOffered = {
-    "XZipLib.Zip_Update",
-    "XZipLib.Zip_AddFile",
-    "XZipLib.ZipFileOnUpdate",
     "XLocalAssetManager.upEndCsFunc",
     "XLocalAssetManager.headLocal_waitDownQueue",
     "XLocalAssetManager.headLocal_waitUpQueue",

@@ -8,8 +8,9 @@
 // strings (nil allowed), byte buffers as strings with their exact bytes, boxed enum values,
 // boxed 64-bit integers and array objects here; vector/rotation/colour/rectangle values and
 // counted references to script functions and tables in ScriptValues.h; object handles (engine
-// objects held weakly and tested dead, host objects held shared) in ScriptHandles.h. This header
-// brings both: every specialisation is seen wherever Traits is used.
+// objects held weakly and tested dead, host objects held shared) in ScriptHandles.h; per-frame
+// tasks in ScriptTasks.h. This header brings them all: every specialisation is seen wherever
+// Traits is used.
 
 #include <cmath>
 #include <cstdint>
@@ -402,4 +403,5 @@ T Check(lua_State* L, int idx) {
 }  // namespace script
 
 #include "core/script/ScriptHandles.h"
+#include "core/script/ScriptTasks.h"
 #include "core/script/ScriptValues.h"
