@@ -1,5 +1,6 @@
 #include "app/ZelmoraBoot.h"
 
+#include "ai/XPathGridThread.h"
 #include "bindings/DelegateFactory.h"
 #include "bindings/LuaBinder.h"
 #include "core/script/XLuaLoader.h"
@@ -132,6 +133,7 @@ void Install() {
   });
   XDebugManager::SetCommandHooks({.addBootUpdateForceBundleName = &XUpdateManager::AddBootUpdateForceBundleName,
                                   .setWindowsTitle = {}});
+  XPathGridThreadMgr::InstallThreadStops();
   ZelmoraLauncher::SetBootPlan(MakePlan());
 }
 

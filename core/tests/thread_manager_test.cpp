@@ -16,7 +16,8 @@
 
 #include "core/tests/thread_test_support.h"
 #include "core/thread/XAIMoveThreadMgr.h"
-#include "core/thread/XPathGridThread.h"
+#include "core/thread/XSafeData.h"
+#include "core/thread/XThreadMgrDict.h"
 #include "core/thread/XThreadEventQueue.h"
 #include "core/thread/XThreadManager.h"
 #include "engine/GameObject.h"
@@ -28,6 +29,18 @@ namespace {
 
 using thread_test::WaitFor;
 
+// A worker-owning system of a higher layer as the manager sees it: an owner table of idle
+// workers and a table of shared data, stopped by installed hooks.
+class IdleWorker : public XThreadBase {
+ public:
+  void ThreadStartFunc() override {
+    XThreadBase::ThreadStartFunc();
+    RunStepLoop([] {});
+  }
+};
+class IdleOwner : public XThreadMgrDict<IdleOwner, IdleWorker> {};
+class IdleData : public XSafeDataBase {};
+
 class ThreadManager : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,9 +49,10 @@ class ThreadManager : public ::testing::Test {
   }
   void TearDown() override {
     // Back to the framework's own stops.
-    XThreadManager::SetStopHook(XThreadStopStep::PathGrid,
-                                [] { XThreadMgrDict<XPathGridThreadMgr, XPathGridThread>::DestroyInstance(); });
-    XThreadManager::SetStopHook(XThreadStopStep::PathGridData, [] { XSafeDataDict<XPathGridSafeData>::DestroyInstance(); });
+    IdleOwner::DestroyInstance();
+    XSafeDataDict<IdleData>::DestroyInstance();
+    XThreadManager::SetStopHook(XThreadStopStep::PathGrid, nullptr);
+    XThreadManager::SetStopHook(XThreadStopStep::PathGridData, nullptr);
     XThreadManager::SetStopHook(XThreadStopStep::AIMove, [] { XAIMoveThreadMgr::DestroyInstance(); });
     XThreadManager::SetStopHook(XThreadStopStep::LocalAsset, nullptr);
   }
@@ -81,19 +95,19 @@ TEST_F(ThreadManager, ACallbackErrorEndsTheFramesRunAndTheRestRunsNextFrame) {
 }
 
 TEST_F(ThreadManager, DestructionDropsQueuedEventsAndStopsEveryWorkerOwningSystem) {
-  // A running path-grid worker, and the other systems' stops recorded in their turn.
-  auto grid = XPathGridThreadMgr::GetInstance("map");
+  // A running worker of an installed owner table, and the other systems' stops recorded in their turn.
+  auto grid = IdleOwner::GetInstance("map");
   grid->SetThreadMgrInfo(0.001f, 10, 1, false);
   ASSERT_TRUE(grid->StartAllThreads());
-  std::weak_ptr<XPathGridThread> worker = grid->workThreads->GetValueAt(0);
-  auto data = XSafeDataDict<XPathGridSafeData>::GetInstance("map");
+  std::weak_ptr<IdleWorker> worker = grid->workThreads->GetValueAt(0);
+  auto data = XSafeDataDict<IdleData>::GetInstance("map");
   XThreadManager::SetStopHook(XThreadStopStep::PathGrid, [this] {
     journal.push_back("grids");
-    XThreadMgrDict<XPathGridThreadMgr, XPathGridThread>::DestroyInstance();
+    IdleOwner::DestroyInstance();
   });
   XThreadManager::SetStopHook(XThreadStopStep::PathGridData, [this] {
     journal.push_back("grid data");
-    XSafeDataDict<XPathGridSafeData>::DestroyInstance();
+    XSafeDataDict<IdleData>::DestroyInstance();
   });
   XThreadManager::SetStopHook(XThreadStopStep::AIMove, [this] { journal.push_back("crowds"); });
   XThreadManager::SetStopHook(XThreadStopStep::LocalAsset, [this] { journal.push_back("head images"); });
@@ -106,23 +120,13 @@ TEST_F(ThreadManager, DestructionDropsQueuedEventsAndStopsEveryWorkerOwningSyste
   EXPECT_EQ(grid->GetWorkThreadsCount(), 0);
   grid.reset();
   EXPECT_TRUE(worker.expired());  // told to leave and joined
-  EXPECT_NE(XSafeDataDict<XPathGridSafeData>::GetInstance("map"), data);  // a new table
+  EXPECT_EQ(XSafeDataDict<IdleData>::FindInstance("map"), nullptr);  // a new, empty table
 
   // With no manager, events are dropped silently.
   XThreadManager::AddThreadEvent(0, "", 0.0f, "", Record("late"), nullptr, false, nullptr);
   EXPECT_EQ(XThreadEventQueue::Count(), 0u);
   world.Step(0.02);
   EXPECT_EQ(journal.size(), 4u);
-}
-
-TEST_F(ThreadManager, TheDefaultStopsEndThePathGridWorkers) {
-  auto grid = XPathGridThreadMgr::GetInstance("default");
-  grid->SetThreadMgrInfo(0.001f, 10, 1, false);
-  grid->StartAllThreads();
-  std::weak_ptr<XPathGridThread> worker = grid->workThreads->GetValueAt(0);
-  grid.reset();
-  engine::DestroyImmediate(manager);
-  EXPECT_TRUE(worker.expired());
 }
 
 // Worker bodies first give their thread the "." number format. The foundation's number text is

@@ -2,9 +2,10 @@
 // Data shared between one tag's workers and the main thread, kept in a class-wide table by tag.
 //
 // Every data object carries its own lock (the data lock), re-entrant so that Destroy may call
-// Clear: the tag's worker holds it for the whole of one step; the main thread holds it whenever it
-// reads or changes the data, and implementations of Clear and Destroy take it themselves. No other
-// lock is taken while a data lock or a table lock is held.
+// Clear. Each kind of data says how long its worker holds it (a whole step, or only while it takes
+// and writes the shared parts); the main thread holds it whenever it reads or changes the shared
+// parts, and implementations of Clear and Destroy take it themselves. No other lock is taken while
+// a data lock or a table lock is held.
 //
 // The table holds the data by std::shared_ptr: a worker that looked its data up keeps it alive for
 // its step even when the table is destroyed meanwhile.
@@ -52,6 +53,17 @@ class XSafeDataDict {
     data->safeDataTag = std::string(tag);
     table->emplace(std::string(tag), data);
     return data;
+  }
+
+  // The tag's data when it exists; never makes one (a worker must not bring back the data of a
+  // grid that went away).
+  static std::shared_ptr<T> FindInstance(std::string_view tag) {
+    if (tag.empty()) return nullptr;
+    std::lock_guard lock(TableLock());
+    auto& table = Table();
+    if (!table) return nullptr;
+    auto it = table->find(tag);
+    return it != table->end() ? it->second : nullptr;
   }
 
   // False for an empty tag; true when no table exists yet; otherwise whether the tag was removed.

@@ -6,15 +6,15 @@
 #include "core/XManagerName.h"
 #include "core/thread/XAIMoveThreadMgr.h"
 #include "engine/MainThread.h"
-#include "core/thread/XPathGridThread.h"
 #include "core/thread/XThreadEventQueue.h"
 
 namespace {
 
 std::array<std::function<void()>, 4>& StopHooks() {
+  // The path-grid stops come with the navigation layer, which installs them at start-up.
   static std::array<std::function<void()>, 4> hooks = {
-      [] { XThreadMgrDict<XPathGridThreadMgr, XPathGridThread>::DestroyInstance(); },
-      [] { XSafeDataDict<XPathGridSafeData>::DestroyInstance(); },
+      nullptr,
+      nullptr,
       [] { XAIMoveThreadMgr::DestroyInstance(); },
       nullptr,
   };

@@ -44,8 +44,9 @@ class XThreadManager : public XUManager {
   // Stops every worker-owning system, in XThreadStopStep order. Main thread, holding no lock.
   void DestroyAllThreadManager();
 
-  // Installs (or, with an empty function, removes) the stop of one step. The path-grid and crowd
-  // steps start with the framework's own forms. Main thread, at start-up.
+  // Installs (or, with an empty function, removes) the stop of one step. The crowd step starts
+  // with the framework's own form; the others are empty until their layers install them. Main
+  // thread, at start-up.
   static void SetStopHook(XThreadStopStep step, std::function<void()> stop);
 
  protected:
