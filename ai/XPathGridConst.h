@@ -17,5 +17,7 @@ class XPathGridConst {
   static constexpr int32_t PathResultOk = 2;
 
   // Every obstacle bit is set in the layer. The search tests costs, not layers.
-  static bool IsCellObstacle(uint32_t layer) { return (layer & PathCellLayerObstacle) == PathCellLayerObstacle; }
+  static bool IsCellObstacle(uint32_t layer) {
+    return (layer & PathCellLayerObstacle) == PathCellLayerObstacle;
+  }
 };

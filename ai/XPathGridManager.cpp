@@ -156,7 +156,8 @@ void XPathGridManager::OnDisable() {
 void XPathGridManager::OnDestroy() {
   if (mPauseAdded) {
     if (ZelmoraLauncher* launcher = ZelmoraLauncher::Instance())
-      launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::Bind(this, &XPathGridManager::OnGamePause), false);
+      launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::Bind(this, &XPathGridManager::OnGamePause),
+                             false);
     mPauseAdded = false;
   }
   StopFrameRoutine();

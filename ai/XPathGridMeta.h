@@ -14,10 +14,10 @@
 // One authored cell, stored with the scene.
 struct XPathGridCellMeta {
   uint64_t cellKey = 0;
-  int32_t cellX = 0;        // column, 1 to gridCol
-  int32_t cellY = 0;        // row, 1 to gridRow
-  float cellCost = -1.0f;   // below 0 blocked; 0 open; above 0 open, leaving it costs that much more
-  uint32_t cellLayer = 0;   // layer bits for the scripts
+  int32_t cellX = 0;       // column, 1 to gridCol
+  int32_t cellY = 0;       // row, 1 to gridRow
+  float cellCost = -1.0f;  // below 0 blocked; 0 open; above 0 open, leaving it costs that much more
+  uint32_t cellLayer = 0;  // layer bits for the scripts
 
   static constexpr uint64_t MakeCellKey(int32_t x, int32_t y) {
     return XUtility::MakeKey64(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
@@ -45,7 +45,9 @@ class XPathGridMeta : public engine::MonoBehaviour {
   bool InitGridCellIndexDict();
 
   int32_t FindCellMetaIndex(uint64_t key) const;
-  int32_t FindCellMetaIndex(int32_t x, int32_t y) const { return FindCellMetaIndex(XPathGridCellMeta::MakeCellKey(x, y)); }
+  int32_t FindCellMetaIndex(int32_t x, int32_t y) const {
+    return FindCellMetaIndex(XPathGridCellMeta::MakeCellKey(x, y));
+  }
   // The entry, or null; valid until the list changes.
   const XPathGridCellMeta* FindCellMeta(uint64_t key) const;
   const XPathGridCellMeta* FindCellMeta(int32_t x, int32_t y) const {

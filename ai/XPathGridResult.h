@@ -15,8 +15,8 @@ struct XPathGridPos {
 
 struct XPathGridResult {
   int32_t ret = XPathGridConst::PathResultNone;  // 0 queued, 1 searching, 2 found, -1 failed
-  float pathDistance = 0.0f;                      // sum of the straight steps between the points
-  std::vector<XPathGridPos> pathPoints;           // begin cell first, end cell last
+  float pathDistance = 0.0f;                     // sum of the straight steps between the points
+  std::vector<XPathGridPos> pathPoints;          // begin cell first, end cell last
 
   void SetPathGridRet(int32_t r) { ret = r; }
   bool IsPathGridResultOk() const { return ret == XPathGridConst::PathResultOk; }

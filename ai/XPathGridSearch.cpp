@@ -13,8 +13,8 @@ struct Step {
   int32_t dx, dy;
   bool diagonal;
 };
-constexpr Step kSteps[8] = {{0, 1, false},  {1, 0, false},   {0, -1, false}, {-1, 0, false},
-                            {1, 1, true},   {1, -1, true},   {-1, -1, true}, {-1, 1, true}};
+constexpr Step kSteps[8] = {{0, 1, false}, {1, 0, false}, {0, -1, false}, {-1, 0, false},
+                            {1, 1, true},  {1, -1, true}, {-1, -1, true}, {-1, 1, true}};
 
 constexpr int32_t kMaxId = 2147483645;
 
@@ -38,7 +38,8 @@ XPathGridSearch::XPathGridSearch(int32_t cols, int32_t rows, float size, engine:
     mCenterZ[static_cast<size_t>(y)] = corner.z + (static_cast<float>(y - 1) * cellSize + cellSize * 0.5f);
 }
 
-std::unique_ptr<XPathGridSearch> XPathGridSearch::FromMeta(const XPathGridMeta& meta, engine::Vector3 corner) {
+std::unique_ptr<XPathGridSearch> XPathGridSearch::FromMeta(const XPathGridMeta& meta,
+                                                           engine::Vector3 corner) {
   auto grid = std::make_unique<XPathGridSearch>(meta.gridCol, meta.gridRow, meta.cellSize, corner);
   for (int32_t x = 1; x <= meta.gridCol; ++x) {
     for (int32_t y = 1; y <= meta.gridRow; ++y) {
@@ -139,7 +140,8 @@ bool XPathGridSearch::FindPath(int32_t bx, int32_t by, int32_t ex, int32_t ey, X
       if (next.isInOpenList && !(g < next.cellG)) continue;
       next.parentCell = cell;
       next.cellG = g;
-      next.cellH = std::abs(mCenterX[static_cast<size_t>(nx)] - endX) + std::abs(mCenterZ[static_cast<size_t>(ny)] - endZ);
+      next.cellH = std::abs(mCenterX[static_cast<size_t>(nx)] - endX) +
+                   std::abs(mCenterZ[static_cast<size_t>(ny)] - endZ);
       next.cellF = g + next.cellH;
       if (next.isInOpenList) {
         mOpen.UpdatePriority(&next, next.cellF);
@@ -175,8 +177,8 @@ bool XPathGridSearch::ReadBack(XPathGridCell* begin, XPathGridCell* end, int32_t
       return false;
     }
     if (++steps >= gridCellCount) {
-      XLog::LogError(xlog_detail::Concat("wrong parentCell loop | ", bx, ",", by, " -> ", ex, ",", ey, " | 0/",
-                                         gridCellCount));
+      XLog::LogError(xlog_detail::Concat("wrong parentCell loop | ", bx, ",", by, " -> ", ex, ",", ey,
+                                         " | 0/", gridCellCount));
       return false;
     }
     addPoint(*cell);

@@ -35,7 +35,9 @@ class XPathGridSearch {
   // Puts a copy of the entry at its position; entries outside the grid are ignored.
   void SetCell(const XPathGridCellMeta& entry);
 
-  bool IsCellIndexValid(int32_t x, int32_t y) const { return x >= 1 && x <= gridCol && y >= 1 && y <= gridRow; }
+  bool IsCellIndexValid(int32_t x, int32_t y) const {
+    return x >= 1 && x <= gridCol && y >= 1 && y <= gridRow;
+  }
   XPathGridCell* FindCell(int32_t x, int32_t y) {
     return IsCellIndexValid(x, y) ? &mCells[Index(x, y)] : nullptr;
   }

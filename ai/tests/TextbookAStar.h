@@ -20,7 +20,9 @@ struct Grid {
   float cellSize = 5.0f;
   std::vector<float> cost;  // cell (x, y), 1-based, at [(x - 1) * rows + (y - 1)]; below 0 blocked
 
-  size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(x - 1) * rows + static_cast<size_t>(y - 1); }
+  size_t Index(int32_t x, int32_t y) const {
+    return static_cast<size_t>(x - 1) * rows + static_cast<size_t>(y - 1);
+  }
   bool Inside(int32_t x, int32_t y) const { return x >= 1 && x <= cols && y >= 1 && y <= rows; }
   bool Open(int32_t x, int32_t y) const { return Inside(x, y) && cost[Index(x, y)] >= 0; }
   // The cost of one step from (x, y) to a neighbour.
@@ -60,7 +62,8 @@ class Search {
     Touch(begin);
     mG[begin] = 0.0f;
     open.push({estimate(bx, by), static_cast<int32_t>(begin)});
-    static constexpr int32_t kMoves[8][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    static constexpr int32_t kMoves[8][2] = {{0, 1}, {1, 0},  {0, -1},  {-1, 0},
+                                             {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
     while (!open.empty()) {
       auto [f, index] = open.top();
       open.pop();

@@ -109,13 +109,15 @@ TEST_F(PathGridManagerTest, ADisabledAgentIsNeverCalled) {
 }
 
 TEST_F(PathGridManagerTest, TheTenthWorkerErrorStopsItAndTheNextFrameStartsANewOne) {
-  XPathGridThread::SetBatchProbe([](const std::string& tag) { throw std::runtime_error("grid broke " + tag); });
+  XPathGridThread::SetBatchProbe(
+      [](const std::string& tag) { throw std::runtime_error("grid broke " + tag); });
   engine::LogCapture log;
   engine::GameObject::Create("Zelmora")->AddComponent<XThreadManager>();  // runs the owner's events
   XPathGridManager* manager = Open("faulty", 1);
   XPathGridAgent* agent = MakeAgent(manager);
   agent->PathGridRequest(1, 1, 4, 4);
-  ASSERT_TRUE(StepUntil([&] { return log.Contains(engine::LogType::Error, "[ThreadError] thread error max = 10"); }));
+  ASSERT_TRUE(
+      StepUntil([&] { return log.Contains(engine::LogType::Error, "[ThreadError] thread error max = 10"); }));
   int warnings = 0;  // before the owner's error line: a new worker may already be failing again
   for (const engine::LogCapture::Line& line : log.Lines()) {
     if (line.text == "[ThreadError] thread error max = 10") break;

@@ -81,13 +81,13 @@ TEST(PathGridSearch, FailuresSayWhy) {
     const char* error;
   };
   // Blocked: (2, 2) authored closed, (3, 1) never authored; (3, 3) walled in.
-  auto grid = OpenGrid(4, 3, 1.0f,
-                                  {{0, 2, 2, -1.0f, 0}, {0, 3, 2, -1.0f, 0}, {0, 4, 2, -1.0f, 0}});
+  auto grid = OpenGrid(4, 3, 1.0f, {{0, 2, 2, -1.0f, 0}, {0, 3, 2, -1.0f, 0}, {0, 4, 2, -1.0f, 0}});
   grid->SetCell({XPathGridCellMeta::MakeCellKey(3, 1), 3, 1, -1.0f, 0});
-  for (const Case& c : {Case{2, 2, 1, 1, "cellBegin not open | 2 | 2"}, Case{1, 1, 3, 1, "cellEnd not open | 3 | 1"},
-                        Case{1, 1, 5, 1, "cellEnd not find | 5 | 1"}, Case{0, 1, 1, 1, "cellBegin not find | 0 | 1"},
-                        Case{1, 1, 1, 1, "path grid not find | 1,1 -> 1,1"},
-                        Case{1, 1, 4, 1, "path grid not find | 1,1 -> 4,1"}}) {
+  for (const Case& c :
+       {Case{2, 2, 1, 1, "cellBegin not open | 2 | 2"}, Case{1, 1, 3, 1, "cellEnd not open | 3 | 1"},
+        Case{1, 1, 5, 1, "cellEnd not find | 5 | 1"}, Case{0, 1, 1, 1, "cellBegin not find | 0 | 1"},
+        Case{1, 1, 1, 1, "path grid not find | 1,1 -> 1,1"},
+        Case{1, 1, 4, 1, "path grid not find | 1,1 -> 4,1"}}) {
     engine::LogCapture log;
     XPathGridResult result;
     EXPECT_FALSE(grid->FindPath(c.bx, c.by, c.ex, c.ey, result)) << c.error;
@@ -140,7 +140,8 @@ TEST(PathGridSearch, RandomGridsAgainstATextbookSearch) {
     for (int32_t x = 1; x <= ref.cols; ++x)
       for (int32_t y = 1; y <= ref.rows; ++y) {
         float cost = std::uniform_real_distribution<float>(0, 1)(random) < blocked ? -1.0f : 0.0f;
-        if (cost == 0 && costly && random() % 3 == 0) cost = std::uniform_real_distribution<float>(0.1f, 12.0f)(random);
+        if (cost == 0 && costly && random() % 3 == 0)
+          cost = std::uniform_real_distribution<float>(0.1f, 12.0f)(random);
         ref.cost[ref.Index(x, y)] = cost;
         grid.SetCell({XPathGridCellMeta::MakeCellKey(x, y), x, y, cost, 0});
       }

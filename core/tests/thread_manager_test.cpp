@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <locale.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,9 +17,9 @@
 #include "core/tests/thread_test_support.h"
 #include "core/thread/XAIMoveThreadMgr.h"
 #include "core/thread/XSafeData.h"
-#include "core/thread/XThreadMgrDict.h"
 #include "core/thread/XThreadEventQueue.h"
 #include "core/thread/XThreadManager.h"
+#include "core/thread/XThreadMgrDict.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -75,7 +75,8 @@ TEST_F(ThreadManager, WorkerEventsRunInTheNextFrameInOrder) {
     XThreadManager::AddThreadEvent(2, "", 0.0f, "", Record("two"), nullptr, false, nullptr);
   });
   worker.join();
-  manager->InsertThreadEvent(std::make_shared<XThreadEvent>(3, "", 0.0f, "", Record("three"), nullptr, false, nullptr));
+  manager->InsertThreadEvent(
+      std::make_shared<XThreadEvent>(3, "", 0.0f, "", Record("three"), nullptr, false, nullptr));
   EXPECT_TRUE(journal.empty());
   world.Step(0.02);
   EXPECT_EQ(journal, (std::vector<std::string>{"one", "two", "three"}));
@@ -83,9 +84,12 @@ TEST_F(ThreadManager, WorkerEventsRunInTheNextFrameInOrder) {
 
 TEST_F(ThreadManager, ACallbackErrorEndsTheFramesRunAndTheRestRunsNextFrame) {
   engine::LogCapture log;
-  XThreadManager::AddThreadEvent(0, "", 0.0f, "", [](int32_t, const std::string&, float, const std::string&) {
-    throw std::runtime_error("callback failed");
-  }, nullptr, false, nullptr);
+  XThreadManager::AddThreadEvent(
+      0, "", 0.0f, "",
+      [](int32_t, const std::string&, float, const std::string&) {
+        throw std::runtime_error("callback failed");
+      },
+      nullptr, false, nullptr);
   XThreadManager::AddThreadEvent(0, "", 0.0f, "", Record("after"), nullptr, false, nullptr);
   world.Step(0.02);
   EXPECT_TRUE(log.Contains("callback failed"));  // logged at the engine's boundary
@@ -119,7 +123,7 @@ TEST_F(ThreadManager, DestructionDropsQueuedEventsAndStopsEveryWorkerOwningSyste
   EXPECT_EQ(XThreadManager::Instance(), nullptr);
   EXPECT_EQ(grid->GetWorkThreadsCount(), 0);
   grid.reset();
-  EXPECT_TRUE(worker.expired());  // told to leave and joined
+  EXPECT_TRUE(worker.expired());                                     // told to leave and joined
   EXPECT_EQ(XSafeDataDict<IdleData>::FindInstance("map"), nullptr);  // a new, empty table
 
   // With no manager, events are dropped silently.

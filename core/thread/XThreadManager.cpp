@@ -5,8 +5,8 @@
 
 #include "core/XManagerName.h"
 #include "core/thread/XAIMoveThreadMgr.h"
-#include "engine/MainThread.h"
 #include "core/thread/XThreadEventQueue.h"
+#include "engine/MainThread.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ void XThreadManager::InsertThreadEvent(std::shared_ptr<XThreadEvent> threadEvent
 void XThreadManager::AddThreadEvent(int32_t ret, std::string result, float rate, std::string target,
                                     XOpRet::OpCallback csFunc, script::LuaFunctionPtr luaFunc, bool bDispose,
                                     const std::shared_ptr<XThreadObj>& threadObj) {
-  AddThreadEvent(std::make_shared<XThreadEvent>(ret, std::move(result), rate, std::move(target), std::move(csFunc),
-                                                std::move(luaFunc), bDispose, threadObj));
+  AddThreadEvent(std::make_shared<XThreadEvent>(ret, std::move(result), rate, std::move(target),
+                                                std::move(csFunc), std::move(luaFunc), bDispose, threadObj));
 }
 
 void XThreadManager::AddThreadEvent(std::shared_ptr<XThreadEvent> threadEvent) {
