@@ -31,20 +31,9 @@ bool XBTIsAtkInRange::OnNodeCondition(XBehavTreeMeta& btMeta) {
 }
 
 bool XBTIsLuaOk::OnNodeCondition(XBehavTreeMeta& btMeta) {
-  std::shared_ptr<XBehavTreeLuaTable> lua = btMeta.btLua;  // held for the call
-  return lua && lua->LuaSuccessMethod(luaFuncName);
-}
-
-void XBTIsLuaOkByArgs::OnNodeSetTypeArgs() {
-  luaFuncName = GetNodeTypeArgString(0, std::nullopt);
-  funArg1 = GetNodeTypeArgString(1, std::nullopt);
-  funArg2 = GetNodeTypeArgString(2, std::nullopt);
-  funArg3 = GetNodeTypeArgString(3, std::nullopt);
-  funArg4 = GetNodeTypeArgString(4, std::nullopt);
-  funArg5 = GetNodeTypeArgString(5, std::nullopt);
+  return btMeta.btLua && btMeta.btLua->LuaSuccessMethod(luaFuncName, mFunSlot);
 }
 
 bool XBTIsLuaOkByArgs::OnNodeCondition(XBehavTreeMeta& btMeta) {
-  std::shared_ptr<XBehavTreeLuaTable> lua = btMeta.btLua;
-  return lua && lua->LuaSuccessByArgs(luaFuncName, funArg1, funArg2, funArg3, funArg4, funArg5);
+  return btMeta.btLua && btMeta.btLua->LuaSuccessByArgs(luaFuncName, mFunSlot, funArgs.data());
 }

@@ -2,8 +2,10 @@
 // The condition node kinds: only OnNodeCondition is theirs. The combining conditions take their
 // operands from their own condition list; the script-bound ones ask the agent's Lua table.
 
+#include <array>
 #include <string>
 
+#include "ai/XBehavTreeLuaTable.h"
 #include "ai/XBehavTreeNode.h"
 
 class XBehavTreeCondition : public XBehavTreeNode {};
@@ -47,12 +49,19 @@ class XBTIsLuaOk : public XBehavTreeCondition {
   std::string luaFuncName;
   void OnNodeSetTypeArgs() override { luaFuncName = GetNodeTypeArgString(0, std::nullopt); }
   bool OnNodeCondition(XBehavTreeMeta& btMeta) override;
+
+ private:
+  XBehavTreeLuaTable::FunSlot mFunSlot;
 };
 
 // The same with five string arguments (type arguments 1 to 5).
 class XBTIsLuaOkByArgs : public XBehavTreeCondition {
  public:
-  std::string luaFuncName, funArg1, funArg2, funArg3, funArg4, funArg5;
-  void OnNodeSetTypeArgs() override;
+  std::string luaFuncName;
+  std::array<std::string, 5> funArgs;  // funArg1 to funArg5
+  void OnNodeSetTypeArgs() override { ReadScriptArgs(*this); }
   bool OnNodeCondition(XBehavTreeMeta& btMeta) override;
+
+ private:
+  XBehavTreeLuaTable::FunSlot mFunSlot;
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "ai/XBehavTreeConst.h"
-#include "core/script/ScriptCall.h"
+#include "core/script/ScriptStack.h"
 #include "foundation/XLog.h"
 
 namespace {
@@ -14,11 +14,14 @@ int GetField(lua_State* L) {
   return 1;
 }
 
+uint64_t gNextBinding = 0;  // main thread only
+
 }  // namespace
 
 void XBehavTreeLuaTable::InitBtLuaClass(script::LuaTablePtr luaTab) {
   btLuaTable = std::move(luaTab);
   btLuaFuns.clear();
+  mBinding = btLuaTable ? ++gNextBinding : 0;
 }
 
 std::string XBehavTreeLuaTable::TableName() const {
@@ -30,10 +33,10 @@ std::string XBehavTreeLuaTable::TableName() const {
   return text;
 }
 
-const script::LuaFunctionPtr* XBehavTreeLuaTable::FindBtLuaFun(const std::string& funName) {
+const script::LuaFunction* XBehavTreeLuaTable::FindBtLuaFun(const std::string& funName) {
   if (!btLuaTable || !btLuaTable->IsAlive()) return nullptr;
   auto it = btLuaFuns.find(funName);
-  if (it != btLuaFuns.end()) return &it->second;
+  if (it != btLuaFuns.end()) return it->second.get();
 
   lua_State* L = btLuaTable->StateL();
   script::StackGuard guard(L);
@@ -51,65 +54,107 @@ const script::LuaFunctionPtr* XBehavTreeLuaTable::FindBtLuaFun(const std::string
     return nullptr;
   }
   script::LuaFunctionPtr fn = script::State::Main()->ToFunction(L, -1);
-  return &btLuaFuns.emplace(funName, std::move(fn)).first->second;
+  return btLuaFuns.emplace(funName, std::move(fn)).first->second.get();
 }
 
-// Each call reads what it needs from the function before running it and touches nothing of the
-// adapter afterwards (the node holds the adapter for the call anyway).
+// The call takes what it needs from the adapter before the script runs and touches nothing of it
+// afterwards: the script may drop the adapter (DestroyBTLuaTable, a new table, a new meta) while
+// its function runs, and the adapter may be gone by the time the call returns.
+template <class R>
+R XBehavTreeLuaTable::CallMethod(const script::LuaFunction* fn, const std::string* args, int argCount) {
+  lua_State* L = btLuaTable->StateL();
+  const int top = lua_gettop(L);
+  lua_checkstack(L, 4 + argCount);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, script::State::Main()->TracebackRef());
+  lua_rawgeti(L, LUA_REGISTRYINDEX, fn->RefNumber());
+  lua_rawgeti(L, LUA_REGISTRYINDEX, btLuaTable->RefNumber());
+  for (int i = 0; i < argCount; ++i) lua_pushlstring(L, args[i].data(), args[i].size());
+  if (lua_pcall(L, 1 + argCount, LUA_MULTRET, top + 1) != 0) {
+    size_t n = 0;
+    const char* msg = lua_tolstring(L, -1, &n);
+    std::string text = msg ? std::string(msg, n) : std::string("script error");
+    lua_settop(L, top);
+    throw script::ScriptError(text);
+  }
+  if constexpr (std::is_void_v<R>) {
+    lua_settop(L, top);
+  } else {
+    try {
+      R result = script::Traits<R>::Check(L, top + 2);
+      lua_settop(L, top);
+      return result;
+    } catch (const std::exception&) {
+      lua_settop(L, top);
+      throw;
+    }
+  }
+}
+
+namespace {
+struct Args5 {
+  std::string values[5];
+};
+}  // namespace
+
+bool XBehavTreeLuaTable::LuaSuccessMethod(const std::string& funName, FunSlot& slot) {
+  const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
+  return fn ? CallMethod<bool>(fn, nullptr, 0) : false;
+}
+bool XBehavTreeLuaTable::LuaSuccessByArgs(const std::string& funName, FunSlot& slot, const std::string* funArgs) {
+  const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
+  return fn ? CallMethod<bool>(fn, funArgs, 5) : false;
+}
+int32_t XBehavTreeLuaTable::LuaResultMethod(const std::string& funName, FunSlot& slot) {
+  const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
+  return fn ? CallMethod<int32_t>(fn, nullptr, 0) : XBTRunStatus::Error;
+}
+int32_t XBehavTreeLuaTable::LuaResultByArgs(const std::string& funName, FunSlot& slot, const std::string* funArgs) {
+  const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
+  return fn ? CallMethod<int32_t>(fn, funArgs, 5) : XBTRunStatus::Error;
+}
+void XBehavTreeLuaTable::LuaExecMethod(const std::string& funName, FunSlot& slot) {
+  if (const script::LuaFunction* fn = FindBtLuaFun(funName, slot)) CallMethod<void>(fn, nullptr, 0);
+}
+void XBehavTreeLuaTable::LuaExecByArgs(const std::string& funName, FunSlot& slot, const std::string* funArgs) {
+  if (const script::LuaFunction* fn = FindBtLuaFun(funName, slot)) CallMethod<void>(fn, funArgs, 5);
+}
 
 bool XBehavTreeLuaTable::LuaSuccessMethod(const std::string& funName) {
-  const script::LuaFunctionPtr* fn = FindBtLuaFun(funName);
-  if (!fn) return false;
-  script::Call call(fn->get());
-  call.Arg(btLuaTable).Run();
-  return call.Result<bool>();
+  FunSlot slot;
+  return LuaSuccessMethod(funName, slot);
 }
-
 bool XBehavTreeLuaTable::LuaSuccessByArgs(const std::string& funName, const std::string& funArg1,
                                           const std::string& funArg2, const std::string& funArg3,
                                           const std::string& funArg4, const std::string& funArg5) {
-  const script::LuaFunctionPtr* fn = FindBtLuaFun(funName);
-  if (!fn) return false;
-  script::Call call(fn->get());
-  call.Arg(btLuaTable).Arg(funArg1).Arg(funArg2).Arg(funArg3).Arg(funArg4).Arg(funArg5).Run();
-  return call.Result<bool>();
+  FunSlot slot;
+  const Args5 args{{funArg1, funArg2, funArg3, funArg4, funArg5}};
+  return LuaSuccessByArgs(funName, slot, args.values);
 }
-
 int32_t XBehavTreeLuaTable::LuaResultMethod(const std::string& funName) {
-  const script::LuaFunctionPtr* fn = FindBtLuaFun(funName);
-  if (!fn) return XBTRunStatus::Error;
-  script::Call call(fn->get());
-  call.Arg(btLuaTable).Run();
-  return call.Result<int32_t>();
+  FunSlot slot;
+  return LuaResultMethod(funName, slot);
 }
-
 int32_t XBehavTreeLuaTable::LuaResultByArgs(const std::string& funName, const std::string& funArg1,
                                             const std::string& funArg2, const std::string& funArg3,
                                             const std::string& funArg4, const std::string& funArg5) {
-  const script::LuaFunctionPtr* fn = FindBtLuaFun(funName);
-  if (!fn) return XBTRunStatus::Error;
-  script::Call call(fn->get());
-  call.Arg(btLuaTable).Arg(funArg1).Arg(funArg2).Arg(funArg3).Arg(funArg4).Arg(funArg5).Run();
-  return call.Result<int32_t>();
+  FunSlot slot;
+  const Args5 args{{funArg1, funArg2, funArg3, funArg4, funArg5}};
+  return LuaResultByArgs(funName, slot, args.values);
 }
-
 void XBehavTreeLuaTable::LuaExecMethod(const std::string& funName) {
-  const script::LuaFunctionPtr* fn = FindBtLuaFun(funName);
-  if (!fn) return;
-  script::Call call(fn->get());
-  call.Arg(btLuaTable).Run();
+  FunSlot slot;
+  LuaExecMethod(funName, slot);
 }
-
 void XBehavTreeLuaTable::LuaExecByArgs(const std::string& funName, const std::string& funArg1,
                                        const std::string& funArg2, const std::string& funArg3,
                                        const std::string& funArg4, const std::string& funArg5) {
-  const script::LuaFunctionPtr* fn = FindBtLuaFun(funName);
-  if (!fn) return;
-  script::Call call(fn->get());
-  call.Arg(btLuaTable).Arg(funArg1).Arg(funArg2).Arg(funArg3).Arg(funArg4).Arg(funArg5).Run();
+  FunSlot slot;
+  const Args5 args{{funArg1, funArg2, funArg3, funArg4, funArg5}};
+  LuaExecByArgs(funName, slot, args.values);
 }
 
 void XBehavTreeLuaTable::Destroy() {
+  mBinding = 0;
   for (auto& [name, fn] : btLuaFuns) {
     if (fn) fn->Release();
   }

@@ -79,6 +79,14 @@ class XBehavTreeNode {
   bool IsNodeTypeArgsWrong() const { return mTypeArgsWrong; }
 
  protected:
+  // Script-bound nodes: the function name from argument 0, its five string arguments from 1 to 5.
+  template <class Node>
+  static void ReadScriptArgs(Node& node) {
+    node.luaFuncName = node.GetNodeTypeArgString(0, std::nullopt);
+    for (int32_t i = 0; i < 5; ++i)
+      node.funArgs[static_cast<size_t>(i)] = node.GetNodeTypeArgString(i + 1, std::nullopt);
+  }
+
   // The node's lists are linked; kinds that keep per-child state size it here.
   virtual void OnNodeChildsLinked() {}
 

@@ -6,17 +6,6 @@
 
 using S = XBTRunStatus;
 
-namespace {
-template <class Node>
-void ReadScriptArgs(Node& node) {
-  node.luaFuncName = node.GetNodeTypeArgString(0, std::nullopt);
-  node.funArg1 = node.GetNodeTypeArgString(1, std::nullopt);
-  node.funArg2 = node.GetNodeTypeArgString(2, std::nullopt);
-  node.funArg3 = node.GetNodeTypeArgString(3, std::nullopt);
-  node.funArg4 = node.GetNodeTypeArgString(4, std::nullopt);
-  node.funArg5 = node.GetNodeTypeArgString(5, std::nullopt);
-}
-}  // namespace
 
 int32_t XBehavTreeTask::OnNodeRun(XBehavTreeMeta& btMeta) {
   if (nodeStatus == S::Working) {
@@ -71,26 +60,20 @@ int32_t XBTTaskFindAtkTarget::OnNodeExecute(XBehavTreeMeta& btMeta) {
 }
 
 int32_t XBTTaskLuaRet::OnNodeExecute(XBehavTreeMeta& btMeta) {
-  // The adapter is held for the call: the script may drop it from the meta meanwhile.
-  std::shared_ptr<XBehavTreeLuaTable> lua = btMeta.btLua;
-  return lua ? lua->LuaResultMethod(luaFuncName) : S::Error;
+  return btMeta.btLua ? btMeta.btLua->LuaResultMethod(luaFuncName, mFunSlot) : S::Error;
 }
 
-void XBTTaskLuaRetByArgs::OnNodeSetTypeArgs() { ReadScriptArgs(*this); }
 int32_t XBTTaskLuaRetByArgs::OnNodeExecute(XBehavTreeMeta& btMeta) {
-  std::shared_ptr<XBehavTreeLuaTable> lua = btMeta.btLua;
-  return lua ? lua->LuaResultByArgs(luaFuncName, funArg1, funArg2, funArg3, funArg4, funArg5) : S::Error;
+  return btMeta.btLua ? btMeta.btLua->LuaResultByArgs(luaFuncName, mFunSlot, funArgs.data()) : S::Error;
 }
 
 int32_t XBTTaskLuaVoid::OnNodeExecute(XBehavTreeMeta& btMeta) {
-  if (std::shared_ptr<XBehavTreeLuaTable> lua = btMeta.btLua) lua->LuaExecMethod(luaFuncName);
+  if (btMeta.btLua) btMeta.btLua->LuaExecMethod(luaFuncName, mFunSlot);
   return S::Success;
 }
 
-void XBTTaskLuaVoidByArgs::OnNodeSetTypeArgs() { ReadScriptArgs(*this); }
 int32_t XBTTaskLuaVoidByArgs::OnNodeExecute(XBehavTreeMeta& btMeta) {
-  if (std::shared_ptr<XBehavTreeLuaTable> lua = btMeta.btLua)
-    lua->LuaExecByArgs(luaFuncName, funArg1, funArg2, funArg3, funArg4, funArg5);
+  if (btMeta.btLua) btMeta.btLua->LuaExecByArgs(luaFuncName, mFunSlot, funArgs.data());
   return S::Success;
 }
 

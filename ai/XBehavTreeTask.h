@@ -2,9 +2,11 @@
 // The task node kinds: a task runs through enter, execute and exit. Its first run only enters it;
 // execution starts with the next run.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "ai/XBehavTreeLuaTable.h"
 #include "ai/XBehavTreeNode.h"
 
 class XBehavTreeTask : public XBehavTreeNode {
@@ -37,13 +39,20 @@ class XBTTaskLuaRet : public XBehavTreeTask {
   std::string luaFuncName;
   void OnNodeSetTypeArgs() override { luaFuncName = GetNodeTypeArgString(0, std::nullopt); }
   int32_t OnNodeExecute(XBehavTreeMeta& btMeta) override;
+
+ private:
+  XBehavTreeLuaTable::FunSlot mFunSlot;
 };
 
 class XBTTaskLuaRetByArgs : public XBehavTreeTask {
  public:
-  std::string luaFuncName, funArg1, funArg2, funArg3, funArg4, funArg5;
-  void OnNodeSetTypeArgs() override;
+  std::string luaFuncName;
+  std::array<std::string, 5> funArgs;  // funArg1 to funArg5
+  void OnNodeSetTypeArgs() override { ReadScriptArgs(*this); }
   int32_t OnNodeExecute(XBehavTreeMeta& btMeta) override;
+
+ private:
+  XBehavTreeLuaTable::FunSlot mFunSlot;
 };
 
 // A script function is called, its results ignored; the task succeeds.
@@ -52,13 +61,20 @@ class XBTTaskLuaVoid : public XBehavTreeTask {
   std::string luaFuncName;
   void OnNodeSetTypeArgs() override { luaFuncName = GetNodeTypeArgString(0, std::nullopt); }
   int32_t OnNodeExecute(XBehavTreeMeta& btMeta) override;
+
+ private:
+  XBehavTreeLuaTable::FunSlot mFunSlot;
 };
 
 class XBTTaskLuaVoidByArgs : public XBehavTreeTask {
  public:
-  std::string luaFuncName, funArg1, funArg2, funArg3, funArg4, funArg5;
-  void OnNodeSetTypeArgs() override;
+  std::string luaFuncName;
+  std::array<std::string, 5> funArgs;  // funArg1 to funArg5
+  void OnNodeSetTypeArgs() override { ReadScriptArgs(*this); }
   int32_t OnNodeExecute(XBehavTreeMeta& btMeta) override;
+
+ private:
+  XBehavTreeLuaTable::FunSlot mFunSlot;
 };
 
 // Working until waitMs have passed on a clock of whole seconds of real time (a wait ends on a
