@@ -100,7 +100,8 @@ bool XBehavTreeLuaTable::LuaSuccessMethod(const std::string& funName, FunSlot& s
   const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
   return fn ? CallMethod<bool>(fn, nullptr, 0) : false;
 }
-bool XBehavTreeLuaTable::LuaSuccessByArgs(const std::string& funName, FunSlot& slot, const std::string* funArgs) {
+bool XBehavTreeLuaTable::LuaSuccessByArgs(const std::string& funName, FunSlot& slot,
+                                          const std::string* funArgs) {
   const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
   return fn ? CallMethod<bool>(fn, funArgs, 5) : false;
 }
@@ -108,14 +109,16 @@ int32_t XBehavTreeLuaTable::LuaResultMethod(const std::string& funName, FunSlot&
   const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
   return fn ? CallMethod<int32_t>(fn, nullptr, 0) : XBTRunStatus::Error;
 }
-int32_t XBehavTreeLuaTable::LuaResultByArgs(const std::string& funName, FunSlot& slot, const std::string* funArgs) {
+int32_t XBehavTreeLuaTable::LuaResultByArgs(const std::string& funName, FunSlot& slot,
+                                            const std::string* funArgs) {
   const script::LuaFunction* fn = FindBtLuaFun(funName, slot);
   return fn ? CallMethod<int32_t>(fn, funArgs, 5) : XBTRunStatus::Error;
 }
 void XBehavTreeLuaTable::LuaExecMethod(const std::string& funName, FunSlot& slot) {
   if (const script::LuaFunction* fn = FindBtLuaFun(funName, slot)) CallMethod<void>(fn, nullptr, 0);
 }
-void XBehavTreeLuaTable::LuaExecByArgs(const std::string& funName, FunSlot& slot, const std::string* funArgs) {
+void XBehavTreeLuaTable::LuaExecByArgs(const std::string& funName, FunSlot& slot,
+                                       const std::string* funArgs) {
   if (const script::LuaFunction* fn = FindBtLuaFun(funName, slot)) CallMethod<void>(fn, funArgs, 5);
 }
 

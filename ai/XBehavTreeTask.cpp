@@ -6,7 +6,6 @@
 
 using S = XBTRunStatus;
 
-
 int32_t XBehavTreeTask::OnNodeRun(XBehavTreeMeta& btMeta) {
   if (nodeStatus == S::Working) {
     const int32_t result = OnNodeExecute(btMeta);

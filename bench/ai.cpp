@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -128,11 +129,12 @@ GridCase& Case(const std::string& kind) {
 void GridOurs(benchmark::State& state, const std::string& kind) {
   GridCase& c = Case(kind);
   engine::LogCapture quiet;
-  double expanded = 0, ratio = 0;
+  double expanded = 0, ratio = 0, seconds = 0;
   int found = 0;
   for (auto _ : state) {
     expanded = ratio = 0;
     found = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < c.problems.size(); ++i) {
       const Problem& p = c.problems[i];
       XPathGridResult result;
@@ -142,7 +144,9 @@ void GridOurs(benchmark::State& state, const std::string& kind) {
       }
       expanded += static_cast<double>(c.search->lastExpandCount);
     }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  state.counters["us/query"] = seconds * 1e6 / static_cast<double>(c.problems.size());
   state.counters["queries"] = static_cast<double>(c.problems.size());
   state.counters["found"] = found;
   state.counters["expanded/query"] = expanded / static_cast<double>(c.problems.size());
@@ -153,17 +157,20 @@ void GridOurs(benchmark::State& state, const std::string& kind) {
 void GridTextbook(benchmark::State& state, const std::string& kind) {
   GridCase& c = Case(kind);
   textbook::Search search(c.grid);
-  double expanded = 0;
+  double expanded = 0, seconds = 0;
   int found = 0;
   for (auto _ : state) {
     expanded = 0;
     found = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (const Problem& p : c.problems) {
       const textbook::Result r = search.Find(p.bx, p.by, p.ex, p.ey);
       found += r.found;
       expanded += static_cast<double>(r.expanded);
     }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  state.counters["us/query"] = seconds * 1e6 / static_cast<double>(c.problems.size());
   state.counters["queries"] = static_cast<double>(c.problems.size());
   state.counters["found"] = found;
   state.counters["expanded/query"] = expanded / static_cast<double>(c.problems.size());
@@ -253,10 +260,11 @@ constexpr const char* kAgent = "agent = { n = 0 } function agent:tick() self.n =
 void ScriptTask(benchmark::State& state) {
   script::State lua;
   lua.DoString(kAgent);
-  auto tree = BuildTree({{"tree",
-                          {{"treeName", "script"},
-                           {"treeChilds", {1}},
-                           {"treeNodes", {Record(1, "XBTSelector", {2}), Record(2, "XBTTaskLuaRet", {}, {}, {"tick"})}}}}});
+  auto tree = BuildTree(
+      {{"tree",
+        {{"treeName", "script"},
+         {"treeChilds", {1}},
+         {"treeNodes", {Record(1, "XBTSelector", {2}), Record(2, "XBTTaskLuaRet", {}, {}, {"tick"})}}}}});
   XBehavTreeMeta meta;
   lua_getglobal(lua.L(), "agent");
   meta.InitBTLuaTable(lua.ToTable(lua.L(), -1));
@@ -297,8 +305,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Ratio(const char* what, const std::string& ours, const std::string& reference) const {
     auto a = times.find(ours), b = times.find(reference);
     if (a == times.end() || b == times.end() || b->second <= 0) return;
-    std::printf("ratio %-52s %.3f  (our CPU time / reference CPU time; goal %s)\n", what, a->second / b->second,
-                goals.count(what) ? goals.at(what) : "-");
+    std::printf("ratio %-52s %.3f  (our CPU time / reference CPU time; goal %s)\n", what,
+                a->second / b->second, goals.count(what) ? goals.at(what) : "-");
   }
   std::map<std::string, double> times;
   std::map<std::string, const char*> goals;
@@ -338,7 +346,8 @@ int main(int argc, char** argv) {
   reporter.goals["script task vs plain lua_pcall"] = "within 1.3";
   reporter.Ratio("tree tick per native node (conditions) vs virtual loop", "Tree/NativeConditions",
                  "Tree/PlainVirtualLoop");
-  reporter.Ratio("tree tick per native node (tasks) vs virtual loop", "Tree/NativeTasks", "Tree/PlainVirtualLoop");
+  reporter.Ratio("tree tick per native node (tasks) vs virtual loop", "Tree/NativeTasks",
+                 "Tree/PlainVirtualLoop");
   reporter.Ratio("script task vs plain lua_pcall", "Script/TaskNode", "Script/PlainPcall");
   return 0;
 }
