@@ -73,22 +73,14 @@ class MonoBehaviour : public Behaviour {
 };
 
 // Reads which phases T overrides: a class that does not override one names MonoBehaviour's own
-// member, whose pointer type says so. The derived probe reaches protected overrides.
+// member, whose pointer type says so. The derived probe makes protected overrides public (read
+// from outside the probe: clang refuses the probe's own name for them inside it).
 template <class T>
 struct PhaseProbe : T {
   using T::FixedUpdate;
   using T::LateUpdate;
   using T::Start;
   using T::Update;
-  static constexpr std::uint8_t Phases() {
-    using Own = void (MonoBehaviour::*)();
-    std::uint8_t phases = 0;
-    if (!std::is_same_v<decltype(&PhaseProbe::Start), Own>) phases |= kPhaseStart;
-    if (!std::is_same_v<decltype(&PhaseProbe::Update), Own>) phases |= kPhaseUpdate;
-    if (!std::is_same_v<decltype(&PhaseProbe::LateUpdate), Own>) phases |= kPhaseLateUpdate;
-    if (!std::is_same_v<decltype(&PhaseProbe::FixedUpdate), Own>) phases |= kPhaseFixedUpdate;
-    return phases;
-  }
 };
 
 template <class T>
@@ -96,7 +88,14 @@ constexpr std::uint8_t FramePhasesOf() {
   if constexpr (std::is_final_v<T>) {
     return kPhaseAll;
   } else {
-    return PhaseProbe<T>::Phases();
+    using P = PhaseProbe<T>;
+    using Own = void (MonoBehaviour::*)();
+    std::uint8_t phases = 0;
+    if (!std::is_same_v<decltype(&P::Start), Own>) phases |= kPhaseStart;
+    if (!std::is_same_v<decltype(&P::Update), Own>) phases |= kPhaseUpdate;
+    if (!std::is_same_v<decltype(&P::LateUpdate), Own>) phases |= kPhaseLateUpdate;
+    if (!std::is_same_v<decltype(&P::FixedUpdate), Own>) phases |= kPhaseFixedUpdate;
+    return phases;
   }
 }
 
