@@ -58,12 +58,18 @@ void XPathGridSafeData::Destroy() {
 }
 
 int32_t XPathGridSafeData::OnPathGridAgentNewId() {
-  std::lock_guard lock(DataLock());
-  if (waitMaxAgentId > kMaxId) {
-    XLog::LogError("XPathGrid MaxAgentId reach max | ", waitMaxAgentId);
-    waitMaxAgentId = 0;
+  int32_t reached = 0;
+  int32_t id;
+  {
+    std::lock_guard lock(DataLock());
+    if (waitMaxAgentId > kMaxId) {
+      reached = waitMaxAgentId;
+      waitMaxAgentId = 0;
+    }
+    id = ++waitMaxAgentId;
   }
-  return ++waitMaxAgentId;
+  if (reached) XLog::LogError("XPathGrid MaxAgentId reach max | ", reached);  // no other lock under the data lock
+  return id;
 }
 
 int32_t XPathGridSafeData::OnPathGridAgentInsert(const XPathGridAgent& agent) {
