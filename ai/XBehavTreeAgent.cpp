@@ -50,6 +50,18 @@ void XBehavTreeAgent::SetBTLogLevel(XBehavTreeLogLevel level) {
   btLogLevel = level;
 }
 
+std::shared_ptr<engine::Component> XBehavTreeAgent::Clone() const {
+  auto copy = std::make_shared<XBehavTreeAgent>();
+  copy->btManager = btManager;
+  copy->btBundlePath = btBundlePath;
+  copy->btFileName = btFileName;
+  copy->btStepTime = btStepTime;
+  copy->SetBTLogLevel(btLogLevel);
+  return copy;
+}
+
+void XBehavTreeAgent::RemapReferences(const engine::ObjectRemap& map) { btManager = map.Remap(btManager); }
+
 void XBehavTreeAgent::OnEnable() { BTAgentRegist(); }
 
 void XBehavTreeAgent::Start() { BTAgentRegist(); }

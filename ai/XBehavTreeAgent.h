@@ -46,6 +46,8 @@ class XBehavTreeAgent : public engine::MonoBehaviour {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  std::shared_ptr<engine::Component> Clone() const override;
+  void RemapReferences(const engine::ObjectRemap& map) override;
 
  private:
   XBehavTreeLogLevel btLogLevel = XBehavTreeLogLevel::LogNone;

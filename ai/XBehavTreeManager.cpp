@@ -50,6 +50,12 @@ void XBehavTreeManager::ClearBehavTreePool() {
   if (btTreeConfig) btTreeConfig->ClearBehavTreePool();
 }
 
+std::shared_ptr<engine::Component> XBehavTreeManager::Clone() const {
+  auto copy = std::make_shared<XBehavTreeManager>();
+  copy->btPrintMgrLog = btPrintMgrLog;
+  return copy;
+}
+
 void XBehavTreeManager::OnDestroy() {
   btAgentDict.clear();
   if (std::shared_ptr<XBehavTreeConfig> config = std::move(btTreeConfig)) config->Destroy();

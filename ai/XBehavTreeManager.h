@@ -36,6 +36,7 @@ class XBehavTreeManager : public engine::MonoBehaviour {
 
  protected:
   void OnDestroy() override;
+  std::shared_ptr<engine::Component> Clone() const override;
 
  private:
   std::shared_ptr<XBehavTreeConfig> btTreeConfig;

@@ -37,6 +37,20 @@ void XPathGridAgent::OnPathGridAgentDone(const XPathGridResult& result) {
   XLuaCallUtil::CallFunction(false, status, result.ret);
 }
 
+std::shared_ptr<engine::Component> XPathGridAgent::Clone() const {
+  auto copy = std::make_shared<XPathGridAgent>();
+  copy->pathGridMgr = pathGridMgr;
+  copy->cellBeginX = cellBeginX;
+  copy->cellBeginY = cellBeginY;
+  copy->cellEndX = cellEndX;
+  copy->cellEndY = cellEndY;
+  copy->cellPathIndex = cellPathIndex;
+  copy->cellPathIsMoveBack = cellPathIsMoveBack;
+  return copy;
+}
+
+void XPathGridAgent::RemapReferences(const engine::ObjectRemap& map) { pathGridMgr = map.Remap(pathGridMgr); }
+
 void XPathGridAgent::Update() {
   XPathGridManager* manager = pathGridMgr.Get();
   if (!manager || !manager->isActiveAndEnabled() || pathGridAgentId <= 0) return;

@@ -40,8 +40,16 @@ class XPathGridAgent : public engine::MonoBehaviour {
   void Update() override;
   void OnDisable() override;
   void OnDestroy() override;
+  std::shared_ptr<engine::Component> Clone() const override;
+  void RemapReferences(const engine::ObjectRemap& map) override;
 };
 
 // Marker components of the authoring tools; nothing at run time.
-class XPathGridMaker : public engine::MonoBehaviour {};
-class XPathGridTest : public engine::MonoBehaviour {};
+class XPathGridMaker : public engine::MonoBehaviour {
+ protected:
+  std::shared_ptr<engine::Component> Clone() const override { return std::make_shared<XPathGridMaker>(); }
+};
+class XPathGridTest : public engine::MonoBehaviour {
+ protected:
+  std::shared_ptr<engine::Component> Clone() const override { return std::make_shared<XPathGridTest>(); }
+};

@@ -115,6 +115,20 @@ bool XPathGridManager::GetRandCellCoord(int32_t& cellX, int32_t& cellY, int32_t 
   return false;
 }
 
+std::shared_ptr<engine::Component> XPathGridManager::Clone() const {
+  auto copy = std::make_shared<XPathGridManager>();
+  copy->pathGridMgrTag = pathGridMgrTag;
+  copy->pathGridMeta = pathGridMeta;
+  copy->threadCount = threadCount;
+  copy->runtimeStep = runtimeStep;
+  copy->stepCalcMax = stepCalcMax;
+  return copy;
+}
+
+void XPathGridManager::RemapReferences(const engine::ObjectRemap& map) {
+  pathGridMeta = map.Remap(pathGridMeta);
+}
+
 void XPathGridManager::OnGamePause(bool isPause) {
   if (mThreadMgr) mThreadMgr->PauseAllThreads(isPause);
 }

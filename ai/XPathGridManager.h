@@ -51,6 +51,9 @@ class XPathGridManager : public engine::MonoBehaviour {
   void LateUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // Copies and template links carry the stored fields only.
+  std::shared_ptr<engine::Component> Clone() const override;
+  void RemapReferences(const engine::ObjectRemap& map) override;
 
  private:
   std::string Tag() const { return pathGridMgrTag.value_or(std::string()); }

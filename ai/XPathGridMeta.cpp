@@ -2,6 +2,15 @@
 
 #include "foundation/XLog.h"
 
+std::shared_ptr<engine::Component> XPathGridMeta::Clone() const {
+  auto copy = std::make_shared<XPathGridMeta>();
+  copy->gridRow = gridRow;
+  copy->gridCol = gridCol;
+  copy->cellSize = cellSize;
+  copy->cellMetas = cellMetas;
+  return copy;
+}
+
 bool XPathGridMeta::InitGridCellIndexDict() {
   cellMetaIndexDict.clear();
   cellMetaIndexDict.reserve(cellMetas.size());

@@ -56,4 +56,5 @@ class XPathGridMeta : public engine::MonoBehaviour {
 
  protected:
   void Awake() override { InitGridCellIndexDict(); }
+  std::shared_ptr<engine::Component> Clone() const override;
 };

@@ -68,7 +68,8 @@ int32_t XPathGridSafeData::OnPathGridAgentNewId() {
     }
     id = ++waitMaxAgentId;
   }
-  if (reached) XLog::LogError("XPathGrid MaxAgentId reach max | ", reached);  // no other lock under the data lock
+  if (reached)
+    XLog::LogError("XPathGrid MaxAgentId reach max | ", reached);  // no other lock under the data lock
   return id;
 }
 

@@ -1,5 +1,6 @@
 #include "app/ZelmoraBoot.h"
 
+#include "ai/XAIComponentTypes.h"
 #include "ai/XPathGridThread.h"
 #include "bindings/DelegateFactory.h"
 #include "bindings/LuaBinder.h"
@@ -134,6 +135,7 @@ void Install() {
   XDebugManager::SetCommandHooks({.addBootUpdateForceBundleName = &XUpdateManager::AddBootUpdateForceBundleName,
                                   .setWindowsTitle = {}});
   XPathGridThreadMgr::InstallThreadStops();
+  XAIComponentTypes::Register();
   ZelmoraLauncher::SetBootPlan(MakePlan());
 }
 

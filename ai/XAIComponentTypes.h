@@ -1,0 +1,10 @@
+#pragma once
+// The AI components that scenes and object templates in bundles carry, registered by class name
+// with the engine's component types: grids and cell metas are authored in scenes, managers and
+// agents carry their links and settings.
+
+class XAIComponentTypes {
+ public:
+  // Main thread, at start-up.
+  static void Register();
+};

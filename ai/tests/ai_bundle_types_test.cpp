@@ -1,0 +1,139 @@
+// AI components carried by object templates in bundles: their stored fields and links read by
+// registered type, copied with the template, and a copied grid that initialises and answers.
+#include <gtest/gtest.h>
+
+#include "ai/XAIComponentTypes.h"
+#include "ai/XBehavTreeAgent.h"
+#include "ai/XBehavTreeManager.h"
+#include "ai/XBehavTreeMeta.h"
+#include "ai/tests/path_grid_fixture.h"
+#include "engine/AssetBundle.h"
+#include "engine/ComponentTypes.h"
+#include "engine/Transform.h"
+#include "engine/bundle/JetWriter.h"
+
+namespace {
+
+using engine::jet::WriteComponent;
+using engine::jet::WriteObject;
+using engine::jet::WriteValue;
+
+struct AIBundleTypes : pathgrid_test::PathGridWorld {
+  void SetUp() override {
+    PathGridWorld::SetUp();
+    XAIComponentTypes::Register();
+  }
+
+  // Grid (meta and manager, a 3 x 3 grid with its centre blocked) > Walker (path agent and
+  // behaviour-tree agent), and Brain (behaviour-tree manager).
+  static std::vector<std::uint8_t> Bundle() {
+    std::vector<WriteValue> cells;
+    for (int32_t x = 1; x <= 3; ++x)
+      for (int32_t y = 1; y <= 3; ++y)
+        cells.push_back(WriteValue::Record({{"cellX", WriteValue::Int(x)},
+                                            {"cellY", WriteValue::Int(y)},
+                                            {"cellCost", WriteValue::Float(x == 2 && y == 2 ? -1.0f : 0.0f)},
+                                            {"cellLayer", WriteValue::Int(x == 2 && y == 2 ? 1 : 0)}}));
+    std::vector<WriteObject> o(3);
+    o[0].name = "Grid";
+    o[0].components = {
+        WriteComponent{"Transform",
+                       true,
+                       {{"localPosition", WriteValue::Floats(engine::jet::ValueType::Vector3, {10, 0, 20})}}},
+        WriteComponent{"XPathGridMeta",
+                       true,
+                       {{"gridRow", WriteValue::Int(3)},
+                        {"gridCol", WriteValue::Int(3)},
+                        {"cellSize", WriteValue::Float(2)},
+                        {"cellMetas", WriteValue::Array(cells)}}},
+        WriteComponent{"XPathGridManager",
+                       true,
+                       {{"pathGridMgrTag", WriteValue::String("bundled")},
+                        {"pathGridMeta", WriteValue::Object(0)},
+                        {"threadCount", WriteValue::Int(0)},
+                        {"runtimeStep", WriteValue::Float(0.01f)},
+                        {"stepCalcMax", WriteValue::Int(5)}}},
+        WriteComponent{"XPathGridMaker", true, {}}};
+    o[1].name = "Walker";
+    o[1].parent = 0;
+    o[1].components = {WriteComponent{"XPathGridAgent",
+                                      true,
+                                      {{"pathGridMgr", WriteValue::Object(0)},
+                                       {"cellBeginX", WriteValue::Int(1)},
+                                       {"cellBeginY", WriteValue::Int(1)},
+                                       {"cellEndX", WriteValue::Int(3)},
+                                       {"cellEndY", WriteValue::Int(3)},
+                                       {"cellPathIsMoveBack", WriteValue::Bool(true)}}},
+                       WriteComponent{"XBehavTreeAgent",
+                                      true,
+                                      {{"btManager", WriteValue::Object(2)},
+                                       {"btBundlePath", WriteValue::String("bt/walker")},
+                                       {"btFileName", WriteValue::String("walker.json")},
+                                       {"btStepTime", WriteValue::Float(0.5f)},
+                                       {"btLogLevel", WriteValue::Int(32)}}}};
+    o[2].name = "Brain";
+    o[2].parent = 0;
+    o[2].components = {
+        WriteComponent{"XBehavTreeManager", true, {{"btPrintMgrLog", WriteValue::Bool(true)}}}};
+    engine::jet::Writer w("map_grid.jet");
+    w.AddTemplate("assets/res/map/grid.prefab", o);
+    return w.Finish();
+  }
+};
+
+TEST_F(AIBundleTypes, EveryComponentIsRegistered) {
+  for (const char* name : {"XPathGridMeta", "XPathGridManager", "XPathGridAgent", "XPathGridMaker",
+                           "XPathGridTest", "XBehavTreeManager", "XBehavTreeAgent"})
+    EXPECT_TRUE(engine::ComponentTypes::Find(name)) << name;
+}
+
+TEST_F(AIBundleTypes, ATemplateGridIsCopiedWithItsFieldsAndLinksAndAnswers) {
+  auto bundle = engine::AssetBundle::LoadFromMemory(Bundle());
+  ASSERT_TRUE(bundle);
+  auto prefab = bundle->LoadAsset<engine::GameObject>("grid");
+  ASSERT_TRUE(prefab);
+  auto* authored = prefab->GetComponent<XPathGridMeta>();
+  ASSERT_NE(authored, nullptr);
+  EXPECT_EQ(authored->cellMetas.size(), 9u);
+  EXPECT_EQ(authored->cellMetas[4].cellKey, XPathGridCellMeta::MakeCellKey(2, 2));
+  EXPECT_EQ(authored->cellMetas[4].cellLayer, 1u);
+
+  engine::GameObject* copy = engine::Instantiate(prefab.get());
+  ASSERT_NE(copy, nullptr);
+  auto* meta = copy->GetComponent<XPathGridMeta>();
+  auto* manager = copy->GetComponent<XPathGridManager>();
+  ASSERT_TRUE(meta && manager && copy->GetComponent<XPathGridMaker>());
+  EXPECT_EQ(meta->gridRow, 3);
+  EXPECT_EQ(meta->cellSize, 2.0f);
+  EXPECT_EQ(meta->FindCellMetaIndex(3, 3), 8);  // the key map is built at creation
+  EXPECT_EQ(manager->pathGridMgrTag, "bundled");
+  EXPECT_EQ(manager->pathGridMeta.Get(), meta);  // into the copy
+  EXPECT_EQ(manager->threadCount, 0);
+  EXPECT_EQ(manager->stepCalcMax, 5);
+  EXPECT_TRUE(manager->isInitStarted);
+
+  engine::GameObject* walker = copy->transform()->Find("Walker")->gameObject();
+  auto* agent = walker->GetComponent<XPathGridAgent>();
+  ASSERT_NE(agent, nullptr);
+  EXPECT_EQ(agent->pathGridMgr.Get(), manager);
+  EXPECT_TRUE(agent->cellPathIsMoveBack);
+  agent->PathGridRequest(-1, -1, -1, -1);  // the stored cells
+  ASSERT_TRUE(StepUntil([&] { return agent->pathResultRet != 0; }));
+  EXPECT_EQ(agent->pathResultRet, 2);
+  ASSERT_TRUE(agent->pathResultPoints);
+  EXPECT_EQ(agent->pathResultPoints->front().cellPosition.x, 11.0f);  // the copy's corner plus half a cell
+
+  auto* brain = copy->transform()->Find("Brain")->gameObject()->GetComponent<XBehavTreeManager>();
+  auto* thinker = walker->GetComponent<XBehavTreeAgent>();
+  ASSERT_TRUE(brain && thinker);
+  EXPECT_TRUE(brain->btPrintMgrLog);
+  EXPECT_EQ(thinker->btManager.Get(), brain);
+  EXPECT_EQ(thinker->btBundlePath, "bt/walker");
+  EXPECT_EQ(thinker->btFileName, "walker.json");
+  EXPECT_EQ(thinker->btStepTime, 0.5f);
+  EXPECT_EQ(thinker->GetBTLogLevel(), XBehavTreeLogLevel::LogRun);
+  EXPECT_EQ(thinker->btAgentMeta->btLogLevel, XBehavTreeLogLevel::LogRun);
+  EXPECT_EQ(thinker->btAgentId, 1);  // registered with the copied manager
+}
+
+}  // namespace
