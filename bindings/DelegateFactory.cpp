@@ -79,6 +79,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<bindings::HttpDelegate::OnHttpUploadFile>("Tovrin.XHttpDelegate.OnHttpUploadFile"),
       RowOf<bindings::HttpDelegate::OnHttpUpRate>("Tovrin.XHttpDelegate.OnHttpUpRate"),
       RowOf<bindings::HttpDelegate::OnHttpRetry>("Tovrin.XHttpDelegate.OnHttpRetry"),
+      RowOf<bindings::HttpDelegate::OnHttpDownBundle>("Tovrin.XHttpDelegate.OnHttpDownBundle"),
       RowOf<bindings::HttpDelegate::OnHttpDownRate>("Tovrin.XHttpDelegate.OnHttpDownRate"),
       RowOf<bindings::HttpDelegate::OnHttpDownFile>("Tovrin.XHttpDelegate.OnHttpDownFile"),
       RowOf<bindings::HttpDelegate::OnHttpDownStream>("Tovrin.XHttpDelegate.OnHttpDownStream"),

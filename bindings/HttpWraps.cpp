@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/script/ScriptClass.h"
+#include "engine/AssetBundle.h"
 #include "foundation/XPathGuard.h"
 #include "net/XHttpCurl.h"
 #include "net/XWebManager.h"
@@ -41,6 +42,25 @@ auto UploadFn(const Callback<D::OnHttpUploadFile>& cb) { return Native<XHttpDele
 auto UpRateFn(const Callback<D::OnHttpUpRate>& cb) { return Native<XHttpDelegate::OnHttpUpRate>(cb); }
 auto RetryFn(const Callback<D::OnHttpRetry>& cb) { return Native<XHttpDelegate::OnHttpRetry>(cb); }
 auto DownRateFn(const Callback<D::OnHttpDownRate>& cb) { return Native<XHttpDelegate::OnHttpDownRate>(cb); }
+// Bundles handed to scripts stay loaded until a script unloads them: a script's handle holds an
+// engine object only weakly, so these hold the bundles meanwhile.
+std::vector<std::shared_ptr<engine::AssetBundle>>& ScriptBundles() {
+  static std::vector<std::shared_ptr<engine::AssetBundle>> bundles;
+  return bundles;
+}
+XHttpDelegate::OnHttpDownBundle DownBundleFn(const Callback<D::OnHttpDownBundle>& cb) {
+  if (!cb) return {};
+  return [cb](const std::string& url, int32_t webRet, const std::string& result,
+              const std::shared_ptr<engine::AssetBundle>& bundle) {
+    if (bundle) ScriptBundles().push_back(bundle);
+    (*cb)(url, webRet, result, bundle.get());
+  };
+}
+void UnloadBundle(engine::AssetBundle& bundle, bool unloadAllLoadedObjects) {
+  auto keep = bundle.weak_from_this().lock();  // the unload may drop the last owner
+  bundle.Unload(unloadAllLoadedObjects);
+  std::erase_if(ScriptBundles(), [&bundle](const auto& b) { return b.get() == &bundle; });
+}
 auto DownFileFn(const Callback<D::OnHttpDownFile>& cb) { return Native<XHttpDelegate::OnHttpDownFile>(cb); }
 auto DownStreamFn(const Callback<D::OnHttpDownStream>& cb) {
   return Native<XHttpDelegate::OnHttpDownStream>(cb);
@@ -77,6 +97,10 @@ void StartAWS_REST_TryUploadFile(const std::string& url, const std::string& file
                                  int32_t retryMax, Callback<D::OnHttpUploadFile> cb,
                                  Callback<D::OnHttpUpRate> rate) {
   M::StartAWS_REST_TryUploadFile(url, filePath, tips, retryMax, UploadFn(cb), UpRateFn(rate));
+}
+void HttpDownBundle(const std::string& url, const std::string& bundleName, const Opt& tips, int32_t retryMax,
+                    Callback<D::OnHttpDownBundle> cb, Callback<D::OnHttpDownRate> rate) {
+  M::HttpDownBundle(url, bundleName, tips, retryMax, DownBundleFn(cb), DownRateFn(rate));
 }
 void HttpDownFile(const std::string& url, const Opt& tips, int32_t retryMax, Callback<D::OnHttpDownFile> cb,
                   Callback<D::OnHttpDownRate> rate) {
@@ -129,6 +153,10 @@ bool DoAWS_REST_TryUploadFile(W* self, const std::string& url, const std::string
 bool AWS_REST_UploadFile(W* self, const std::string& url, const std::string& filePath, int32_t timeout,
                          int32_t& retWeb, std::string& retResult, Callback<D::OnHttpUpRate> rate) {
   return self && self->AWS_REST_UploadFile(url, filePath, timeout, retWeb, retResult, UpRateFn(rate));
+}
+void DoHttpDownBundle(W* self, const std::string& url, const std::string& bundleName, const Opt& tips,
+                      int32_t retryMax, Callback<D::OnHttpDownBundle> cb, Callback<D::OnHttpDownRate> rate) {
+  if (self) self->DoHttpDownBundle(url, bundleName, tips, retryMax, DownBundleFn(cb), DownRateFn(rate));
 }
 void DoHttpDownFile(W* self, const std::string& url, const Opt& tips, int32_t retryMax,
                     Callback<D::OnHttpDownFile> cb, Callback<D::OnHttpDownRate> rate) {
@@ -209,6 +237,7 @@ void Wrap_XWebManager(script::Registrar& r) {
       .Func<&AWS_REST_TryUploadFile>("AWS_REST_TryUploadFile")
       .Func<&StartAWS_REST_TryUploadFile>("StartAWS_REST_TryUploadFile")
       .Func<&M::WxMiniDownBundle>("WxMiniDownBundle")
+      .Func<&HttpDownBundle>("HttpDownBundle")
       .Func<&HttpDownFile>("HttpDownFile")
       .Func<&ThreadDownFile>("ThreadDownFile")
       .Func<&UpdateDownStream>("UpdateDownStream")
@@ -231,6 +260,7 @@ void Wrap_XHttpWWW(script::Registrar& r) {
       .Func<&DoAWS_REST_TryUploadFile>("DoAWS_REST_TryUploadFile")
       .Func<&AWS_REST_UploadFile>("AWS_REST_UploadFile")
       .Func<&W::DoWxMiniDownBundle>("DoWxMiniDownBundle")
+      .Func<&DoHttpDownBundle>("DoHttpDownBundle")
       .Func<&DoHttpDownFile>("DoHttpDownFile")
       .Func<&ThreadTryDownFile>("ThreadTryDownFile")
       .Func<&HttpTryDownStreamSync>("HttpTryDownStreamSync")
@@ -275,6 +305,11 @@ void Wrap_XHttpBase(script::Registrar& r) {
       .Var<&StaticGet<&B::DownTimeoutMin>, &StaticSet<&B::DownTimeoutMin>>("DownTimeoutMin")
       .Var<&StaticGet<&B::DownThreadFrameMs>, &StaticSet<&B::DownThreadFrameMs>>("DownThreadFrameMs")
       .End();
+}
+
+// The engine's asset bundle as the bundle downloads hand it over.
+void Wrap_AssetBundle(script::Registrar& r) {
+  r.BeginClass<engine::AssetBundle, engine::Object>("AssetBundle").Func<&UnloadBundle>("Unload").End();
 }
 
 }  // namespace bindings

@@ -11,6 +11,9 @@
 namespace script {
 class Registrar;
 }
+namespace engine {
+class AssetBundle;
+}
 
 namespace bindings {
 
@@ -23,6 +26,7 @@ struct HttpDelegate {
   struct OnHttpUpRateTag;
   struct OnHttpRetryTag;
   struct OnHttpDownRateTag;
+  struct OnHttpDownBundleTag;
   struct OnHttpDownFileTag;
   struct OnHttpDownStreamTag;
   struct OnHttpDownProgressTag;
@@ -40,6 +44,9 @@ struct HttpDelegate {
   using OnHttpDownRate =
       script::Delegate<void(bool progressClear, uint64_t passedBytes, int64_t progressBytes, float progress),
                        OnHttpDownRateTag>;
+  using OnHttpDownBundle =
+      script::Delegate<void(std::string url, int32_t webRet, std::string result, engine::AssetBundle* bundle),
+                       OnHttpDownBundleTag>;
   using OnHttpDownFile =
       script::Delegate<void(std::string url, int32_t webRet, std::string result, script::Bytes bytes),
                        OnHttpDownFileTag>;
@@ -53,5 +60,6 @@ struct HttpDelegate {
 void Wrap_XWebManager(script::Registrar& r);
 void Wrap_XHttpWWW(script::Registrar& r);
 void Wrap_XHttpBase(script::Registrar& r);
+void Wrap_AssetBundle(script::Registrar& r);
 
 }  // namespace bindings

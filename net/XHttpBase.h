@@ -17,6 +17,9 @@
 #include "foundation/XStream.h"
 
 class XWebRequest;
+namespace engine {
+class AssetBundle;
+}
 
 // The callback types of the HTTP layer.
 struct XHttpDelegate {
@@ -31,6 +34,11 @@ struct XHttpDelegate {
   using OnHttpDownFile = std::function<void(const std::string& url, int32_t webRet, const std::string& result,
                                             const std::optional<XBytes>& bytes)>;
   using OnHttpDownStream = OnHttpDownFile;
+  // A downloaded bundle, loaded; null on failure. It belongs to the receiver: the bundle lives as
+  // long as the receiver keeps it.
+  using OnHttpDownBundle =
+      std::function<void(const std::string& url, int32_t webRet, const std::string& result,
+                         const std::shared_ptr<engine::AssetBundle>& bundle)>;
   using OnHttpDownRate = OnHttpUpRate;
   using OnHttpDownProgress = std::function<void(bool progressClear, int64_t progressBytes)>;
   using OnWWWLoadFile = std::function<void(const std::string& url, int32_t webRet, const std::string& result,

@@ -50,6 +50,10 @@ class XHttpWWW : public XHttpBase, public std::enable_shared_from_this<XHttpWWW>
   // ---- Downloads ----
   void DoWxMiniDownBundle(const std::string& url, const std::string& bundleName,
                           const std::optional<std::string>& tips, int32_t retryMax);
+  void DoHttpDownBundle(const std::string& url, const std::string& bundleName,
+                        const std::optional<std::string>& tips, int32_t retryMax,
+                        XHttpDelegate::OnHttpDownBundle onHttpDownBundle,
+                        XHttpDelegate::OnHttpDownRate onHttpDownRate);
   void DoHttpDownFile(const std::string& url, const std::optional<std::string>& tips, int32_t retryMax,
                       XHttpDelegate::OnHttpDownFile onHttpDownFile,
                       XHttpDelegate::OnHttpDownRate onHttpDownRate);
@@ -92,6 +96,9 @@ class XHttpWWW : public XHttpBase, public std::enable_shared_from_this<XHttpWWW>
                                             XHttpDelegate::OnHttpUploadFile cb,
                                             XHttpDelegate::OnHttpUpRate rate, Attempt at);
   static engine::Task CoWxMiniDownBundle();
+  static engine::Task CoHttpDownBundle(Self self, std::string url, std::string bundleName, std::string tips,
+                                       int32_t m, XHttpDelegate::OnHttpDownBundle cb,
+                                       XHttpDelegate::OnHttpDownRate rate, Attempt at);
   static engine::Task CoHttpDownFile(Self self, std::string url, std::string tips, int32_t m,
                                      XHttpDelegate::OnHttpDownFile cb, XHttpDelegate::OnHttpDownRate rate,
                                      Attempt at);

@@ -1,4 +1,5 @@
 // Content downloads of the loader: whole files and byte ranges, as per-frame tasks and blocking.
+#include "engine/AssetBundle.h"
 #include "foundation/XFileUtil.h"
 #include "net/XHttpCurl.h"
 #include "net/XHttpWWW.h"
@@ -28,6 +29,54 @@ void XHttpWWW::DoWxMiniDownBundle(const std::string&, const std::string&, const 
 
 // The mini-game build's bundle download; this build has none, so the task only waits its frame.
 engine::Task XHttpWWW::CoWxMiniDownBundle() { co_await engine::NextFrame{}; }
+
+void XHttpWWW::DoHttpDownBundle(const std::string& url, const std::string& bundleName,
+                                const std::optional<std::string>& tips, int32_t retryMax,
+                                XHttpDelegate::OnHttpDownBundle onHttpDownBundle,
+                                XHttpDelegate::OnHttpDownRate onHttpDownRate) {
+  StartWebCoroutine(CoHttpDownBundle(shared_from_this(), url, bundleName, tips.value_or(""), retryMax,
+                                     std::move(onHttpDownBundle), std::move(onHttpDownRate), {}));
+}
+
+// A whole-file attempt whose body is loaded as a bundle (no CRC check); a body that is not one
+// fails the attempt like a request error.
+engine::Task XHttpWWW::CoHttpDownBundle(Self self, std::string url, std::string bundleName, std::string tips,
+                                        int32_t m, XHttpDelegate::OnHttpDownBundle cb,
+                                        XHttpDelegate::OnHttpDownRate rate, Attempt at) {
+  co_await engine::NextFrame{};
+  const int32_t timeout = self->HttpDownFileTimeout;
+  if (auto msg = RetryGate("CoHttpDown Bundle ", url, 0, timeout, tips, at, m)) {
+    if (cb) cb(url, -1, *msg, nullptr);
+    co_return;
+  }
+  if (rate) rate(true, 0, 0, 0.0f);
+  auto request = std::make_shared<XWebRequest>();
+  request->url = FixUrlTimestamp(url);
+  request->timeout = timeout;
+  request->useHttpContinue = HttpUseContinue;
+  request->sink.ExpectWhole(engine::AssetBundle::maxBundleBytes());
+  request->SendWebRequest();
+  while (!request->isDone()) {
+    if (rate) rate(false, request->downloadedBytes(), 0, request->downloadProgress());
+    co_await engine::WaitSeconds{0.1f};
+  }
+  std::string error;
+  if (!IsWebRequestError(*request)) {
+    if (rate) rate(false, request->downloadedBytes(), 0, request->downloadProgress());
+    if (auto bundle = engine::AssetBundle::LoadFromMemory(request->data())) {
+      if (cb) cb(url, 0, bundleName, bundle);
+      co_return;
+    }
+    error = "the download is not an asset bundle";
+  } else {
+    error = request->error();
+  }
+  if (const float delay = self->HttpRetryDelayTime; delay > 0) co_await engine::WaitSeconds{delay};
+  std::string text = xlog_detail::Concat(error, " | responseCode_", request->responseCode());
+  request.reset();
+  StartWebCoroutine(
+      CoHttpDownBundle(self, url, bundleName, tips, m, std::move(cb), nullptr, {at.retryCnt + 1, -1, text}));
+}
 
 void XHttpWWW::DoHttpDownFile(const std::string& url, const std::optional<std::string>& tips,
                               int32_t retryMax, XHttpDelegate::OnHttpDownFile onHttpDownFile,

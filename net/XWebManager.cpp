@@ -105,6 +105,14 @@ void XWebManager::WxMiniDownBundle(const std::string& fileUrl, const std::string
                                    const std::optional<std::string>& tips, int32_t retryMax) {
   if (auto l = UpdateLoader()) l->DoWxMiniDownBundle(fileUrl, bundleName, tips, retryMax);
 }
+void XWebManager::HttpDownBundle(const std::string& fileUrl, const std::string& bundleName,
+                                 const std::optional<std::string>& tips, int32_t retryMax,
+                                 XHttpDelegate::OnHttpDownBundle onHttpDownBundle,
+                                 XHttpDelegate::OnHttpDownRate onHttpDownRate) {
+  if (auto l = UpdateLoader())
+    l->DoHttpDownBundle(fileUrl, bundleName, tips, retryMax, std::move(onHttpDownBundle),
+                        std::move(onHttpDownRate));
+}
 void XWebManager::HttpDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
                                int32_t retryMax, XHttpDelegate::OnHttpDownFile onHttpDownFile,
                                XHttpDelegate::OnHttpDownRate onHttpDownRate) {

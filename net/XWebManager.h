@@ -55,6 +55,10 @@ class XWebManager : public XUManager {
                                           XHttpDelegate::OnHttpUpRate onHttpUpRate);
   static void WxMiniDownBundle(const std::string& fileUrl, const std::string& bundleName,
                                const std::optional<std::string>& tips, int32_t retryMax);
+  static void HttpDownBundle(const std::string& fileUrl, const std::string& bundleName,
+                             const std::optional<std::string>& tips, int32_t retryMax,
+                             XHttpDelegate::OnHttpDownBundle onHttpDownBundle,
+                             XHttpDelegate::OnHttpDownRate onHttpDownRate);
   static void HttpDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
                            int32_t retryMax, XHttpDelegate::OnHttpDownFile onHttpDownFile,
                            XHttpDelegate::OnHttpDownRate onHttpDownRate);

@@ -47,13 +47,11 @@ const Listed kListed[] = {
      "SSL_SecurityProtocol SSL_ProtocolVersion WWWDownFileTimeout HttpFixTimestampField HttpUseContinue "
      "DownHttpContinue DownKBPerSec DownTimeoutMin DownThreadFrameMs"},
 };
-// Listed, not offered yet: the bundle download kind (it needs asset bundles) and the two SSL url
-// hooks (their request objects have no script form).
-const std::set<std::string> kNotOffered = {"XWebManager.HttpDownBundle", "XHttpWWW.DoHttpDownBundle",
-                                           "XHttpBase.OnMotorWebUrlBySSL", "XHttpBase.OnHttpWebUrlBySSL"};
-// OnHttpDownBundle is left out too: no asset bundle type reaches the HTTP layer.
+// Listed, not offered yet: the two SSL url hooks (their request objects have no script form).
+const std::set<std::string> kNotOffered = {"XHttpBase.OnMotorWebUrlBySSL", "XHttpBase.OnHttpWebUrlBySSL"};
 constexpr const char* kDelegates =
-    "OnHttpGetUrl OnHttpPostUrl OnHttpUploadFile OnHttpUpRate OnHttpRetry OnHttpDownRate OnHttpDownFile "
+    "OnHttpGetUrl OnHttpPostUrl OnHttpUploadFile OnHttpUpRate OnHttpRetry OnHttpDownBundle OnHttpDownRate "
+    "OnHttpDownFile "
     "OnHttpDownStream OnHttpDownProgress";
 constexpr const char* kProbe = R"lua(
 function ctors()

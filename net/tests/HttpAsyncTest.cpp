@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "HttpTestWorld.h"
+#include "engine/AssetBundle.h"
+#include "engine/bundle/JetWriter.h"
 #include "foundation/XFileUtil.h"
 
 using namespace httptest;
@@ -290,6 +292,44 @@ TEST_F(AsyncTest, RangeTaskAgainstFaults) {
       EXPECT_NE(got[i].result.find("cs_retry_0/0 | size_1k | timeout_1 | "), std::string::npos);
     }
   }
+}
+
+TEST_F(AsyncTest, BundleDownloadsHandOverTheLoadedBundleAndRetryWhatIsNoBundle) {
+  NginxServer nginx;
+  engine::jet::Writer writer("ui.jet");
+  writer.AddText("hello.txt", {'h', 'i'});
+  WriteFile(nginx.Dir() / "html" / "ui.jet", writer.Finish());
+  struct Bundled {
+    int calls = 0;
+    int32_t webRet = 99;
+    std::string result;
+    std::shared_ptr<engine::AssetBundle> bundle;
+  } ok, bad;
+  auto into = [](Bundled& b) {
+    return [&b](const std::string&, int32_t webRet, const std::string& result,
+                const std::shared_ptr<engine::AssetBundle>& bundle) {
+      ++b.calls;
+      b.webRet = webRet;
+      b.result = result;
+      b.bundle = bundle;
+    };
+  };
+  int clears = 0;
+  XWebManager::HttpDownBundle(nginx.Url("/ui.jet"), "ui", "tip", 0, into(ok),
+                              [&](bool c, uint64_t, int64_t, float) { clears += c; });
+  XWebManager::HttpDownBundle(nginx.Url("/data.bin"), "data", "tip", 1, into(bad), nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return ok.calls && bad.calls; }));
+  EXPECT_EQ(ok.webRet, 0);
+  EXPECT_EQ(ok.result, "ui");
+  ASSERT_NE(ok.bundle, nullptr);
+  EXPECT_TRUE(ok.bundle->Contains("hello.txt"));
+  EXPECT_EQ(clears, 1);
+  EXPECT_EQ(bad.webRet, -1);
+  EXPECT_EQ(bad.bundle, nullptr);
+  EXPECT_NE(bad.result.find("the download is not an asset bundle | responseCode_200"), std::string::npos)
+      << bad.result;
+  EXPECT_EQ(Count(LogType::Warning, "CoHttpDown Bundle tip | "), 1);
+  ok.bundle->Unload(true);
 }
 
 TEST_F(AsyncTest, WholeFileRetryReportsRateOnlyOnTheFirstAttempt) {
