@@ -409,14 +409,40 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::StartAssetRequest(std::vector<s
     std::vector<char> decode;                         // by position in entries
     std::vector<std::optional<DecodedImage>> images;  // by position in entries
     std::shared_ptr<std::atomic<float>> progress;
+    std::size_t next = 0;  // the next entry to make on the main thread
   };
   auto job = std::make_shared<Job>();
   job->data = mData;
   job->entries = std::move(entries);
   job->progress = request->mProgress;
   for (std::size_t i : job->entries) job->decode.push_back(mAssets[i] ? 0 : 1);
-  std::weak_ptr<AssetBundle> weak = std::static_pointer_cast<AssetBundle>(shared_from_this());
-  const AssetType* wanted = &type;
+  // The main-thread half makes the assets, as many as the frame's budget allows, and hands the
+  // rest to the next frame.
+  struct Finish {
+    std::shared_ptr<Job> job;
+    std::shared_ptr<AssetBundleRequest> request;
+    std::weak_ptr<AssetBundle> weak;
+    const AssetType* wanted;
+    void operator()() {
+      if (job->next == 0 && request.use_count() == 1 && !request->hasCompletedHandlers()) return;
+      auto bundle = weak.lock();
+      const std::size_t first = job->next;
+      for (; job->next < job->entries.size(); ++job->next) {
+        // An unloaded bundle's work is dropped: the request ends without the rest.
+        if (!bundle || !bundle->mData || bundle->mData != job->data) break;
+        if (job->next > first && !LoadWorkers::FrameBudgetLeft()) {
+          LoadWorkers::Continue(*this);
+          return;
+        }
+        const std::size_t k = job->next;
+        DecodedImage* pixels = job->images[k] ? &*job->images[k] : nullptr;
+        auto made = bundle->Make(job->entries[k], pixels);
+        job->images[k].reset();
+        if (made && wanted->is(*made)) request->mAssets.push_back(std::move(made));
+      }
+      request->Complete();
+    }
+  };
   LoadWorkers::Post(
       [job] {
         const std::size_t n = job->entries.size();
@@ -427,18 +453,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::StartAssetRequest(std::vector<s
                                std::memory_order_relaxed);
         }
       },
-      [job, request, weak, wanted] {
-        if (request.use_count() == 1 && !request->hasCompletedHandlers()) return;
-        auto bundle = weak.lock();
-        // An unloaded bundle's work is dropped: the request ends without assets.
-        for (std::size_t k = 0; k < job->entries.size(); ++k) {
-          if (!bundle || !bundle->mData || bundle->mData != job->data) break;
-          DecodedImage* pixels = job->images[k] ? &*job->images[k] : nullptr;
-          auto made = bundle->Make(job->entries[k], pixels);
-          if (made && wanted->is(*made)) request->mAssets.push_back(std::move(made));
-        }
-        request->Complete();
-      });
+      Finish{job, request, std::static_pointer_cast<AssetBundle>(shared_from_this()), &type});
   return request;
 }
 

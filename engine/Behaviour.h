@@ -21,6 +21,7 @@ class Behaviour : public Component {
   bool activeInHierarchyState() const { return mActive; }
 
   void EngineSetActive(bool activeInHierarchy) override;
+  bool TakesActivation() const override { return true; }
   void EngineDestroy() override;
 
  private:

@@ -63,6 +63,8 @@ class Component : public Object {
   // The owner became active (true) or inactive (false) in the hierarchy, or the component was
   // added to an active object (true).
   virtual void EngineSetActive(bool activeInHierarchy) { (void)activeInHierarchy; }
+  // Whether EngineSetActive does anything for this component (the behaviours' does).
+  virtual bool TakesActivation() const { return false; }
   // The component is being destroyed (before it is marked destroyed).
   virtual void EngineDestroy() {}
   // A copy for Instantiate, or null when the component is not copied.

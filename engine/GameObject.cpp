@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Snapshot.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 
@@ -167,13 +168,17 @@ void GameObject::SetActive(bool active) {
 void GameObject::PropagateActive(bool active) {
   // A component's callback may destroy this object (and its owner): hold it across them.
   auto keep = shared_from_this();
-  auto components = mComponents;
-  for (const auto& c : components) {
-    // A callback may have flipped the state again; that change did its own propagation.
-    if (activeInHierarchy() != active || mDestroying) return;
-    if (!c->IsDestroyed()) c->EngineSetActive(active);
+  // Only behaviours hear of activation; an object without one calls nothing out.
+  if (std::any_of(mComponents.begin(), mComponents.end(),
+                  [](const auto& c) { return c->TakesActivation(); })) {
+    const Snapshot<Component> components(mComponents);
+    for (const auto& c : components) {
+      // A callback may have flipped the state again; that change did its own propagation.
+      if (activeInHierarchy() != active || mDestroying) return;
+      if (!c->IsDestroyed()) c->EngineSetActive(active);
+    }
   }
-  auto children = mTransform->mChildren;
+  const Snapshot<GameObject> children(mTransform->mChildren);
   for (const auto& child : children) {
     if (child->mActiveSelf && !child->IsDestroyed() && child->mTransform->parent() == mTransform)
       child->PropagateActive(active);

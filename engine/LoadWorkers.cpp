@@ -1,6 +1,11 @@
 #include "engine/LoadWorkers.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,16 +50,42 @@ class Pool {
     mWake.notify_one();
   }
 
-  void RunCompletions() {
-    std::vector<std::function<void()>> done;
+  void Continue(std::function<void()> work) {
+    std::lock_guard lock(mMutex);
+    mFinished.push_back(std::move(work));
+  }
+
+  void RunCompletions(double budget) {
+    // Only what finished before this frame's turn: a completion that posts work or requeues
+    // does not extend the round.
+    std::size_t n;
     {
       std::lock_guard lock(mMutex);
-      done.swap(mFinished);
+      n = mFinished.size();
     }
-    for (auto& d : done) {
+    mRoundStart = std::chrono::steady_clock::now();
+    mRoundBudget = budget;
+    mInRound = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && !BudgetLeft()) break;
+      std::function<void()> d;
+      {
+        std::lock_guard lock(mMutex);
+        if (mFinished.empty()) break;
+        d = std::move(mFinished.front());
+        mFinished.pop_front();
+      }
       ENGINE_CONTAIN(d());
       d = nullptr;  // its captures go here, on the main thread
     }
+    mInRound = false;
+  }
+
+  // Main thread only.
+  bool BudgetLeft() const {
+    return !mInRound || mRoundBudget <= 0 ||
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - mRoundStart).count() <
+               mRoundBudget;
   }
 
   void Hold() {
@@ -89,7 +120,7 @@ class Pool {
 
   void Reset() {
     std::deque<Job> queued;
-    std::vector<std::function<void()>> finished;
+    std::deque<std::function<void()>> finished;
     {
       std::lock_guard lock(mMutex);
       queued.swap(mQueue);
@@ -104,6 +135,8 @@ class Pool {
 
  private:
   void Loop() {
+    // Below the main thread: a frame must not wait for a core while loads run (best effort).
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
     std::unique_lock lock(mMutex);
     while (true) {
       mWake.wait(lock, [&] { return mStop || (!mHeld && !mQueue.empty()); });
@@ -147,11 +180,16 @@ class Pool {
   std::mutex mMutex;
   std::condition_variable mWake, mIdle;
   std::deque<Job> mQueue;
-  std::vector<std::function<void()>> mFinished, mDropped;
+  std::deque<std::function<void()>> mFinished;
+  std::vector<std::function<void()>> mDropped;
   int mRunning = 0;
   bool mHeld = false;
   bool mStop = false;
   std::uint64_t mGeneration = 0;
+  // The current round of completions (main thread only).
+  std::chrono::steady_clock::time_point mRoundStart;
+  double mRoundBudget = 0;
+  bool mInRound = false;
   std::vector<std::jthread> mThreads;
 };
 
@@ -159,6 +197,8 @@ Pool& ThePool() {
   static Pool pool;
   return pool;
 }
+
+std::atomic<double> gFrameBudget{0.001};
 
 }  // namespace
 
@@ -169,8 +209,17 @@ void LoadWorkers::Post(std::function<void()> work, std::function<void()> done) {
 void LoadWorkers::RunCompletions() {
   ENGINE_ASSERT_MAIN_THREAD();
   ThePool().SweepDropped();
-  ThePool().RunCompletions();
+  ThePool().RunCompletions(gFrameBudget.load());
 }
+
+bool LoadWorkers::FrameBudgetLeft() { return ThePool().BudgetLeft(); }
+
+void LoadWorkers::Continue(std::function<void()> mainThreadWork) {
+  ThePool().Continue(std::move(mainThreadWork));
+}
+
+void LoadWorkers::SetFrameBudget(double seconds) { gFrameBudget.store(seconds > 0 ? seconds : 0); }
+double LoadWorkers::FrameBudget() { return gFrameBudget.load(); }
 
 void LoadWorkers::Hold() { ThePool().Hold(); }
 void LoadWorkers::Release() { ThePool().Release(); }

@@ -14,8 +14,19 @@ class LoadWorkers {
  public:
   static void Post(std::function<void()> work, std::function<void()> done);
 
-  // Runs the main-thread halves of the jobs finished so far; the World calls it each frame.
+  // Runs the main-thread halves of the jobs finished so far, in the order they finished, until
+  // the frame budget is spent (at least one per frame); the rest wait for the next frame. The
+  // World calls it each frame.
   static void RunCompletions();
+  // Main-thread time per frame for completions, in seconds (0: no limit). Default 1 ms, so a
+  // burst of finished loads spreads over frames instead of stalling one.
+  static void SetFrameBudget(double seconds);
+  static double FrameBudget();
+  // Inside a completion: whether this frame's budget has time left (always true outside one).
+  // A completion with much to do does a part, then hands the rest to Continue.
+  static bool FrameBudgetLeft();
+  // Main-thread work that runs with the completions of the next frame.
+  static void Continue(std::function<void()> mainThreadWork);
 
   // Tests: while held, workers start no job (queued jobs wait; running ones finish).
   static void Hold();

@@ -56,8 +56,18 @@ I ClampTo(double d) {
 
 }  // namespace
 
+std::string SerializedValue::where() const {
+  std::string out = mBase ? *mBase : std::string();
+  if (!mName.empty()) {
+    if (!out.empty()) out += '.';
+    out += mName;
+  }
+  if (mIndex >= 0) out += "[" + std::to_string(mIndex) + "]";
+  return out;
+}
+
 void SerializedValue::Mismatch(const char* expected) const {
-  Debug::LogWarning("Field '" + mWhere + "': " + expected + " expected, " + TypeName(type()) + " found");
+  Debug::LogWarning("Field '" + where() + "': " + expected + " expected, " + TypeName(type()) + " found");
 }
 
 bool SerializedValue::Number(double& out, const char* expected) const {
@@ -165,7 +175,7 @@ std::vector<SerializedValue> SerializedValue::AsArray() const {
   const auto& items = std::get<std::vector<jet::Value>>(mValue->data);
   out.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    out.emplace_back(&items[i], mResolver, mWhere + "[" + std::to_string(i) + "]");
+    out.emplace_back(&items[i], mResolver, mBase, mName, static_cast<int>(i));
   return out;
 }
 
@@ -175,7 +185,7 @@ SerializedFields SerializedValue::AsRecord() const {
     Mismatch("record");
     return {};
   }
-  return SerializedFields(&std::get<jet::Block>(mValue->data), mResolver, mWhere);
+  return SerializedFields(&std::get<jet::Block>(mValue->data), mResolver, where());
 }
 
 std::shared_ptr<Object> SerializedValue::AssetOf(const AssetType& type) const {
@@ -185,7 +195,7 @@ std::shared_ptr<Object> SerializedValue::AssetOf(const AssetType& type) const {
     return nullptr;
   }
   if (!mResolver) return nullptr;
-  return mResolver->ResolveAsset(std::get<jet::AssetLink>(mValue->data), type, mWhere);
+  return mResolver->ResolveAsset(std::get<jet::AssetLink>(mValue->data), type, where());
 }
 
 std::shared_ptr<Object> SerializedValue::ObjectOf() const {
@@ -196,12 +206,14 @@ std::shared_ptr<Object> SerializedValue::ObjectOf() const {
   }
   const auto& link = std::get<jet::ObjectLink>(mValue->data);
   if (link.object < 0 || !mResolver) return nullptr;
-  return mResolver->ResolveObject(link, mWhere);
+  return mResolver->ResolveObject(link, where());
 }
 
 SerializedValue SerializedFields::operator[](std::string_view name) const {
-  const jet::Value* v = mBlock ? jet::FindProperty(*mBlock, name) : nullptr;
-  return SerializedValue(v, mResolver, mWhere.empty() ? std::string(name) : mWhere + "." + std::string(name));
+  if (mBlock)
+    for (const auto& p : *mBlock)
+      if (p.name == name) return SerializedValue(&p.value, mResolver, mWhere, p.name);
+  return SerializedValue(nullptr, mResolver, mWhere, {});
 }
 
 std::vector<std::string_view> SerializedFields::Names() const {

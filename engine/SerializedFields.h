@@ -44,8 +44,11 @@ class FieldResolver {
 class SerializedValue {
  public:
   SerializedValue() = default;
-  SerializedValue(const jet::Value* value, FieldResolver* resolver, std::string where)
-      : mValue(value), mResolver(resolver), mWhere(std::move(where)) {}
+  // `base` names the owner ("LoginWnd.XSimplePool"), `name` the field; the text of where a
+  // value sits is only made when a warning needs it.
+  SerializedValue(const jet::Value* value, FieldResolver* resolver, std::shared_ptr<const std::string> base,
+                  std::string_view name, int index = -1)
+      : mValue(value), mResolver(resolver), mBase(std::move(base)), mName(name), mIndex(index) {}
 
   // Absent, or stored as none.
   bool IsNull() const { return !mValue || mValue->type == jet::ValueType::None; }
@@ -78,7 +81,8 @@ class SerializedValue {
   template <class T>
   std::shared_ptr<T> AsObject() const;
 
-  const std::string& where() const { return mWhere; }
+  // The field's place, for messages: "owner.field" or "owner.field[i]".
+  std::string where() const;
 
  private:
   std::shared_ptr<Object> AssetOf(const AssetType& type) const;
@@ -89,14 +93,16 @@ class SerializedValue {
 
   const jet::Value* mValue = nullptr;
   FieldResolver* mResolver = nullptr;
-  std::string mWhere;
+  std::shared_ptr<const std::string> mBase;
+  std::string_view mName;  // into the bundle's bytes
+  int mIndex = -1;
 };
 
 class SerializedFields {
  public:
   SerializedFields() = default;
   SerializedFields(const jet::Block* block, FieldResolver* resolver, std::string where)
-      : mBlock(block), mResolver(resolver), mWhere(std::move(where)) {}
+      : mBlock(block), mResolver(resolver), mWhere(std::make_shared<const std::string>(std::move(where))) {}
 
   SerializedValue operator[](std::string_view name) const;
   bool Has(std::string_view name) const { return mBlock && jet::FindProperty(*mBlock, name); }
@@ -106,7 +112,7 @@ class SerializedFields {
  private:
   const jet::Block* mBlock = nullptr;
   FieldResolver* mResolver = nullptr;
-  std::string mWhere;
+  std::shared_ptr<const std::string> mWhere;
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -172,12 +173,13 @@ std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {
   image.width = w;
   image.height = h;
   image.png = isPng;
-  image.pixels.resize(static_cast<std::size_t>(w) * h);
-  // The image's first row is its top one.
-  static_assert(sizeof(Color32) == 4);
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * w,
-                decoded + static_cast<std::size_t>(h - 1 - y) * w * 4, static_cast<std::size_t>(w) * 4);
+  // The image's first row is its top one; ours is the bottom one. Rows are appended, so the
+  // pixels are written once.
+  static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32>);
+  image.pixels.reserve(static_cast<std::size_t>(w) * h);
+  for (int y = h - 1; y >= 0; --y) {
+    const auto* row = reinterpret_cast<const Color32*>(decoded + static_cast<std::size_t>(y) * w * 4);
+    image.pixels.insert(image.pixels.end(), row, row + w);
   }
   stbi_image_free(decoded);
   return image;

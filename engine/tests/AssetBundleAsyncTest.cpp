@@ -2,6 +2,7 @@
 // arrives in a later frame's task phase, and nobody's gone request gets anything made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/AssetBundle.h"
@@ -72,8 +73,14 @@ struct AsyncBundles : ::testing::Test {
     LoadWorkers::Release();
     LoadWorkers::WaitIdle();
   }
-  // Lets the workers finish; the results are applied by the next frame.
+  // Lets the workers finish; the results are applied by the next frames.
   void Drain() { ASSERT_TRUE(LoadWorkers::WaitIdle()); }
+  // Steps frames until every finished job is applied (a frame applies what its budget allows).
+  void Apply() {
+    Drain();
+    for (int i = 0; i < 100 && LoadWorkers::FinishedCount() > 0; ++i) world.Step(0.02);
+    world.Step(0.02);
+  }
 };
 
 TEST_F(AsyncBundles, HeldWorkersKeepTheRequestPendingWhileFramesGoOn) {
@@ -136,8 +143,7 @@ TEST_F(AsyncBundles, FiftyAtOnceGiveWhatSynchronousLoadsGive) {
     if (frame % 10 == 9) Drain();
   }
   ASSERT_EQ(assets.size(), 50u);
-  Drain();
-  world.Step(0.02);
+  Apply();
   std::vector<std::string> async, sync;
   for (auto& a : assets) {
     ASSERT_TRUE(a->isDone());
@@ -194,8 +200,7 @@ TEST_F(AsyncBundles, WorkNobodyWaitsForIsDroppedOnTheMainThread) {
   auto co = waiter->StartCoroutine(waiter->WaitOn(AssetBundle::LoadFromMemoryAsync(Bundle(6))));
   waiter->StopCoroutine(co);
   LoadWorkers::Release();
-  Drain();
-  world.Step(0.02);
+  Apply();
   EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
   EXPECT_EQ(LoadWorkers::FinishedCount(), 0u);
 }
@@ -218,13 +223,38 @@ TEST_F(AsyncBundles, FileAndStreamLoadsReadOnTheWorkers) {
   auto stream = MemoryStream::Create(bytes);
   auto fromStream = AssetBundle::LoadFromStreamAsync(stream, jet::BundleCrc(bytes), 1024);
   auto missing = AssetBundle::LoadFromFileAsync("/no/such/file.jet");
-  Drain();
-  world.Step(0.02);
+  Apply();
   ASSERT_TRUE(fromStream->assetBundle());
   EXPECT_EQ(fromStream->assetBundle()->source(), BundleSource::Stream);
   EXPECT_NE(fromStream->assetBundle()->readThread(), std::this_thread::get_id());
   EXPECT_TRUE(missing->isDone());
   EXPECT_EQ(missing->assetBundle(), nullptr);
+}
+
+TEST_F(AsyncBundles, ABurstOfFinishedWorkSpreadsOverFramesByTheBudget) {
+  const double budget = LoadWorkers::FrameBudget();
+  LoadWorkers::SetFrameBudget(1e-9);  // one piece of work per frame
+  std::vector<std::shared_ptr<AssetBundleCreateRequest>> requests;
+  for (int i = 0; i < 3; ++i) requests.push_back(AssetBundle::LoadFromMemoryAsync(Bundle(20 + i)));
+  Drain();
+  std::vector<int> doneAfter;
+  for (int frame = 0; frame < 3; ++frame) {
+    world.Step(0.02);
+    doneAfter.push_back(static_cast<int>(
+        std::count_if(requests.begin(), requests.end(), [](auto& r) { return r->isDone(); })));
+  }
+  EXPECT_EQ(doneAfter, (std::vector<int>{1, 2, 3}));
+  // An asset load makes one asset per frame then, and completes after the last.
+  auto all = requests[0]->assetBundle()->LoadAllAssetsAsync();
+  Drain();
+  int frames = 0;
+  while (!all->isDone() && frames < 20) {
+    world.Step(0.02);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6);  // four texts, a texture and a template
+  EXPECT_EQ(all->allAssets().size(), 6u);
+  LoadWorkers::SetFrameBudget(budget);
 }
 
 }  // namespace
