@@ -28,6 +28,7 @@
 #include "net/XWxMini.h"
 #include "net/ZelmoraWrap.h"
 #include "pak/XUpdateManager.h"
+#include "res/XResBundleTypes.h"
 #include "res/XResourceInterface.h"
 #include "res/XResourceManager.h"
 #include "res/XSceneManager.h"
@@ -128,6 +129,7 @@ void Install() {
   XMotorAnalytics::OnBeforeSceneLoad();
   XResourceInterface::SetTextAssetRoot(engine::Application::dataPath());
   XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
+  XResBundleTypes::Register();
   XLuaManager::SetBindHook([](script::State& state) {
     LuaBinder::Bind(state);
     DelegateFactory::Init();

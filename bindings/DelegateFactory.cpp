@@ -6,6 +6,7 @@
 #include "bindings/PlatformWraps.h"
 #include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
+#include "res/XImageCompress.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -91,6 +92,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<bindings::LauncherDelegate::ZelmoraOnFocus>("Tovrin.ZelmoraLauncher.ZelmoraOnFocus"),
       RowOf<bindings::LauncherDelegate::ZelmoraPause>("Tovrin.ZelmoraLauncher.ZelmoraPause"),
       RowOf<bindings::ZipDelegate::ZipFileOnUpdate>("Tovrin.XZipLib.ZipFileOnUpdate"),
+      RowOf<XImageCompress::ImageCompressOnAwake>("Tovrin.XImageCompress.ImageCompressOnAwake"),
   };
   return rows;
 }

@@ -1,0 +1,87 @@
+#include "res/XResBundleTypes.h"
+
+#include "engine/ComponentTypes.h"
+#include "engine/DataAsset.h"
+#include "engine/SerializedFields.h"
+#include "res/XConfTabAsset.h"
+#include "res/XFontMeta.h"
+#include "res/XImageCompress.h"
+#include "res/XImageCompressMeta.h"
+#include "res/XSimplePool.h"
+
+namespace {
+
+// An ordered dictionary as its stored pair list (records of k and v); none when not stored.
+template <class Dict, class MakeValue>
+std::shared_ptr<Dict> PairsOf(const engine::SerializedValue& stored, MakeValue makeValue) {
+  if (stored.IsNull()) return nullptr;
+  std::vector<typename Dict::XKeyValDictPair> pairs;
+  for (const auto& item : stored.AsArray()) {
+    engine::SerializedFields pair = item.AsRecord();
+    pairs.emplace_back(pair["k"].AsText(), makeValue(pair["v"]));
+  }
+  auto dict = std::make_shared<Dict>();
+  dict->LoadPairs(std::move(pairs));
+  return dict;
+}
+
+std::vector<std::string> Texts(const engine::SerializedValue& stored) {
+  std::vector<std::string> out;
+  for (const auto& v : stored.AsArray()) out.push_back(v.AsText());
+  return out;
+}
+
+std::vector<float> Floats(const engine::SerializedValue& stored) {
+  std::vector<float> out;
+  for (const auto& v : stored.AsArray()) out.push_back(v.AsFloat());
+  return out;
+}
+
+}  // namespace
+
+void XResBundleTypes::Register() {
+  using engine::SerializedFields;
+  using engine::SerializedValue;
+
+  engine::DataAssetTypes::Register<XConfTabAsset>(
+      "XConfTabAsset", [](XConfTabAsset& a, const SerializedFields& f) {
+        a.confName = f["confName"].AsString();
+        a.confTabCols = PairsOf<XConfTabAsset::Cols>(f["confTabCols"], [](const SerializedValue& v) {
+          if (v.IsNull()) return std::shared_ptr<XConfAssetCol>();
+          auto col = std::make_shared<XConfAssetCol>();
+          col->colName = v.AsRecord()["colName"].AsText();
+          return col;
+        });
+        a.confTabRows = PairsOf<XConfTabAsset::Rows>(f["confTabRows"], [](const SerializedValue& v) {
+          if (v.IsNull()) return std::shared_ptr<XConfAssetRow>();
+          auto row = std::make_shared<XConfAssetRow>();
+          SerializedFields r = v.AsRecord();
+          row->rowKey = r["rowKey"].AsText();
+          row->rowVals = Texts(r["rowVals"]);
+          return row;
+        });
+      });
+
+  engine::ComponentTypes::Register<XFontMeta>("XFontMeta", [](XFontMeta& m, const SerializedFields& f) {
+    for (const auto& mat : f["matList"].AsArray()) m.matList.push_back(mat.AsAsset<engine::Material>());
+    m._button1 = static_cast<std::uint8_t>(f["_button1"].AsInt());
+  });
+
+  engine::ComponentTypes::Register<XSimplePool>("XSimplePool", [](XSimplePool& p, const SerializedFields& f) {
+    p.glowUpMode = static_cast<XSimplePool::GlowUpMode>(f["glowUpMode"].AsInt(0));
+    p.itemTemplate = engine::Ref<engine::GameObject>(f["itemTemplate"].AsObject<engine::GameObject>());
+    p.poolMaxSize = f["poolMaxSize"].AsInt(p.poolMaxSize);
+    p.poolInitSize = f["poolInitSize"].AsInt(p.poolInitSize);
+    p.glowUpCustom = f["glowUpCustom"].AsInt(p.glowUpCustom);
+    p.objectOutCount = f["objectOutCount"].AsInt(p.objectOutCount);
+  });
+
+  engine::ComponentTypes::Register<XImageCompress>("XImageCompress", {});
+
+  engine::ComponentTypes::Register<XImageCompressMeta>("XImageCompressMeta",
+                                                       [](XImageCompressMeta& m, const SerializedFields& f) {
+                                                         m.imageName = Texts(f["imageName"]);
+                                                         m.imageWidth = Floats(f["imageWidth"]);
+                                                         m.imageHeight = Floats(f["imageHeight"]);
+                                                       });
+}
