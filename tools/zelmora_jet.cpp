@@ -64,15 +64,19 @@ int Verify(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     std::error_code ec;
     std::vector<std::string> problems;
+    std::size_t bundles = 1;
     if (fs::is_directory(a, ec)) {
       problems = jetpack::VerifyFolder(a);
+      bundles = 0;
+      for (const auto& e : fs::directory_iterator(a, ec)) bundles += e.path().extension() == ".jet" ? 1 : 0;
     } else if (fs::is_regular_file(a, ec)) {
       if (std::string why = jetpack::VerifyBundle(ReadFile(a)); !why.empty()) problems.push_back(why);
     } else {
       problems.push_back("no such file or folder");
     }
     for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", a.c_str(), p.c_str());
-    if (problems.empty()) std::printf("%s: sound\n", a.c_str());
+    if (problems.empty())
+      std::printf("%s: %zu bundle%s checked, no problem\n", a.c_str(), bundles, bundles == 1 ? "" : "s");
     bad += problems.empty() ? 0 : 1;
   }
   return bad ? 1 : 0;
