@@ -18,7 +18,12 @@ using zplatform::GalleryPermission;
 using zplatform::GalleryPermissionKind;
 
 struct Gallery : PlatformBridge {
-  zplatform::GalleryPluginStandIn& plugin = *zplatform::GalleryPluginStandIn::Current();
+  // A fresh plug-in per test: no pick or permission of an earlier test is left in it.
+  static zplatform::GalleryPluginStandIn& FreshPlugin() {
+    zplatform::GalleryPlugin::Install(std::make_shared<zplatform::GalleryPluginStandIn>());
+    return *zplatform::GalleryPluginStandIn::Current();
+  }
+  zplatform::GalleryPluginStandIn& plugin = FreshPlugin();
   std::vector<int64_t> reports;
   std::string dir = engine::Application::persistentDataPath();
 

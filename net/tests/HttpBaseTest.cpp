@@ -9,10 +9,12 @@
 #include "core/XEngineVarient.h"
 #include "foundation/XFileUtil.h"
 #include "net/XHttpWWW.h"
+#include "net/tests/HttpSettings.h"
 
 namespace {
 
 TEST(HttpBase, TimeoutBySize) {
+  httptest::HttpSettingsScope restore;
   struct Case {
     int32_t timeout;
     int64_t length;
@@ -47,6 +49,7 @@ TEST(HttpBase, RetryMessage) {
 }
 
 TEST(HttpBase, TimestampParameter) {
+  httptest::HttpSettingsScope restore;
   struct Case {
     const char* url;
     const char* sep;  // null: unchanged
@@ -73,6 +76,7 @@ TEST(HttpBase, TimestampParameter) {
 }
 
 TEST(HttpBase, HttpsTestAndProtocolSettings) {
+  httptest::HttpSettingsScope restore;
   EXPECT_TRUE(XHttpBase::IsUrlHttps("https://h"));
   EXPECT_TRUE(XHttpBase::IsUrlHttps("HTTPS://h"));
   EXPECT_FALSE(XHttpBase::IsUrlHttps("http://h"));

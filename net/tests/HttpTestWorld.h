@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "HttpServers.h"
+#include "HttpSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -17,6 +18,7 @@
 namespace httptest {
 
 struct WebWorld : ::testing::Test {
+  HttpSettingsScope settings;  // destroyed last: the defaults come back after everything else
   engine::World world;
   engine::LogCapture log;
   engine::GameObject* root = engine::GameObject::Create("Zelmora");

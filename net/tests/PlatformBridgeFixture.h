@@ -20,11 +20,16 @@ struct PlatformBridge : ::testing::Test {
     o.application.platform = engine::RuntimePlatform::Android;
     return o;
   }
+  // A fresh Java stand-in per test: the calls and answers of earlier tests are not seen.
+  static zplatform::JavaBridgeStandIn& FreshJava() {
+    zplatform::JavaBridge::Install(std::make_shared<zplatform::JavaBridgeStandIn>());
+    return *zplatform::JavaBridgeStandIn::Current();
+  }
+  zplatform::JavaBridgeStandIn& java = FreshJava();
   engine::World world{AndroidOptions()};
   engine::LogCapture log;
   script::State state;
   lua_State* L = state.L();
-  zplatform::JavaBridgeStandIn& java = *zplatform::JavaBridgeStandIn::Current();
   engine::GameObject* root = engine::GameObject::Create("Zelmora");
   XSDKManager* sdk = root->AddComponent<XSDKManager>();
 

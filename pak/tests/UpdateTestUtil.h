@@ -27,6 +27,7 @@
 #include "foundation/XMd5.h"
 #include "foundation/XPathGuard.h"
 #include "net/XHttpBase.h"
+#include "net/tests/HttpSettings.h"
 #include "pak/XPakFile.h"
 #include "pak/XPakFileBlock.h"
 #include "pak/XUpdateDownloader.h"
@@ -199,6 +200,12 @@ inline engine::WorldOptions Options() {
 
 class UpdateFixture : public ::testing::Test {
  protected:
+  // Destroyed last: the shortened pauses and time-outs go back to their defaults.
+  httptest::HttpSettingsScope settings;
+  struct PauseRestore {
+    int32_t errorPause = XUpdateDownloader::DownErrorPauseMs.load();
+    ~PauseRestore() { XUpdateDownloader::DownErrorPauseMs = errorPause; }
+  } pauses;
   TempFolder dir;
   // Outlives the world, whose managers join the download threads that use it.
   FileServer server{dir / "remote"};

@@ -84,7 +84,11 @@ class HeadCache : public ::testing::Test {
   void TearDown() override {
     XLocalAssetManager::DestroyInstance();
     XPathGuard::ResetRoots();
+    XThreadBase::SetErrorPause(errorPause);
+    XLocalAssetManager::headDownBytesMax = bytesMax;
   }
+  const std::chrono::milliseconds errorPause = XThreadBase::ErrorPause();
+  const int64_t bytesMax = XLocalAssetManager::headDownBytesMax.load();
 
   TestAgent* Agent(const std::string& key, const std::string& url, int64_t uptime) {
     auto* agent = engine::GameObject::Create("head-" + key)->AddComponent<TestAgent>();

@@ -174,6 +174,7 @@ TEST(HeadIndex, CacheFolderMustLieInsideTheWritableRoots) {
   EXPECT_EQ(cache->PathOfLocalAsset_HeadLocal("u1.png"), dir / "app/heads/u1.png");
 
   // The default folder: the application's cache folder (a field scripts can set) and the tag.
+  const auto cachePath = XEngineVarient::AppCachePath();
   XEngineVarient::SetAppCachePath(dir / "other");
   EXPECT_FALSE(cache->LoadAllLocalAssets_HeadLocal(""));
   EXPECT_FALSE(fs::exists(dir / "other"));
@@ -181,6 +182,8 @@ TEST(HeadIndex, CacheFolderMustLieInsideTheWritableRoots) {
   EXPECT_TRUE(cache->LoadAllLocalAssets_HeadLocal(""));
   EXPECT_TRUE(fs::exists(dir / "app/cache/XLocalHeads/XHeadIndex.txt"));
   XLocalAssetManager::DestroyInstance();
+  XEngineVarient::SetAppCachePath(cachePath);
+  XPathGuard::ResetRoots();
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Keeps the process-wide HTTP settings of a test: every one of them is saved on construction and
+// put back on destruction, so a test may shorten time-outs or change texts freely and the tests
+// after it (in the same process) still see the defaults.
+
+#include <cstdint>
+#include <string>
+
+#include "net/XHttpBase.h"
+
+namespace httptest {
+
+class HttpSettingsScope {
+ public:
+  HttpSettingsScope()
+      : mSecurity(XHttpBase::SSL_SecurityProtocol.load()),
+        mVersion(XHttpBase::SSL_ProtocolVersion.load()),
+        mWwwTimeout(XHttpBase::WWWDownFileTimeout.load()),
+        mTimestampField(XHttpBase::HttpFixTimestampField.Get()),
+        mUseContinue(XHttpBase::HttpUseContinue.load()),
+        mDownContinue(XHttpBase::DownHttpContinue.load()),
+        mKBPerSec(XHttpBase::DownKBPerSec.load()),
+        mTimeoutMin(XHttpBase::DownTimeoutMin.load()),
+        mFrameMs(XHttpBase::DownThreadFrameMs.load()),
+        mCaBundle(XHttpBase::HttpCaBundlePath.Get()),
+        mConnectionLimit(XHttpBase::GetDefaultConnectionLimit()) {}
+  ~HttpSettingsScope() {
+    XHttpBase::SSL_SecurityProtocol = mSecurity;
+    XHttpBase::SSL_ProtocolVersion = mVersion;
+    XHttpBase::WWWDownFileTimeout = mWwwTimeout;
+    XHttpBase::HttpFixTimestampField.Set(mTimestampField);
+    XHttpBase::HttpUseContinue = mUseContinue;
+    XHttpBase::DownHttpContinue = mDownContinue;
+    XHttpBase::DownKBPerSec = mKBPerSec;
+    XHttpBase::DownTimeoutMin = mTimeoutMin;
+    XHttpBase::DownThreadFrameMs = mFrameMs;
+    XHttpBase::HttpCaBundlePath.Set(mCaBundle);
+    XHttpBase::SetDefaultConnectionLimit(mConnectionLimit);
+  }
+  HttpSettingsScope(const HttpSettingsScope&) = delete;
+  HttpSettingsScope& operator=(const HttpSettingsScope&) = delete;
+
+ private:
+  int32_t mSecurity;
+  XHttpVersion mVersion;
+  int32_t mWwwTimeout;
+  std::string mTimestampField;
+  bool mUseContinue;
+  bool mDownContinue;
+  int32_t mKBPerSec;
+  int32_t mTimeoutMin;
+  int32_t mFrameMs;
+  std::string mCaBundle;
+  int32_t mConnectionLimit;
+};
+
+}  // namespace httptest
