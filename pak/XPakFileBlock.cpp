@@ -53,8 +53,9 @@ XBytes XPakFileBlock::WritePakBlockBytes(const std::string& bundleName, XBytes b
   int32_t cryptLength = 0;
   if (isEncryptPakBlock) {
     flags |= XPAK_BLOCK_FLAG_ENCRYPT;
-    // A bundle shorter than the cipher range is enciphered as far as it goes.
-    cryptLength = static_cast<int32_t>(std::min<size_t>(XPAK_BLOCK_CRYPY_SIZE, bundleBytes.size()));
+    // Always the whole range: a bundle shorter than it cannot be written as an enciphered block,
+    // and the cipher's range failure reaches the builder.
+    cryptLength = XPAK_BLOCK_CRYPY_SIZE;
     XCrypt::XEncrypt(bundleName, std::span<uint8_t>(bundleBytes), cryptLength);
   }
   if (isCompressPakBlock && bundleBytes.size() > static_cast<size_t>(XPAK_BLOCK_COMPRESS_SIZE)) {

@@ -8,7 +8,7 @@
 //   8       4      uint32 flags: 1 enciphered, 2 LZMA-compressed, 3 both
 //   12      4 + m  bundle name, stored string with a zero end: int32 n + 1, n UTF-8 bytes, 0x00,
 //                  0x11 up to a multiple of 4 from the block's start (m = n + 1 rounded up to 4)
-//   16 + m  4      int32 enciphered length: min(128, plain length) with flag 1, else 0
+//   16 + m  4      int32 enciphered length: 128 with flag 1 (readers accept less), else 0
 //   20 + m  4      int32 data length d
 //   24 + m  d      data: the bundle bytes, the first enciphered-length bytes enciphered under the
 //                  name's type-3 hash (flag 1), then compressed as a whole (flag 2)
@@ -40,6 +40,7 @@ class XPakFileBlock {
 
   static bool IsPakBlockFlag(uint32_t blockFlag, uint32_t flag) { return (blockFlag & flag) == flag; }
 
+  // Throws std::out_of_range for a bundle shorter than 128 bytes while enciphering is on.
   static XBytes WritePakBlockBytes(const std::string& bundleName, XBytes bundleBytes);
   // Bundle bytes of a block; `inBytes` itself (moved back) when it is not a block; none for a
   // damaged block or a failed decompression.

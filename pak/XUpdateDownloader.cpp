@@ -10,6 +10,7 @@
 #include "foundation/XFileUtil.h"
 #include "foundation/XGlobalization.h"
 #include "foundation/XLog.h"
+#include "pak/XUpdateLog.h"
 #include "foundation/XMd5.h"
 #include "foundation/XPathGuard.h"
 #include "foundation/XSafeName.h"
@@ -23,12 +24,6 @@
 #include "pak/XUpdateManager.h"
 
 namespace {
-
-// Normal lines are one text (several parts would be joined with the log's separator).
-template <class... P>
-void Say(const P&... parts) {
-  XLog::Log(xlog_detail::Concat(parts...));
-}
 
 std::atomic<int32_t> gNextThreadId{0};
 XUpdateDownloader::ThreadStarter gThreadStarter;  // main thread only

@@ -13,14 +13,9 @@
 #include "foundation/XPathGuard.h"
 #include "net/XWebManager.h"
 #include "pak/XUpdateFetch.h"
+#include "pak/XUpdateLog.h"
 
 namespace {
-
-// Normal lines are one text (several parts would be joined with the log's separator).
-template <class... P>
-void Say(const P&... parts) {
-  XLog::Log(xlog_detail::Concat(parts...));
-}
 
 std::string PathOr(const XPathText& p) { return p.value_or(std::string()); }
 
@@ -162,7 +157,7 @@ bool XUpdateManager::InitStart() {
                      " | Local = " + LocalAppVersion.FormatVersionString();
   if (changed) {
     IsBootWithAppVerChange = true;
-    Say("Clear LocalFolder When AppVer Changed");
+    XUpdateSay("Clear LocalFolder When AppVer Changed");
     ClearLocalUpdateDir();
     LocalAppVersion = AppVersion;
     LocalAppVersion.SetVersionFilePath(appVerPath);
@@ -170,7 +165,7 @@ bool XUpdateManager::InitStart() {
     LocalAppVersion.ReadAppVersion();
     text += " | Local_New = " + LocalAppVersion.FormatVersionString();
   }
-  Say(text);
+  XUpdateSay(text);
 
   if (!AppPakFile->LoadPakMainHeadIndex()) {
     SetManagerLastError("App PakFile load err | main head index");
@@ -185,7 +180,7 @@ bool XUpdateManager::InitStart() {
     XLog::LogError("local pak ver load err");
     rewrite = true;
   }
-  Say("PakVer | Work = ", WorkPakFile->FormatFullVersion(), " | Local = ", LocalPakVersion.FormatFullVersion());
+  XUpdateSay("PakVer | Work = ", WorkPakFile->FormatFullVersion(), " | Local = ", LocalPakVersion.FormatFullVersion());
   if (rewrite) LocalPakVersion.RewritePakVersion(*WorkPakFile);
 
   if (!LocalPakIndexFile->ReadPakLocalIndexFile()) {
@@ -197,7 +192,7 @@ bool XUpdateManager::InitStart() {
     std::lock_guard lock(LocalPakIndexFile->GetLock());
     localCount = LocalPakIndexFile->GetLocalIndexHashTable().Count();
   }
-  Say("PakIndex = ", WorkPakFile->indexCount, " | Local = ", localCount);
+  XUpdateSay("PakIndex = ", WorkPakFile->indexCount, " | Local = ", localCount);
 
   if (!cachePath.empty()) RenewFolder("XUpdateManager.InitStart", cachePath);
   return true;
@@ -344,15 +339,15 @@ void XUpdateManager::BootUpdateCheckPakVersion(const std::optional<std::string>&
         int32_t ret = 0;
         const int32_t cmp = LocalPakVersion.IsSameVersion(*head);
         if (cmp < 0) {
-          Say("LowVersion | local=", Fmt3(LocalPakVersion), " remote=", Fmt3(*head));
+          XUpdateSay("LowVersion | local=", Fmt3(LocalPakVersion), " remote=", Fmt3(*head));
         } else if (cmp > 0) {
-          Say("HighVersion | local=", Fmt3(LocalPakVersion), " remote=", Fmt3(*head));
+          XUpdateSay("HighVersion | local=", Fmt3(LocalPakVersion), " remote=", Fmt3(*head));
         } else {
           ret = 101;
           if (LocalPakVersion.pakPartId == 0)
-            Say("FullVersion | ver=", Fmt3(LocalPakVersion));
+            XUpdateSay("FullVersion | ver=", Fmt3(LocalPakVersion));
           else
-            Say("pakPart | local=", LocalPakVersion.pakPartId);
+            XUpdateSay("pakPart | local=", LocalPakVersion.pakPartId);
         }
         if (BootUpdateForceBundleList && BootUpdateForceBundleList->Count() > 0) ret = 201;
         ReportCheck(luaFunc, csFunc, ret, Fmt3(*head));
@@ -530,10 +525,10 @@ void XUpdateManager::UpdateDownPauseSwitch() {
 void XUpdateManager::OnDownloadFinished(XUpdateDownStatus status) {
   if (!BootUpdateBundleList || !SilentUpdateBundleList) return;
   if (status == XUpdateDownStatus::SilentDown) {
-    Say("SilentUpdate Finish");
+    XUpdateSay("SilentUpdate Finish");
     SilentUpdateBundleList->Clear();
   } else if (status == XUpdateDownStatus::BootDown) {
-    Say("BootUpdate Finish");
+    XUpdateSay("BootUpdate Finish");
     BootUpdateBundleList->Clear();
   }
   // The version file says the content matches the remote pak only once nothing of it is left, so
@@ -574,22 +569,22 @@ int64_t XUpdateManager::GetSilentUpdateTotalSize() { return SilentUpdateTotalSiz
 void XUpdateManager::SilentUpdatePriorityAdd(const std::string& bundleName) {
   if (!SilentUpdateBundleList || !SilentUpdatePriorityBundleList) return;
   if (!SilentUpdateBundleList->ContainsName(bundleName)) {
-    Say("bundle not in silent update list | ", bundleName);
+    XUpdateSay("bundle not in silent update list | ", bundleName);
     return;
   }
   SilentUpdatePriorityBundleList->PushBack(bundleName);
-  Say("silent update priority up | ", bundleName);
+  XUpdateSay("silent update priority up | ", bundleName);
 }
 
 void XUpdateManager::SwitchWorkPakFile(const std::shared_ptr<XPakFile>& toPakFile) {
   if (toPakFile == WorkPakFile) return;
   WorkPakFile = toPakFile;
   if (toPakFile && toPakFile == AppPakFile)
-    Say("PakFileMode = App");
+    XUpdateSay("PakFileMode = App");
   else if (toPakFile && toPakFile == LocalPakFile)
-    Say("PakFileMode = Local");
+    XUpdateSay("PakFileMode = Local");
   else
-    Say("PakFileMode = UnKnown");
+    XUpdateSay("PakFileMode = UnKnown");
 }
 
 bool XUpdateManager::IsLocalPakFilesSameWithApp() {
@@ -605,7 +600,7 @@ void XUpdateManager::DeleteLocalPakFile() {
   LocalPakFile->DestroyPakFile();
   for (const std::string& path : paths) {
     if (!XFileUtil::FileExists(path)) continue;
-    Say("Delete LocalPakFile | ", path);
+    XUpdateSay("Delete LocalPakFile | ", path);
     XFileUtil::FileDelete(path, false);
   }
 }

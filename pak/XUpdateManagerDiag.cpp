@@ -2,14 +2,10 @@
 
 #include "foundation/XLog.h"
 #include "pak/XPakFileBlock.h"
+#include "pak/XUpdateLog.h"
 #include "pak/XUpdateManager.h"
 
 namespace {
-
-template <class... P>
-void Say(const P&... parts) {
-  XLog::Log(xlog_detail::Concat(parts...));
-}
 
 std::shared_ptr<XPakFile> OpenWhole(const std::string& path) {
   auto pak = std::make_shared<XPakFile>(path, false);
@@ -60,45 +56,45 @@ void XUpdateManager::TestSilentUpdate(const std::string& OP, const std::string& 
   if (remotePakUrl.empty()) return;
   const size_t slash = remotePakUrl.find_last_of('/');
   const std::string domain = slash == std::string::npos ? std::string() : remotePakUrl.substr(0, slash + 1);
-  Say(OP, " step 1 = analyse pak ver");
+  XUpdateSay(OP, " step 1 = analyse pak ver");
   BootUpdateCheckPakVersion(std::nullopt, domain, nullptr, [this, OP, domain, remoteTargetPakVer, bLoop](
                                                                int32_t ret, const std::string& text, float) {
     if (ret < 0) {
       XLog::LogError(OP, " failed");
-      Say(OP, " end");
+      XUpdateSay(OP, " end");
       return;
     }
     if (!remoteTargetPakVer.empty() && remoteTargetPakVer != text) {
-      Say("remoteTargetPakVer not same with remotePakVer");
-      Say("no need update");
-      Say(OP, " end");
+      XUpdateSay("remoteTargetPakVer not same with remotePakVer");
+      XUpdateSay("no need update");
+      XUpdateSay(OP, " end");
       return;
     }
-    Say(OP, " step 2 = analyse pak file");
+    XUpdateSay(OP, " step 2 = analyse pak file");
     BootUpdateCheckPakIndex(domain, std::nullopt, nullptr, [OP, domain, bLoop](int32_t ret, const std::string&, float) {
       if (ret < 0) {
         XLog::LogError(OP, " failed");
-        Say(OP, " end");
+        XUpdateSay(OP, " end");
         return;
       }
       if (bLoop && BootUpdateBundleList && SilentUpdateBundleList)
         for (const auto& r : BootUpdateBundleList->Snapshot()) SilentUpdateInsertBundle(r);
-      Say(OP, " step 3 = start silent update download");
+      XUpdateSay(OP, " step 3 = start silent update download");
       SilentUpdateDownload(domain, nullptr, 5, 0,
                            [OP](int32_t code, const std::string& result, float rate, const std::string&) {
                              if (code < 0) {
                                XLog::LogError(OP, " | ", result);
                              } else if (code == 0) {
-                               Say("boot update download done");
-                               Say(OP, " end");
+                               XUpdateSay("boot update download done");
+                               XUpdateSay(OP, " end");
                              } else if (code == 2) {
-                               Say("loading Total", result);
+                               XUpdateSay("loading Total", result);
                              } else if (code == 3) {
-                               Say("loading ", rate);
+                               XUpdateSay("loading ", rate);
                              } else if (code == 4) {
-                               Say("thread ok");
+                               XUpdateSay("thread ok");
                              } else {
-                               Say("unknown ret = ", code);
+                               XUpdateSay("unknown ret = ", code);
                              }
                            },
                            bLoop);

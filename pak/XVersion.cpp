@@ -216,7 +216,7 @@ std::string XPakVersion::ToPakVersionJson() const {
   j["pak"]["filecount"] = Text(pakFileCnt);
   j["pak"]["fileblock"] = Text(pakBlockCnt);
   j["pak"]["part"] = Text(pakPartId);
-  j["pak"]["md5"] = OptText(pakMd5);
+  j["pak"]["md5"] = pakMd5.value_or(std::string());  // every value of the file is a text
   return XJsonUtil::DumpTree(j, false);
 }
 

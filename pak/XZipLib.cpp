@@ -430,35 +430,42 @@ bool XZipLib::Zip_AddFile(zip_t* zipFile, const std::string& filePath, const std
 
 namespace {
 
-// Moves the records into place (or, rolling back, deletes the final path of every file).
-bool DecodeMoveCaches(const std::vector<XZipCacheFile>& list, bool rollback) {
+// Moves the records into place in order; `moved` counts the records put in place. False at the
+// first failed move.
+bool DecodeMoveCaches(const std::vector<XZipCacheFile>& list, size_t& moved) {
+  moved = 0;
   for (const auto& record : list) {
-    if (rollback) {
-      if (!record.isDirectory) {
-        try {
-          XFileUtil::FileDelete(record.destFilePath, false);
-        } catch (const std::exception&) {
-        }
-      }
-      continue;
-    }
     if (record.isDirectory) {
       XFileUtil::DirectoryCreate(record.destFilePath);
+      ++moved;
       continue;
     }
-    bool moved = false;
+    bool ok = false;
     try {
-      moved = XFileUtil::FileMove(record.cacheFilePath, record.destFilePath);
+      ok = XFileUtil::FileMove(record.cacheFilePath, record.destFilePath);
     } catch (const std::exception&) {
-      moved = false;
+      ok = false;
     }
-    if (!moved) {
+    if (!ok) {
       XLog::LogError("_Zip_DecodeMoveCaches | file move error | ", record.cacheFilePath, " | ",
                      record.destFilePath);
       return false;
     }
+    ++moved;
   }
   return true;
+}
+
+// Rolling back: deletes the final path of every file this run moved, and only those, so a file
+// that was there before and whose record never got its turn stays.
+void DecodeRollBack(const std::vector<XZipCacheFile>& list, size_t moved) {
+  for (size_t i = 0; i < moved && i < list.size(); ++i) {
+    if (list[i].isDirectory) continue;
+    try {
+      XFileUtil::FileDelete(list[i].destFilePath, false);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 }  // namespace
@@ -530,8 +537,9 @@ bool XZipLib::Zip_Decode(const std::string& inZipPath, const std::string& outRoo
       record.srcFileSize = (st.valid & ZIP_STAT_SIZE) ? static_cast<int64_t>(st.size) : -1;
       list.push_back(std::move(record));
     }
-    answer = DecodeMoveCaches(list, false);
-    if (!answer) DecodeMoveCaches(list, true);
+    size_t moved = 0;
+    answer = DecodeMoveCaches(list, moved);
+    if (!answer) DecodeRollBack(list, moved);
   } catch (const std::exception& error) {
     XLog::LogError("XZipLib.Zip_Decode | ", error.what(), " | ", inZipPath, " | ", outRootPath);
     answer = false;

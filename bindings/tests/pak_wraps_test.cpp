@@ -104,9 +104,10 @@ TEST_F(PakWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
 }
 
 TEST_F(PakWraps, ScriptBuildsAPakAndReadsItBack) {
-  const std::string bundle("bundle\0bytes\x11", 13);
+  // At least 128 bytes each, the range that enciphered blocks cover.
+  const std::string bundle = std::string("bundle\0bytes\x11", 13) + std::string(150, 'p');
   std::ofstream(base / "root/in/a.jet", std::ios::binary) << bundle;
-  std::ofstream(base / "root/in/b.jet", std::ios::binary) << "second";
+  std::ofstream(base / "root/in/b.jet", std::ios::binary) << std::string(200, 's');
   state.DoString(R"(
     local F = Tovrin.XPakFile
     local pak = F.New(root .. "/pak.xmf", false)

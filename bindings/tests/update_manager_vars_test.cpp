@@ -188,7 +188,7 @@ TEST_F(UpdateManagerVars, RefusedWritesLeaveTheManagerAlone) {
 // A pak comparison asked for before InitStart has made the lists does nothing (it would plan into
 // lists that are not there); once they exist it runs, making the first pak the work pak.
 TEST_F(UpdateManagerVars, PakComparisonWaitsForTheListsOfInitStart) {
-  std::ofstream(base / "root/a.jet", std::ios::binary) << "bundle";
+  std::ofstream(base / "root/a.jet", std::ios::binary) << std::string(200, 'b');  // enciphered blocks need 128
   state.DoString(R"(
     local pak = Tovrin.XPakFile.New(root .. "/pak.xmf", false)
     pak.pakBlockCnt = 4

@@ -20,9 +20,10 @@ struct Bundle {
 
 std::vector<Bundle> MakeBundles(const std::string& folder) {
   std::vector<Bundle> bundles;
-  const std::pair<const char*, size_t> specs[] = {{"tiny.jet", 5},      {"small.jet", 127},  {"edge.jet", 2048},
+  // 128 bytes is the least an enciphered block holds.
+  const std::pair<const char*, size_t> specs[] = {{"tiny.jet", 128},    {"small.jet", 129},  {"edge.jet", 2048},
                                                  {"over.jet", 2049},   {"big.jet", 150000}, {"ui_main.jet", 9000},
-                                                 {"empty.jet", 0}};
+                                                 {"odd.jet", 131}};
   unsigned seed = 1;
   for (auto [name, size] : specs) {
     bundles.push_back({name, BundleBytes(size, seed++)});
@@ -113,6 +114,12 @@ TEST_F(PakBuild, CreatedFileKeepsItsIndexAndRefusesWhatCannotFit) {
   ASSERT_TRUE(pak.BuildPakFile(true));
   // Data area behind the two reserved records, not at offset 0 over the head.
   EXPECT_EQ(pak.dataOffset, 108 + 2 * 44);
+  // Too short to be enciphered: refused by name, nothing written for it.
+  WriteFile(mDir / "in2/short.jet", BundleBytes(127, 9));
+  EXPECT_FALSE(pak.LocalAppendPakBlock(0, mDir / "in2/short.jet"));
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "pak block append failed | short.jet | "));
+  EXPECT_EQ(pak.dataLength, 0);
+  EXPECT_EQ(pak.IsPakIndexExist("short.jet"), -1);
   ASSERT_TRUE(pak.LocalAppendPakBlock(0, mDir / "in/tiny.jet"));
   EXPECT_FALSE(pak.LocalAppendPakBlock(0, mDir / "in/TINY.jet"));  // same name, other case
   ASSERT_TRUE(pak.LocalAppendPakBlock(0, mDir / "in/small.jet"));

@@ -149,17 +149,25 @@ TEST_F(BlockSwitches, BlockLayoutForEachFlagAndTheCompressionThreshold) {
   }
 }
 
-TEST_F(BlockSwitches, ShortBundlesAreEncipheredAsFarAsTheyGo) {
-  for (size_t n : {0u, 3u, 7u, 127u}) {
+TEST_F(BlockSwitches, ShortBundlesCannotBeEncipheredButStillBeReadAndWrittenPlain) {
+  for (size_t n : {0u, 3u, 127u}) {
+    EXPECT_THROW(XPakFileBlock::WritePakBlockBytes("a.jet", BundleBytes(n, 5)), std::out_of_range) << n;
+    XPakFileBlock::isEncryptPakBlock = false;
     const Bytes plain = BundleBytes(n, 5);
     const Bytes block = XPakFileBlock::WritePakBlockBytes("a.jet", plain);
-    EXPECT_EQ(Get32(block, 24), n) << n;  // the stored enciphered length
-    Bytes data = plain;
-    XCrypt::XEncrypt("a.jet", std::span<uint8_t>(data), static_cast<int32_t>(n));
-    EXPECT_EQ(Bytes(block.begin() + 32, block.end()), data);
+    EXPECT_EQ(Get32(block, 24), 0u) << n;
     std::optional<std::string> name;
     EXPECT_EQ(XPakFileBlock::ReadPakBlockBytes(block, name), plain) << n;
+    XPakFileBlock::isEncryptPakBlock = true;
   }
+  // A block written by an older builder, enciphered only as far as its 7 bytes go, still reads.
+  Bytes data = BundleBytes(7, 5);
+  const Bytes plain = data;
+  XCrypt::XEncrypt("a.jet", std::span<uint8_t>(data), 7);
+  Bytes old = BlockPrefix(1, 7, 7);
+  old.insert(old.end(), data.begin(), data.end());
+  std::optional<std::string> name;
+  EXPECT_EQ(XPakFileBlock::ReadPakBlockBytes(old, name), plain);
 }
 
 TEST_F(BlockSwitches, NonBlocksPassThroughAndDamagedBlocksAreRefused) {

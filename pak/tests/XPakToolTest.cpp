@@ -30,7 +30,7 @@ TEST(PakTool, BuildsListsVerifiesAndExtracts) {
   if (!fs::exists(kTool)) GTEST_SKIP() << "tool not built: " << kTool;
   TempFolder dir;
   std::vector<std::pair<std::string, Bytes>> bundles = {
-      {"lua_main.jet", BundleBytes(40000, 1)}, {"ui.jet", BundleBytes(100, 2)}, {"z.jet", BundleBytes(2049, 3)}};
+      {"lua_main.jet", BundleBytes(40000, 1)}, {"ui.jet", BundleBytes(300, 2)}, {"z.jet", BundleBytes(2049, 3)}};
   for (const auto& [name, bytes] : bundles) WriteFile(dir / ("bundles/" + name), bytes);
 
   std::string out;
@@ -66,7 +66,7 @@ TEST(PakTool, BuildsListsVerifiesAndExtracts) {
   ASSERT_EQ(RunTool("verify " + (dir / "local/pak.xmf") + " " + (dir / "bundles"), &out), 0) << out;
 
   // A changed bundle file no longer matches; a damaged block fails its digest.
-  WriteFile(dir / "bundles/ui.jet", BundleBytes(100, 9));
+  WriteFile(dir / "bundles/ui.jet", BundleBytes(300, 9));
   EXPECT_EQ(RunTool("verify " + (dir / "pak/pak.xmf") + " " + (dir / "bundles"), &out), 1);
   EXPECT_NE(out.find("(ui.jet) differs from its bundle file"), std::string::npos) << out;
   Bytes file = ReadFile(dir / "local/pak.xmf");
@@ -77,6 +77,12 @@ TEST(PakTool, BuildsListsVerifiesAndExtracts) {
   EXPECT_NE(out.find("fails its MD5"), std::string::npos) << out;
 
   EXPECT_EQ(RunTool("build " + (dir / "bundles") + " " + (dir / "p2.xmf") + " --capacity 1", &out), 2);
+  // A bundle too short to be enciphered fails the build, by name, and leaves no archive.
+  WriteFile(dir / "short/a.jet", BundleBytes(1000, 4));
+  WriteFile(dir / "short/tiny.jet", BundleBytes(60, 4));
+  EXPECT_EQ(RunTool("build " + (dir / "short") + " " + (dir / "p3.xmf"), &out), 1);
+  EXPECT_NE(out.find("cannot add tiny.jet"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir / "p3.xmf"));
   EXPECT_EQ(RunTool("frobnicate", &out), 2);
   EXPECT_EQ(RunTool("list " + (dir / "none.xmf"), &out), 1);
 }

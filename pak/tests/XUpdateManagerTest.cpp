@@ -11,7 +11,7 @@ namespace {
 PakSpec AppSpec() {
   PakSpec s;
   s.major = 1, s.build = 2, s.revision = 5;
-  s.parts[0] = {UpdateFixture::B("a.jet", 3000, 1), UpdateFixture::B("b.jet", 100, 2)};
+  s.parts[0] = {UpdateFixture::B("a.jet", 3000, 1), UpdateFixture::B("b.jet", 200, 2)};
   s.parts[1] = {UpdateFixture::B("c.jet", 5000, 3)};
   return s;
 }
@@ -228,7 +228,7 @@ class Analysis : public UpdateFixture {
     UpdateFixture::SetUp();
     PakSpec app;
     app.major = 1, app.build = 2, app.revision = 5;
-    app.parts[0] = {B("a.jet", 3000, 1), B("b.jet", 100, 2)};
+    app.parts[0] = {B("a.jet", 3000, 1), B("b.jet", 200, 2)};
     app.parts[1] = {B("c.jet", 5000, 3)};
     app.parts[2] = {B("s.jet", 700, 4)};
     BuildApp(app);
@@ -238,9 +238,9 @@ class Analysis : public UpdateFixture {
     ASSERT_TRUE(XUpdateManager::WorkPakFile->LoadPakExtraHeadIndex());
     PakSpec rem;
     rem.major = 1, rem.build = 2, rem.revision = 6;
-    rem.parts[0] = {B("a.jet", 3000, 1), B("b.jet", 101, 20), B("f.jet", 400, 21)};
-    rem.parts[1] = {B("c.jet", 5000, 30), B("n1.jet", 60, 31)};
-    rem.parts[2] = {B("s.jet", 700, 4), B("d.jet", 800, 5), B("e.jet", 900, 60), B("n2.jet", 90, 61)};
+    rem.parts[0] = {B("a.jet", 3000, 1), B("b.jet", 201, 20), B("f.jet", 400, 21)};
+    rem.parts[1] = {B("c.jet", 5000, 30), B("n1.jet", 160, 31)};
+    rem.parts[2] = {B("s.jet", 700, 4), B("d.jet", 800, 5), B("e.jet", 900, 60), B("n2.jet", 190, 61)};
     BuildRemote(rem);
     Know(rem);
     knownNames.push_back("g.jet");
@@ -305,7 +305,7 @@ TEST_F(Analysis, NothingToFetchRewritesTheVersionFile) {
   fs::remove_all(remote);
   PakSpec same;
   same.major = 1, same.build = 3, same.revision = 0;
-  same.parts[0] = {B("a.jet", 3000, 1), B("b.jet", 100, 2)};
+  same.parts[0] = {B("a.jet", 3000, 1), B("b.jet", 200, 2)};
   same.parts[1] = {B("c.jet", 5000, 3)};
   same.parts[2] = {B("d.jet", 800, 5)};
   BuildRemote(same);

@@ -130,6 +130,12 @@ TEST_F(VersionFiles, PakVersionFileIsCompactOrderedTextJsonAndRoundTrips) {
   EXPECT_TRUE(r.IsSamePak(v));
   // Only the final file remains in the folder: written through a temporary file and a rename.
   EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1);
+
+  // A version without an MD5 (a pak head's) still writes a text.
+  XPakVersion none(Path("none.json"));
+  ASSERT_TRUE(none.WritePakVersion());
+  EXPECT_NE(ReadAll(mDir / "none.json").find(R"("md5":"")"), std::string::npos) << ReadAll(mDir / "none.json");
+  EXPECT_TRUE(XPakVersion(Path("none.json")).ReadPakVersion());
 }
 
 TEST_F(VersionFiles, DamagedOrMissingVersionFilesAnswerFalseAndChangeNothing) {

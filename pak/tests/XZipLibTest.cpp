@@ -376,6 +376,14 @@ TEST_F(ZipPack, DecodeFiltersRollbackAndUpdate) {
                                    std::nullopt));
   EXPECT_EQ(FilesBelow(dir.Path() / "o3"), (std::set<std::string>{"c/c.txt/blocker"}));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "_Zip_DecodeMoveCaches | file move error | "));
+  // The roll-back deletes only what it moved: a file whose record never got its turn stays.
+  Zip(dir.Path() / "src", "../ordered.zip X.TXT c/c.txt top.txt");
+  Put(dir / "o6/top.txt", "mine");
+  Put(dir / "o6/c/c.txt/blocker", "b");
+  EXPECT_FALSE(XZipLib::Zip_Decode(dir / "ordered.zip", dir / "o6", std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt));
+  EXPECT_EQ(FilesBelow(dir.Path() / "o6"), (std::set<std::string>{"c/c.txt/blocker", "top.txt"}));
+  EXPECT_EQ(Text(dir / "o6/top.txt"), "mine");
 
   // In-place change: add one stored file.
   Put(dir / "extra.bin", "extra");
