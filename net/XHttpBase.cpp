@@ -1,5 +1,6 @@
 #include "net/XHttpBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -72,6 +73,23 @@ int32_t XHttpBase::CalcHttpTimeoutByBytes(int32_t timeout, int64_t length) {
     timeout = rate > 0 ? static_cast<int32_t>(std::ceil(kib / static_cast<float>(rate))) : 0;
   }
   return std::max(timeout, DownTimeoutMin.load());
+}
+
+bool XHttpBase::BlockingTries(const char* prefix, std::string_view url, int64_t length, int32_t timeout,
+                              std::string_view tips, int32_t m, const Attempt& attempt, std::string& message,
+                              const std::function<bool(const std::string& message)>& goOn) {
+  const int32_t count = AttemptCount(m);
+  for (int32_t i = 0; i < count; ++i) {
+    std::string failure;
+    if (attempt(failure)) return true;
+    message = FormatHttpRetryMsg(url, length, timeout, tips, failure, i + 1, m);
+    if (i == std::max(0, m - 1))
+      XLog::LogError(prefix, message);
+    else
+      XLog::LogWarning(prefix, message);
+    if (goOn && !goOn(message)) break;
+  }
+  return false;
 }
 
 std::string XHttpBase::FormatHttpRetryMsg(std::string_view url, int64_t length, int32_t timeout,

@@ -138,4 +138,14 @@ class XHttpBase {
  protected:
   // Attempts that the retry rule makes for a maximum m.
   static int32_t AttemptCount(int32_t m) { return m > 1 ? m : 1; }
+
+  // The blocking kinds' retry rule, once for all of them: up to AttemptCount(m) calls of
+  // `attempt`, which answers true on success or false with the attempt's failure text. Each
+  // failure's retry message (index i + 1 against m) is logged after `prefix`, as an error at
+  // attempt max(0, m - 1) and as a warning before it; `goOn`, when given, may end the tries early.
+  // True on success; false with the last retry message in `message`.
+  using Attempt = std::function<bool(std::string& failure)>;
+  static bool BlockingTries(const char* prefix, std::string_view url, int64_t length, int32_t timeout,
+                            std::string_view tips, int32_t m, const Attempt& attempt, std::string& message,
+                            const std::function<bool(const std::string& message)>& goOn = nullptr);
 };

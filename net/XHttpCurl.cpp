@@ -165,10 +165,11 @@ struct ThreadEasy {
 void XHttpSetConnectionLimit(int32_t limit) { Slots().SetLimit(limit); }
 int32_t XHttpConnectionLimit() { return Slots().Limit(); }
 
-void XHttpApplyCommonOptions(CURL* easy) {
+void XHttpApplyCommonOptions(CURL* easy, std::string_view url) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A request made over https never goes on in plain text: it follows https redirects only.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, XHttpBase::IsUrlHttps(url) ? "https" : "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
   // TLS 1.2 is the floor whatever the scripts ask for; peer and host name are always verified.
@@ -356,7 +357,7 @@ void XWebRequest::SendWebRequest() {
     End(Result::ConnectionError, "request not made");
     return;
   }
-  XHttpApplyCommonOptions(mEasy);
+  XHttpApplyCommonOptions(mEasy, url);
   curl_easy_setopt(mEasy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(mEasy, CURLOPT_ERRORBUFFER, mErrorBuffer);
   curl_easy_setopt(mEasy, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
@@ -540,7 +541,7 @@ XHttpSyncResult XHttpSync::Perform(const XHttpSyncRequest& request, XHttpBodySin
   }
   // A reset keeps the handle's open connections, its name cache and its TLS sessions.
   curl_easy_reset(easy);
-  XHttpApplyCommonOptions(easy);
+  XHttpApplyCommonOptions(easy, request.url);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   XferContext ctx{&request, &sink};
   if (request.onHeaders) sink.onHeadersEnd = request.onHeaders;

@@ -4,7 +4,8 @@
 //                by the manager's per-frame poll (main thread only);
 //   XHttpSync    blocking request on the calling thread's own easy handle, which keeps its
 //                connections open between calls.
-// Both verify the peer and its host name, never go below TLS 1.2 and speak only http and https.
+// Both verify the peer and its host name, never go below TLS 1.2, speak only http and https, and
+// follow a redirect of an https request only to another https address.
 // Every body is bounded: by the asked range, by a known length, or by the general read limit.
 
 #include <curl/curl.h>
@@ -188,7 +189,7 @@ void XHttpSetThreadAbortFlag(const std::atomic<int32_t>* flag);
 void XHttpSetConnectionLimit(int32_t limit);
 int32_t XHttpConnectionLimit();
 
-// TLS and protocol set-up common to both facilities.
-void XHttpApplyCommonOptions(CURL* easy);
+// TLS, protocol and redirect set-up common to both facilities, for a request of `url`.
+void XHttpApplyCommonOptions(CURL* easy, std::string_view url);
 // Name of an HTTP status as the clients name it ("OK", "PartialContent", "NotFound", ...).
 std::string XHttpStatusName(long status);

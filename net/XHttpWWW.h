@@ -60,9 +60,10 @@ class XHttpWWW : public XHttpBase, public std::enable_shared_from_this<XHttpWWW>
   void DoHttpDownStream(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
                         const std::optional<std::string>& tips,
                         XHttpDelegate::OnHttpDownStream onHttpDownStream);
+  // `maxBytes` above 0 caps the body as it arrives (the general read limit caps it anyway).
   bool ThreadTryDownFile(const std::string& url, const std::optional<std::string>& tips, int32_t retryMax,
                          const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
-                         const XHttpDelegate::OnHttpDownRate& onHttpDownRate);
+                         const XHttpDelegate::OnHttpDownRate& onHttpDownRate, uint64_t maxBytes = 0);
   bool HttpTryDownStreamSync(const std::string& url, int64_t offset, int64_t length,
                              const std::optional<std::string>& tips,
                              const XHttpDelegate::OnHttpDownStream& onHttpDownStream,
@@ -115,7 +116,7 @@ class XHttpWWW : public XHttpBase, public std::enable_shared_from_this<XHttpWWW>
                              int64_t& retLength);
   bool ThreadSyncDownFile(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
                           int32_t& retWeb, std::string& retResult, std::optional<XBytes>& retBytes,
-                          const XHttpDelegate::OnHttpDownRate& onHttpDownRate);
+                          const XHttpDelegate::OnHttpDownRate& onHttpDownRate, uint64_t maxBytes);
   bool HttpDownStreamSync(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
                           int32_t& retWeb, std::string& retResult, std::optional<XBytes>& retBytes,
                           const XHttpDelegate::OnHttpDownProgress& OnHttpDownProgress);

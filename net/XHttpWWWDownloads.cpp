@@ -161,7 +161,7 @@ engine::Task XHttpWWW::CoHttpDownStream(Self self, std::string url, int64_t offs
 
 bool XHttpWWW::ThreadTryDownFile(const std::string& url, const std::optional<std::string>& tips,
                                  int32_t retryMax, const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
-                                 const XHttpDelegate::OnHttpDownRate& onHttpDownRate) {
+                                 const XHttpDelegate::OnHttpDownRate& onHttpDownRate, uint64_t maxBytes) {
   const std::string tipsText = tips.value_or("");
   int64_t length = 0;
   if (onHttpDownRate) {
@@ -173,21 +173,19 @@ bool XHttpWWW::ThreadTryDownFile(const std::string& url, const std::optional<std
     }
   }
   const int32_t timeout = length > 0 ? CalcHttpTimeoutByBytes(0, length) : HttpDownFileTimeout.load();
-  const int32_t count = AttemptCount(retryMax);
+  std::optional<XBytes> bytes;
   std::string msg;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t code = -1;
-    std::string text;
-    std::optional<XBytes> bytes;
-    if (ThreadSyncDownFile(url, -1, length, timeout, code, text, bytes, onHttpDownRate)) {
-      if (onHttpDownFile) onHttpDownFile(url, 0, "", bytes);
-      return true;
-    }
-    msg = FormatHttpRetryMsg(url, length, timeout, tipsText, text, i + 1, retryMax);
-    if (i == std::max(0, retryMax - 1))
-      XLog::LogError("Thread SyncDownFile ", msg);
-    else
-      XLog::LogWarning("Thread SyncDownFile ", msg);
+  const bool ok = BlockingTries(
+      "Thread SyncDownFile ", url, length, timeout, tipsText, retryMax,
+      [&](std::string& failure) {
+        int32_t code = -1;
+        bytes.reset();
+        return ThreadSyncDownFile(url, -1, length, timeout, code, failure, bytes, onHttpDownRate, maxBytes);
+      },
+      msg);
+  if (ok) {
+    if (onHttpDownFile) onHttpDownFile(url, 0, "", bytes);
+    return true;
   }
   if (onHttpDownFile) onHttpDownFile(url, -1, msg, std::nullopt);
   return false;
@@ -196,19 +194,18 @@ bool XHttpWWW::ThreadTryDownFile(const std::string& url, const std::optional<std
 bool XHttpWWW::ThreadTryQueryLength(const std::string& url, const std::string& tips, int32_t retryMax,
                                     int32_t& retWeb, std::string& retResult, int64_t& length) {
   const int32_t timeout = HttpRequestTimeout;
-  const int32_t count = AttemptCount(retryMax);
-  for (int32_t i = 0; i < count; ++i) {
-    retWeb = -1;
-    retResult.clear();
-    length = 0;
-    if (ThreadSyncQueryLength(url, timeout, retWeb, retResult, length)) return true;
-    const std::string msg = FormatHttpRetryMsg(url, 0, timeout, tips, retResult, i + 1, retryMax);
-    if (i == std::max(0, retryMax - 1))
-      XLog::LogError("Thread TryQueryLength", msg);
-    else
-      XLog::LogWarning("Thread TryQueryLength", msg);
-  }
-  return false;
+  std::string msg;
+  return BlockingTries(
+      "Thread TryQueryLength", url, 0, timeout, tips, retryMax,
+      [&](std::string& failure) {
+        retWeb = -1;
+        retResult.clear();
+        length = 0;
+        const bool ok = ThreadSyncQueryLength(url, timeout, retWeb, retResult, length);
+        failure = retResult;
+        return ok;
+      },
+      msg);
 }
 
 bool XHttpWWW::ThreadSyncQueryLength(const std::string& url, int32_t timeout, int32_t& retWeb,
@@ -241,7 +238,7 @@ bool XHttpWWW::ThreadSyncQueryLength(const std::string& url, int32_t timeout, in
 
 bool XHttpWWW::ThreadSyncDownFile(const std::string& url, int64_t offset, int64_t length, int32_t timeout,
                                   int32_t& retWeb, std::string& retResult, std::optional<XBytes>& retBytes,
-                                  const XHttpDelegate::OnHttpDownRate& onHttpDownRate) {
+                                  const XHttpDelegate::OnHttpDownRate& onHttpDownRate, uint64_t maxBytes) {
   XHttpSyncRequest request;
   request.url = FixUrlTimestamp(url);
   request.callerUrl = url;
@@ -252,9 +249,12 @@ bool XHttpWWW::ThreadSyncDownFile(const std::string& url, int64_t offset, int64_
     request.headers.push_back(RangeHeader(offset, length));
     sink.ExpectRange(offset, length);
   } else {
-    // A known length bounds the body; otherwise the general read limit does.
-    sink.ExpectWhole(length > 0 ? std::min<uint64_t>(static_cast<uint64_t>(length), ReadLimit())
-                                : ReadLimit());
+    // The body is bounded while it arrives: by the caller's cap, a known length and the general
+    // read limit, whichever is least. The transfer stops at the first byte past it.
+    uint64_t bound = ReadLimit();
+    if (maxBytes > 0) bound = std::min(bound, maxBytes);
+    if (length > 0) bound = std::min(bound, static_cast<uint64_t>(length));
+    sink.ExpectWhole(bound);
   }
   if (onHttpDownRate) {
     request.onHeaders = [&] { onHttpDownRate(true, 0, length, 0.0f); };
@@ -290,24 +290,19 @@ bool XHttpWWW::HttpTryDownStreamSync(const std::string& url, int64_t offset, int
                                      const std::optional<std::string>& tips,
                                      const XHttpDelegate::OnHttpDownStream& onHttpDownStream,
                                      const XHttpDelegate::OnHttpDownProgress& OnHttpDownProgress) {
-  const std::string tipsText = tips.value_or("");
-  const int32_t m = HttpRetryCountMax;
   const int32_t timeout = CalcHttpTimeoutByBytes(0, length);
-  const int32_t count = AttemptCount(m);
+  std::optional<XBytes> bytes;
   std::string msg;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t code = -1;
-    std::string text;
-    std::optional<XBytes> bytes;
-    if (HttpDownStreamSync(url, offset, length, timeout, code, text, bytes, OnHttpDownProgress)) {
-      if (onHttpDownStream) onHttpDownStream(url, 0, "", bytes);
-      return true;
-    }
-    msg = FormatHttpRetryMsg(url, length, timeout, tipsText, text, i + 1, m);
-    if (i == std::max(0, m - 1))
-      XLog::LogError("HttpDownStreamSync ", msg);
-    else
-      XLog::LogWarning("HttpDownStreamSync ", msg);
+  const bool ok = BlockingTries(
+      "HttpDownStreamSync ", url, length, timeout, tips.value_or(""), HttpRetryCountMax,
+      [&](std::string& failure) {
+        int32_t code = -1;
+        return HttpDownStreamSync(url, offset, length, timeout, code, failure, bytes, OnHttpDownProgress);
+      },
+      msg);
+  if (ok) {
+    if (onHttpDownStream) onHttpDownStream(url, 0, "", bytes);
+    return true;
   }
   if (onHttpDownStream) onHttpDownStream(url, -1, msg, std::nullopt);
   return false;

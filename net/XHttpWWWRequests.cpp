@@ -367,23 +367,21 @@ bool XHttpWWW::DoAWS_REST_TryUploadFile(const std::string& url, const std::strin
                                         const XHttpDelegate::OnHttpUploadFile& onHttpUploadFile,
                                         const XHttpDelegate::OnHttpUpRate& onHttpUpRate,
                                         const XHttpDelegate::OnHttpRetry& onHttpRetry) {
-  const std::string tipsText = tips.value_or("");
   const int32_t timeout = UploadTimeoutOf(filePath);
-  const int32_t count = AttemptCount(retryMax);
+  std::string answer;
   std::string msg;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t webRet = -1;
-    std::string text;
-    if (AWS_REST_UploadFile(url, filePath, timeout, webRet, text, onHttpUpRate)) {
-      if (onHttpUploadFile) onHttpUploadFile(url, 0, text, text);
-      return true;
-    }
-    msg = FormatHttpRetryMsg(url, 0, timeout, tipsText, text, i + 1, retryMax);
-    if (i == std::max(0, retryMax - 1))
-      XLog::LogError("REST SyncUpFile ", msg);
-    else
-      XLog::LogWarning("REST SyncUpFile ", msg);
-    if (onHttpRetry && !onHttpRetry(-1, msg)) break;
+  const bool ok = BlockingTries(
+      "REST SyncUpFile ", url, 0, timeout, tips.value_or(""), retryMax,
+      [&](std::string& failure) {
+        int32_t webRet = -1;
+        const bool done = AWS_REST_UploadFile(url, filePath, timeout, webRet, failure, onHttpUpRate);
+        if (done) answer = failure;
+        return done;
+      },
+      msg, onHttpRetry ? [&](const std::string& m) { return onHttpRetry(-1, m); } : std::function<bool(const std::string&)>());
+  if (ok) {
+    if (onHttpUploadFile) onHttpUploadFile(url, 0, answer, answer);
+    return true;
   }
   if (onHttpUploadFile) onHttpUploadFile(url, -1, msg, std::nullopt);
   return false;

@@ -121,9 +121,9 @@ void XWebManager::HttpDownFile(const std::string& fileUrl, const std::optional<s
 }
 bool XWebManager::ThreadDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
                                  int32_t retryMax, const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
-                                 const XHttpDelegate::OnHttpDownRate& onHttpDownRate) {
+                                 const XHttpDelegate::OnHttpDownRate& onHttpDownRate, uint64_t maxBytes) {
   if (auto l = UpdateLoader())
-    return l->ThreadTryDownFile(fileUrl, tips, retryMax, onHttpDownFile, onHttpDownRate);
+    return l->ThreadTryDownFile(fileUrl, tips, retryMax, onHttpDownFile, onHttpDownRate, maxBytes);
   return false;
 }
 void XWebManager::UpdateDownStream(const std::string& fileUrl, int64_t offset, int64_t length,

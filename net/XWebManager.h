@@ -62,9 +62,10 @@ class XWebManager : public XUManager {
   static void HttpDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
                            int32_t retryMax, XHttpDelegate::OnHttpDownFile onHttpDownFile,
                            XHttpDelegate::OnHttpDownRate onHttpDownRate);
+  // `maxBytes` above 0 caps the body as it arrives.
   static bool ThreadDownFile(const std::string& fileUrl, const std::optional<std::string>& tips,
                              int32_t retryMax, const XHttpDelegate::OnHttpDownFile& onHttpDownFile,
-                             const XHttpDelegate::OnHttpDownRate& onHttpDownRate);
+                             const XHttpDelegate::OnHttpDownRate& onHttpDownRate, uint64_t maxBytes = 0);
   static void UpdateDownStream(const std::string& fileUrl, int64_t offset, int64_t length, int32_t timeout,
                                const std::optional<std::string>& tips,
                                XHttpDelegate::OnHttpDownStream onHttpDownStream);

@@ -167,8 +167,10 @@ void XLocalAssetDownThread::Work(XLocalAssetManager& mgr) {
     else
       ExitThread();
   };
+  // Addresses come from other players: the cap bounds the transfer itself, not only what is kept.
+  const int64_t cap = std::max<int64_t>(1, XLocalAssetManager::headDownBytesMax.load());
   XWebManager::ThreadDownFile(loader->dataUrl, "XLocalAssetDownThread-" + loader->dataKey, retryMaxCount,
-                              done, nullptr);
+                              done, nullptr, static_cast<uint64_t>(cap));
   // Without a web manager nothing answers; the request must not stay held for ever.
   if (!answered) done(loader->dataUrl, -1, "no web manager | " + loader->dataUrl, std::nullopt);
   if (pause) SleepFor(ErrorPause());

@@ -199,6 +199,48 @@ TEST_F(BlockingTest, HttpsNeedsTheTestCaAndTheRightHostName) {
                                                 again.Data(), nullptr));
 }
 
+TEST_F(BlockingTest, ACapOnAWholeFileStopsTheTransferItself) {
+  constexpr uint64_t kCap = 4u << 20;
+  const std::string url = faults.Url("/big/" + std::to_string(60u << 20) + "/p.png");
+  uint64_t taken = 0;
+  Got got;
+  EXPECT_FALSE(XWebManager::ThreadDownFile(url, "t", 0, got.Data(),
+                                           [&](bool, uint64_t total, int64_t, float) { taken = std::max(taken, total); },
+                                           kCap));
+  EXPECT_NE(got.result.find("thread down File | body longer than 4194304 bytes | "), std::string::npos)
+      << got.result;
+  EXPECT_LE(taken, kCap);
+  // What left the server: the cap and at most what the sockets' buffers held when the client
+  // stopped (a loopback receive buffer grows to 6 MiB at most), far below the 60 MiB served.
+  EXPECT_LT(faults.BigBytesSent(), kCap + (6u << 20));
+}
+
+TEST_F(BlockingTest, AnHttpsRequestFollowsOnlyHttpsRedirects) {
+  NginxServer::Options options;
+  options.tls = true;
+  NginxServer nginx(options);
+  XHttpBase::HttpCaBundlePath.Set(nginx.CaFile());
+  update()->HttpRetryCountMax = 0;
+  // Without the guard the plain port would answer with these very bytes.
+  ASSERT_TRUE(XWebManager::UpdateDownStreamSync(nginx.Url("/data.bin"), 10, 100, "", Got().Data(), nullptr));
+  struct Case {
+    const char* path;
+    bool ok;
+  } cases[] = {{"/to-plain/data.bin", false}, {"/to-tls/data.bin", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string url = nginx.TlsUrl("localhost", c.path);
+    Got sync;
+    EXPECT_EQ(XWebManager::UpdateDownStreamSync(url, 10, 100, "", sync.Data(), nullptr), c.ok) << sync.result;
+    EXPECT_EQ(sync.bytes, c.ok ? std::optional<XBytes>(Pattern(10, 100)) : std::nullopt);
+    Got async;
+    XWebManager::UpdateDownStream(url, 10, 100, 0, "", async.Data());
+    ASSERT_TRUE(FramesUntil([&] { return async.calls > 0; }));
+    EXPECT_EQ(async.webRet, c.ok ? 0 : -1) << async.result;
+    EXPECT_EQ(async.bytes, c.ok ? std::optional<XBytes>(Pattern(10, 100)) : std::nullopt);
+  }
+}
+
 struct PutTest : BlockingTest {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("zelmora-put-" + std::to_string(::getpid()));

@@ -5,6 +5,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <charconv>
+#include <fstream>
 
 #include "HttpServers.h"
 
@@ -25,6 +26,9 @@ struct FaultServer::Impl {
   std::vector<std::thread> threads;
   std::vector<std::shared_ptr<tcp::socket>> sockets;
   std::vector<Request> requests;
+  std::atomic<uint64_t> bigSent{0};
+  std::string folder;
+  FileFault fileFault;
 
   void Serve(std::shared_ptr<tcp::socket> socket);
   bool Answer(tcp::socket& socket, const Request& r);
@@ -33,23 +37,29 @@ struct FaultServer::Impl {
 namespace {
 
 constexpr uint64_t kFileSize = 1000;
+constexpr int kBigSendBuffer = 65536;
 
 std::string Head(int status, const char* reason, uint64_t contentLength, const std::string& extra = {}) {
   return "HTTP/1.1 " + std::to_string(status) + " " + reason +
          "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n" + extra + "\r\n";
 }
 
-// "bytes=a-b" of the request, clamped to the pattern file.
-bool ParseRange(const std::string& header, uint64_t& first, uint64_t& last) {
+// "bytes=a-b" of the request, clamped to a file of `size` bytes.
+bool ParseRange(const std::string& header, uint64_t& first, uint64_t& last, uint64_t size = kFileSize) {
   if (header.rfind("bytes=", 0) != 0) return false;
   const char* p = header.data() + 6;
   const char* end = header.data() + header.size();
   auto r = std::from_chars(p, end, first);
   if (r.ec != std::errc{} || r.ptr == end || *r.ptr != '-') return false;
   r = std::from_chars(r.ptr + 1, end, last);
-  if (r.ec != std::errc{} || last < first || first >= kFileSize) return false;
-  last = std::min(last, kFileSize - 1);
+  if (r.ec != std::errc{} || last < first || first >= size) return false;
+  last = std::min(last, size - 1);
   return true;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Bytes(uint64_t offset, uint64_t length) {
@@ -73,6 +83,58 @@ bool FaultServer::Impl::Answer(tcp::socket& socket, const Request& r) {
     std::unique_lock lock(mutex);
     stopped.wait_for(lock, std::chrono::seconds(30), [&] { return stop; });
     return false;
+  }
+  if (starts("/big/")) {
+    uint64_t n = 0;
+    std::from_chars(r.target.data() + 5, r.target.data() + r.target.size(), n);
+    // A small send buffer: what leaves the server is close to what the client took in.
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDBUF, &kBigSendBuffer, sizeof(kBigSendBuffer));
+    send(Head(200, "OK", n));
+    if (r.method == "HEAD") return true;
+    const std::string piece(16384, 'p');
+    for (uint64_t sent = 0; sent < n;) {
+      beast::error_code ec;
+      const size_t k = asio::write(socket, asio::buffer(piece.data(), std::min<uint64_t>(piece.size(), n - sent)), ec);
+      bigSent += k;
+      sent += k;
+      if (ec) return false;
+    }
+    return true;
+  }
+  if (starts("/files/")) {
+    std::string folderPath, fault;
+    FileFault rule;
+    {
+      std::lock_guard lock(mutex);
+      folderPath = folder;
+      rule = fileFault;
+    }
+    std::string name = r.target.substr(7);
+    name = name.substr(0, name.find('?'));
+    if (folderPath.empty() || name.find("..") != std::string::npos) {
+      send(Head(404, "Not Found", 0));
+      return true;
+    }
+    const std::string file = ReadWhole(folderPath + "/" + name);
+    uint64_t a = 0, b = 0;
+    if (!ParseRange(range, a, b, file.size())) {
+      send(Head(200, "OK", file.size()) + file);
+      return true;
+    }
+    if (rule) fault = rule(r);
+    const auto fileRange = [&](uint64_t x, uint64_t y) {
+      return "Content-Range: bytes " + std::to_string(x) + "-" + std::to_string(y) + "/" +
+             std::to_string(file.size()) + "\r\n";
+    };
+    if (fault == "short") {
+      const uint64_t n = (b - a + 1) / 2;
+      send(Head(206, "Partial Content", n, fileRange(a, b)) + file.substr(a, n));
+    } else if (fault == "badrange") {
+      send(Head(206, "Partial Content", b - a, fileRange(a + 1, b)) + file.substr(a + 1, b - a));
+    } else {
+      send(Head(206, "Partial Content", b - a + 1, fileRange(a, b)) + file.substr(a, b - a + 1));
+    }
+    return true;
   }
   if (starts("/500")) {
     send(Head(500, "Internal Server Error", 4) + "boom");
@@ -186,6 +248,18 @@ int FaultServer::Count(const std::string& prefix) const {
   int n = 0;
   for (const auto& r : mImpl->requests) n += r.target.rfind(prefix, 0) == 0;
   return n;
+}
+
+uint64_t FaultServer::BigBytesSent() const { return mImpl->bigSent.load(); }
+
+void FaultServer::ServeFolder(const std::string& folder) {
+  std::lock_guard lock(mImpl->mutex);
+  mImpl->folder = folder;
+}
+
+void FaultServer::SetFileFault(FileFault fault) {
+  std::lock_guard lock(mImpl->mutex);
+  mImpl->fileFault = std::move(fault);
 }
 
 std::vector<FaultServer::Request> FaultServer::Requests() const {

@@ -1,7 +1,8 @@
 #pragma once
 // HTTP servers for the loader tests and the benchmark, on 127.0.0.1 only:
 //   NginxServer  a real nginx from a temporary prefix folder (static files with ranges, a PUT
-//                location, and optionally https with a certificate of a test CA made here);
+//                location, and optionally https with a certificate of a test CA made here, whose
+//                /to-plain/<f> answers 302 to <f> on the plain port and /to-tls/<f> to itself);
 //   FaultServer  an in-process server that misbehaves by path (see HttpFaultServer.cpp).
 // NginxServer is header-only so the benchmark can use it too.
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,7 +101,12 @@ class NginxServer {
       tlsServer = "  server {\n    listen 127.0.0.1:" + std::to_string(mTlsPort) + " ssl;\n    root " +
                   P("html") + ";\n    ssl_certificate " + P("tls/server.pem") +
                   ";\n    ssl_certificate_key " + P("tls/server.key") +
-                  ";\n    ssl_protocols TLSv1.2 TLSv1.3;\n  }\n";
+                  ";\n    ssl_protocols TLSv1.2 TLSv1.3;\n" +
+                  // Redirects of the https server: to its own plain port, and to itself.
+                  "    location /to-plain/ {\n      rewrite ^/to-plain/(.*)$ http://127.0.0.1:" +
+                  std::to_string(mPort) + "/$1 redirect;\n    }\n" +
+                  "    location /to-tls/ {\n      rewrite ^/to-tls/(.*)$ https://localhost:" +
+                  std::to_string(mTlsPort) + "/$1 redirect;\n    }\n  }\n";
     }
     std::string conf;
     if (::geteuid() == 0) conf += "user root;\n";  // as root, workers would be nobody and PUT fail
@@ -211,12 +218,19 @@ class NginxServer {
 //   /badrange/.. 206 whose Content-Range starts one byte late
 //   /long/...    206 matching, with 50 bytes more than asked
 //   /range/...   a correct 206 of the 1000-byte pattern
+//   /big/<n>/... 200 with n bytes, written in pieces through a small send buffer until the peer
+//                stops reading (BigBytesSent counts what left)
+//   /files/<f>   the file <f> of the served folder, ranges honoured; a request that the file
+//                fault rule names "short" gets half of its bytes, "badrange" a Content-Range that
+//                starts one byte late
 class FaultServer {
  public:
   struct Request {
     std::string method, target, body;
     std::map<std::string, std::string> headers;  // names in lower case
   };
+  // The fault of a /files request: "" (none), "short" or "badrange". Runs on a server thread.
+  using FileFault = std::function<std::string(const Request& request)>;
 
   FaultServer();
   ~FaultServer();
@@ -229,6 +243,9 @@ class FaultServer {
   // Requests whose target begins with the prefix.
   int Count(const std::string& prefix) const;
   std::vector<Request> Requests() const;
+  uint64_t BigBytesSent() const;
+  void ServeFolder(const std::string& folder);
+  void SetFileFault(FileFault fault);
 
  private:
   struct Impl;

@@ -235,9 +235,23 @@ TEST_F(HeadCache, FailedAndOversizedDownloadsAreGivenUpAndAskedAgain) {
   cache->OnAgentRequestAsset_HeadLocal(big);
   ASSERT_TRUE(FramesUntil(
       [&] { return !cache->FindWaitLoader_HeadLocal("m1") && !cache->FindWaitLoader_HeadLocal("b1"); }));
-  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "head image too large | "));
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "body longer than 100 bytes"));
   EXPECT_FALSE(fs::exists(dir / "heads/b1.png"));
   EXPECT_EQ(cache->FindLocalAsset_HeadLocal("m1"), nullptr);
+
+  // A 60 MiB "picture" against the 4 MiB cap: the transfer itself stops at the cap.
+  XLocalAssetManager::headDownBytesMax = 4 * 1024 * 1024;
+  httptest::FaultServer faults;
+  TestAgent* huge = Agent("h1", faults.Url("/big/62914560/h1.png"), 1);
+  cache->OnAgentRequestAsset_HeadLocal(huge);
+  ASSERT_TRUE(FramesUntil([&] { return !cache->FindWaitLoader_HeadLocal("h1"); }));
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "body longer than 4194304 bytes"));
+  const int tries = faults.Count("/big/");
+  ASSERT_GE(tries, 1);
+  // Each try stops at the cap; at most the sockets' buffers (6 MiB) more left the server.
+  EXPECT_LT(faults.BigBytesSent(), static_cast<uint64_t>(tries) * ((4u << 20) + (6u << 20)));
+  EXPECT_LT(faults.BigBytesSent(), 62914560u);
+  EXPECT_FALSE(fs::exists(dir / "heads/h1.png"));
 
   // Given up keys may be asked for again.
   XLocalAssetManager::headDownBytesMax = 4 * 1024 * 1024;
