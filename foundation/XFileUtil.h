@@ -158,7 +158,8 @@ class XFileUtil {
                                      engine::TextureFormat texFormat, int cutCenterWidth, int cutCenterHeight,
                                      int topCanvasHeight, int bottomCanvasHeight);
 
-  // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
-  // `path`. On failure the old file is untouched, the temporary file removed and `error` set.
+  // Writes `bytes` to a temporary file beside `path` (named path + ".tmp<pid>_<six characters>"),
+  // flushes it to disk and renames it over `path`. On failure the old file is untouched, the
+  // temporary file removed and `error` set.
   static bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error);
 };

@@ -216,7 +216,9 @@ std::string_view Trim(std::string_view s) {
 
 bool XFileUtil::WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error) {
   const std::string folder = FolderOf(path);
-  std::string tmp = path + ".tmpXXXXXX";
+  // The writer's process id is in the name, so a later run can tell a killed writer's leftover
+  // from the file of a writer still at work.
+  std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     error = ErrnoText();

@@ -1,9 +1,11 @@
 #include "pak/XUpdateBlockStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -52,7 +54,46 @@ bool SyncFolder(const std::string& folder) {
   return ok;
 }
 
+// The writer's process id of a staged file's name ("<name>.tmp<pid>_<token>"), or 0.
+pid_t StagedPid(const std::string& name) {
+  const size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0) return 0;
+  size_t i = at + 4;
+  pid_t pid = 0;
+  const size_t digits = i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digits < 9) pid = pid * 10 + (name[i++] - '0');
+  if (i == digits || i >= name.size() || name[i] != '_' || i + 1 == name.size()) return 0;
+  for (size_t k = i + 1; k < name.size(); ++k)
+    if (!std::isalnum(static_cast<unsigned char>(name[k]))) return 0;
+  return pid;
+}
+
+bool IsAlive(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+int32_t XUpdateBlockStore::RemoveStaleStaged(const std::string& folder,
+                                            const std::function<bool(const std::string& path)>& keep) {
+  int32_t removed = 0;
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return 0;
+  const fs::path root(folder);
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = it->path().filename().string();
+    const pid_t pid = StagedPid(name);
+    if (pid <= 0 || IsAlive(pid)) continue;
+    if (keep && keep(XFileUtil::PathConcat(folder, it->path().lexically_relative(root).generic_string())))
+      continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) {
+      ++removed;
+      XLog::LogWarning("staged file of an ended run removed | ", it->path().string());
+    }
+  }
+  return removed;
+}
 
 XUpdateBlockStore::XUpdateBlockStore(std::shared_ptr<XPakLocalIndexFile> localIndex)
     : mLocalIndex(std::move(localIndex)) {}

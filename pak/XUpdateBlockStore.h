@@ -68,6 +68,13 @@ class XUpdateBlockStore {
   // there was none.
   bool WaitOwner(const void* owner);
 
+  // Removes, below `folder`, the staged files ("<name>.tmp<pid>_<token>": the staged blocks and
+  // the atomic writer's temporaries) of processes that are no longer alive, except those whose
+  // path (folder + relative name) `keep` answers true for. The count removed. For the start of a
+  // run, before any download thread exists.
+  static int32_t RemoveStaleStaged(const std::string& folder,
+                                   const std::function<bool(const std::string& path)>& keep = nullptr);
+
  private:
   void Commit(std::vector<Block>& group);
   void CommitLoop();

@@ -158,12 +158,15 @@ bool XUpdateDownThread::CheckValidBlockBytes(const std::optional<XBytes>& bytes,
 
 XUpdateDownThread::IndexPtr XUpdateDownThread::TakeRecord() {
   if (!mList) return nullptr;
+  // Records given up in this download stay listed for the next start but are not taken again.
+  const XUpdateIndexList::Skip skip = mOwner->GivenUpRecords(mGeneration);
+  const XUpdateIndexList::Skip* pass = skip.empty() ? nullptr : &skip;
   if (downStatus == XUpdateDownStatus::SilentDown && mPriority) {
     const std::string name = mPriority->TakeFirst();
     if (!name.empty())
-      if (IndexPtr p = mList->TakeByName(name)) return p;
+      if (IndexPtr p = mList->TakeByName(name, pass)) return p;
   }
-  return mList->TakeFirst();
+  return mList->TakeFirst(pass);
 }
 
 void XUpdateDownThread::AddToUpdateListTail(const IndexPtr& index) {
@@ -244,11 +247,11 @@ void XUpdateDownThread::OnStream(const std::string& url, int32_t webRet, const s
     if (IsDownExit()) return;
     XLog::LogWarning("down index move to tail | ", bundleName);
     const std::string tip = BlockTip(*downIndex);
-    // A block that keeps arriving wrong is given up after a few tries rather than fetched forever.
-    if (mOwner->OnThreadInvalidBlock(mGeneration, downIndex.get()))
-      AddToUpdateListTail(downIndex);
-    else
-      XLog::LogError("down index given up | ", tip);
+    // A block that keeps arriving wrong is given up for this download rather than fetched
+    // forever; it stays at the end of its list, so the download ends unfinished and the next
+    // start fetches it again.
+    if (!mOwner->OnThreadInvalidBlock(mGeneration, downIndex.get())) XLog::LogError("down index given up | ", tip);
+    AddToUpdateListTail(downIndex);
     downIndex.reset();
     mOwner->OnThreadDownProgress(mGeneration, threadId, tip, std::string(), true, 0);
     OnThreadError("wrong block | " + tip + " | " + downUrl);
@@ -396,6 +399,7 @@ bool XUpdateDownloader::StartDownload() {
     mLastRate = 0.0f;
     mLastProgressMs = 0;
     mInvalidCounts.clear();
+    mGivenUp.clear();
     isDownPause = false;
     mStore = std::make_shared<XUpdateBlockStore>(XUpdateManager::LocalPakIndexFile);
     for (int32_t i = 0; i < downBatchMax; ++i) {
@@ -463,6 +467,7 @@ void XUpdateDownloader::ClearUpdateLoader() {
   downBatchMax = 0;
   isDownPause = false;
   mInvalidCounts.clear();
+  mGivenUp.clear();
 }
 
 void XUpdateDownloader::Destroy() { ClearUpdateLoader(); }
@@ -526,7 +531,15 @@ bool XUpdateDownloader::OnThreadError(uint64_t generation, const std::string& re
 bool XUpdateDownloader::OnThreadInvalidBlock(uint64_t generation, const XPakIndex* index) {
   std::lock_guard lock(OwnerLock());
   if (generation != mGeneration) return true;
-  return ++mInvalidCounts[index] < DownInvalidBlockMax.load();
+  if (++mInvalidCounts[index] < DownInvalidBlockMax.load()) return true;
+  mGivenUp.insert(index);
+  return false;
+}
+
+std::set<const XPakIndex*> XUpdateDownloader::GivenUpRecords(uint64_t generation) const {
+  std::lock_guard lock(OwnerLock());
+  if (generation != mGeneration) return {};
+  return mGivenUp;
 }
 
 void XUpdateDownloader::OnThreadExit(uint64_t generation, int32_t threadId) {

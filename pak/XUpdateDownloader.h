@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,8 +182,10 @@ class XUpdateDownloader : public XThreadObj {
                             const std::string& sBundleName, bool progressClear, int64_t progressBytes);
   bool OnThreadError(uint64_t generation, const std::string& result);
   void OnThreadExit(uint64_t generation, int32_t threadId);
-  // Counts one invalid arrival of a record; true while it may be tried again.
+  // Counts one invalid arrival of a record; true while it may be tried again in this download.
   bool OnThreadInvalidBlock(uint64_t generation, const XPakIndex* index);
+  // The records given up in this download (they stay listed, for the next start).
+  std::set<const XPakIndex*> GivenUpRecords(uint64_t generation) const;
 
   // Read under the lock (tests, scripts).
   int32_t DownFinishCount() const { return downFinishCount.load(); }
@@ -223,4 +226,5 @@ class XUpdateDownloader : public XThreadObj {
   float mLastRate = 0.0f;
   int64_t mLastProgressMs = 0;
   std::map<const XPakIndex*, int32_t> mInvalidCounts;
+  std::set<const XPakIndex*> mGivenUp;
 };

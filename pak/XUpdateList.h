@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,20 +30,27 @@ class XUpdateIndexList {
     std::lock_guard lock(mMutex);
     mItems.push_back(p);
   }
-  Ptr TakeFirst() {
+  // Records to pass over when taking (they stay where they are).
+  using Skip = std::set<const XPakIndex*>;
+
+  // The first record (not in `skip`), taken out; none when the list holds none.
+  Ptr TakeFirst(const Skip* skip = nullptr) {
     std::lock_guard lock(mMutex);
-    if (mItems.empty()) return nullptr;
-    Ptr p = std::move(mItems.front());
-    mItems.pop_front();
-    return p;
+    for (auto it = mItems.begin(); it != mItems.end(); ++it) {
+      if (skip && skip->count(it->get())) continue;
+      Ptr p = std::move(*it);
+      mItems.erase(it);
+      return p;
+    }
+    return nullptr;
   }
-  // The first record with the name's hashes, taken out; none when the list holds none.
-  Ptr TakeByName(std::string_view name) {
+  // The first record with the name's hashes (not in `skip`), taken out; none when the list holds none.
+  Ptr TakeByName(std::string_view name, const Skip* skip = nullptr) {
     uint32_t o = 0, a = 0, b = 0;
     XCrypt::XHashName3(name, o, a, b);
     std::lock_guard lock(mMutex);
     for (auto it = mItems.begin(); it != mItems.end(); ++it) {
-      if ((*it)->IsSameHashName(o, a, b)) {
+      if ((*it)->IsSameHashName(o, a, b) && !(skip && skip->count(it->get()))) {
         Ptr p = std::move(*it);
         mItems.erase(it);
         return p;

@@ -12,6 +12,7 @@
 #include "foundation/XLog.h"
 #include "foundation/XPathGuard.h"
 #include "net/XWebManager.h"
+#include "pak/XUpdateBlockStore.h"
 #include "pak/XUpdateFetch.h"
 #include "pak/XUpdateLog.h"
 
@@ -68,7 +69,10 @@ void XUpdateManager::OnDestroy() {
   // A check still waiting for its answer sees the manager gone.
   RemotePakFile.reset();
   gCheckInFlight = false;
+  ++gCheckGeneration;  // an answer still on its way belongs to no manager now
+  gRemoteHeadChecked = false;
   gPlannedPakVersion.reset();
+  gPlannedRecords.clear();
   if (gInstance == this) gInstance = nullptr;
   XUManager::OnDestroy();
 }
@@ -131,6 +135,9 @@ bool XUpdateManager::InitStart() {
   LocalPakVersion = XPakVersion(updAssetPath + XEngineConst::XPakVerFullName);
   LocalPakIndexFile = std::make_shared<XPakLocalIndexFile>(updAssetPath + XEngineConst::XPakIndexFullName);
   RemotePakFile = std::make_shared<XPakFile>();
+  gRemoteHeadChecked = false;
+  gPlannedPakVersion.reset();
+  gPlannedRecords.clear();
 
   for (const std::string& dir : {updPakPath, cachePath, settingsPath})
     if (!dir.empty())
@@ -193,6 +200,19 @@ bool XUpdateManager::InitStart() {
     localCount = LocalPakIndexFile->GetLocalIndexHashTable().Count();
   }
   XUpdateSay("PakIndex = ", WorkPakFile->indexCount, " | Local = ", localCount);
+
+  // Staged blocks and half-written index or version files of a killed run: no thread of this
+  // run exists yet, and a file the local index names is never taken for one of them.
+  const auto assetDir = XPathGuard::Check("XUpdateManager.InitStart", updAssetPath);
+  const auto pakDir = updPakPath.empty() ? std::nullopt : XPathGuard::Check("XUpdateManager.InitStart", updPakPath);
+  auto indexed = [&pakDir](const std::string& path) {
+    const std::string prefix = pakDir ? *pakDir + "/" : std::string();
+    return pakDir && path.rfind(prefix, 0) == 0 &&
+           LocalPakIndexFile->IsLocalPakIndexExist(path.substr(prefix.size()));
+  };
+  if (assetDir) XUpdateBlockStore::RemoveStaleStaged(*assetDir, indexed);
+  if (pakDir && (!assetDir || pakDir->rfind(*assetDir + "/", 0) != 0))
+    XUpdateBlockStore::RemoveStaleStaged(*pakDir, indexed);
 
   if (!cachePath.empty()) RenewFolder("XUpdateManager.InitStart", cachePath);
   return true;
@@ -306,14 +326,17 @@ void XUpdateManager::BootUpdateCheckPakVersion(const std::optional<std::string>&
   if (!IsValidResModeToUpdate() || !RemotePakFile) return;
   if (gCheckInFlight) return ReportCheck(luaFunc, csFunc, -1, "update check busy");
   gCheckInFlight = true;
+  // Until this check passes, no index check may plan on an older or a default head.
+  gRemoteHeadChecked = false;
+  const uint64_t generation = ++gCheckGeneration;
   const std::string url = domainUrl + XEngineConst::XPakFileFullName;
   const std::string os = osName.value_or(std::string());
   XUpdateFetch::RequestRange(
       url, 0, XPakFileHead::XPAK_FILE_HEAD_LENGTH, "BootPakVer",
-      [os, luaFunc, csFunc](const std::string& url, int32_t webRet, const std::string& result,
-                            const std::optional<XBytes>& bytes) {
+      [os, luaFunc, csFunc, generation](const std::string& url, int32_t webRet, const std::string& result,
+                                        const std::optional<XBytes>& bytes) {
+        if (generation != gCheckGeneration) return;  // of a manager that went meanwhile
         gCheckInFlight = false;
-        if (!RemotePakFile) return;  // the manager went meanwhile
         if (webRet != 0) return ReportCheck(luaFunc, csFunc, webRet, result);
         auto head = std::make_shared<XPakFile>();
         bool ok = bytes && bytes->size() == static_cast<size_t>(XPakFileHead::XPAK_FILE_HEAD_LENGTH);
@@ -329,13 +352,15 @@ void XUpdateManager::BootUpdateCheckPakVersion(const std::optional<std::string>&
           XLog::LogError("remote pak file head read failed | ", url);
           return ReportCheck(luaFunc, csFunc, -1, "remote pak file head read failed | ");
         }
-        RemotePakFile = head;
         // A name shorter than three characters never matches a logo.
         if (!os.empty() && (os.size() < 3 || head->osLogo.size() < 3 || os.compare(0, 3, head->osLogo, 0, 3) != 0)) {
           std::string text = "remote pak file wrong osLogo | local=" + os + " | remote=" + head->osLogo;
           XLog::LogError(text);
           return ReportCheck(luaFunc, csFunc, -1, text);
         }
+        // Only a head of this platform is kept for the index check.
+        RemotePakFile = head;
+        gRemoteHeadChecked = true;
         int32_t ret = 0;
         const int32_t cmp = LocalPakVersion.IsSameVersion(*head);
         if (cmp < 0) {
@@ -358,6 +383,11 @@ void XUpdateManager::BootUpdateCheckPakIndex(const std::string& domainUrl, const
                                              script::LuaFunctionPtr luaFunc, UpdateCallback csFunc) {
   if (!IsValidResModeToUpdate() || !RemotePakFile) return;
   if (gCheckInFlight) return ReportCheck(luaFunc, csFunc, -1, "update check busy");
+  // A default head (count 0) would plan an empty remote pak and drop every downloaded block.
+  if (!gRemoteHeadChecked) {
+    XLog::LogError("no remote head");
+    return ReportCheck(luaFunc, csFunc, -1, "no remote head");
+  }
   const bool isTest = updateTag && !updateTag->empty();
   const std::string url = domainUrl + XEngineConst::XPakFileFullName;
   std::shared_ptr<XPakFile> head = RemotePakFile;
@@ -366,14 +396,17 @@ void XUpdateManager::BootUpdateCheckPakIndex(const std::string& domainUrl, const
     return ReportCheck(luaFunc, csFunc, -1, *refused);
   }
   const int64_t length = static_cast<int64_t>(head->indexCount) * XPakIndex::XPAK_INDEX_LENGTH;
-  auto onIndex = [isTest, head, luaFunc, csFunc](const std::string& url, int32_t webRet, const std::string& result,
-                                                 const std::optional<XBytes>& bytes) {
+  const uint64_t generation = ++gCheckGeneration;
+  auto onIndex = [isTest, head, luaFunc, csFunc, generation](const std::string& url, int32_t webRet,
+                                                             const std::string& result,
+                                                             const std::optional<XBytes>& bytes) {
+    if (generation != gCheckGeneration || !BootUpdateBundleList) return;  // the manager went meanwhile
     gCheckInFlight = false;
-    if (!RemotePakFile || !BootUpdateBundleList) return;
     if (webRet != 0) return ReportCheck(luaFunc, csFunc, webRet, result);
     const int64_t want = static_cast<int64_t>(head->indexCount) * XPakIndex::XPAK_INDEX_LENGTH;
     auto remote = std::make_shared<XPakFile>();
     remote->CopyPakFileHead(*head);
+    remote->buildtime = head->buildtime;  // the version file keeps the head's build time
     std::optional<std::string> refused;
     if (want > 0 && (!bytes || static_cast<int64_t>(bytes->size()) != want)) {
       refused = "remote pak index read failed | " + url;
@@ -395,6 +428,8 @@ void XUpdateManager::BootUpdateCheckPakIndex(const std::string& domainUrl, const
     RemotePakFile = remote;
     AnalysePakFileIndex(isTest);
     gPlannedPakVersion = static_cast<const XPakVersion&>(*remote);
+    gPlannedRecords = BootUpdateBundleList->Snapshot();
+    for (const auto& r : SilentUpdateBundleList->Snapshot()) gPlannedRecords.push_back(r);
     if (BootUpdateBundleList->Count() == 0 && SilentUpdateBundleList->Count() == 0)
       LocalPakVersion.RewritePakVersion(*remote);
     if (!BootUpdateDelBundles.empty()) LocalPakIndexFile->DeleteFromLocalIndexFile(BootUpdateDelBundles);
@@ -456,7 +491,8 @@ void XUpdateManager::AnalysePakFileIndex(bool isTest) {
   // Downloaded blocks that the remote pak no longer lists are dropped with the index check: the
   // installed content is to match the remote pak, and such a block would still win over the
   // package's pak.
-  if (LocalPakIndexFile) {
+  // Never on the strength of an empty remote index.
+  if (LocalPakIndexFile && remoteTable.Count() > 0) {
     std::vector<XPakLocalIndexFile::LocalPtr> gone;
     {
       std::lock_guard lock(LocalPakIndexFile->GetLock());
@@ -531,10 +567,19 @@ void XUpdateManager::OnDownloadFinished(XUpdateDownStatus status) {
     XUpdateSay("BootUpdate Finish");
     BootUpdateBundleList->Clear();
   }
-  // The version file says the content matches the remote pak only once nothing of it is left, so
-  // a restart after the boot download still fetches the silent blocks.
-  if (BootUpdateBundleList->Count() == 0 && SilentUpdateBundleList->Count() == 0 && gPlannedPakVersion)
-    LocalPakVersion.RewritePakVersion(*gPlannedPakVersion);
+  // The version file says the content matches the remote pak only once every planned block is
+  // stored, so a restart after the boot download still fetches the silent blocks, and one that
+  // was given up is fetched again.
+  if (gPlannedPakVersion && IsPlanStored()) LocalPakVersion.RewritePakVersion(*gPlannedPakVersion);
+}
+
+bool XUpdateManager::IsPlanStored() {
+  if (!LocalPakIndexFile) return false;
+  for (const auto& r : gPlannedRecords) {
+    XPakLocalIndexFile::LocalPtr local;
+    if (!r || !LocalPakIndexFile->FindLocalPakIndex(*r, local) || !local->IsSameBlock(*r)) return false;
+  }
+  return true;
 }
 
 // ---- Lists and small operations ----

@@ -124,6 +124,8 @@ class XUpdateManager : public XUManager {
 
   // Whether a version or index check is waiting for its answer.
   static bool IsCheckInFlight() { return gCheckInFlight; }
+  // Whether every record that the last index check planned is in the local index with its MD5.
+  static bool IsPlanStored();
 
  protected:
   void Awake() override;
@@ -133,8 +135,14 @@ class XUpdateManager : public XUManager {
   static void ReportCheck(const script::LuaFunctionPtr& luaFunc, const UpdateCallback& csFunc, int32_t ret,
                           const std::string& text);
   static inline bool gCheckInFlight = false;
-  // The remote version that the last index check planned the lists for.
+  // Each check's answer carries the number of its start; one of an earlier check (of a manager
+  // gone meanwhile) is dropped.
+  static inline uint64_t gCheckGeneration = 0;
+  // The last version check of this manager parsed a head and it passed the OS check.
+  static inline bool gRemoteHeadChecked = false;
+  // The remote version that the last index check planned the lists for, and the records planned.
   static inline std::optional<XPakVersion> gPlannedPakVersion;
+  static inline std::vector<std::shared_ptr<XPakIndex>> gPlannedRecords;
   // Names handed over before InitStart created the force list.
   static inline std::vector<std::string> gEarlyForceNames;
   static inline HistoryHook gHistoryHook;

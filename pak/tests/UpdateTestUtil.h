@@ -143,11 +143,15 @@ class FileServer {
     XUpdateFetch::SetAsyncRange(nullptr);
     XUpdateFetch::SetSyncRange(nullptr);
   }
-  void Flush() {
+  // Answers the pending asynchronous requests, in order; at most `most` of them.
+  void Flush(size_t most = SIZE_MAX) {
     std::deque<std::function<void()>> run;
     {
       std::lock_guard lock(mMutex);
-      run.swap(mPending);
+      while (!mPending.empty() && run.size() < most) {
+        run.push_back(std::move(mPending.front()));
+        mPending.pop_front();
+      }
     }
     for (auto& f : run) f();
   }

@@ -216,6 +216,27 @@ TEST_F(VersionCheck, AnswerArrivingAfterTheManagerWentIsDropped) {
   server.Flush();
   EXPECT_FALSE(called);
   EXPECT_FALSE(XUpdateManager::IsCheckInFlight());
+
+  // A late answer of a gone manager reaches a new one: it neither ends the new check nor
+  // installs its head.
+  manager = root->AddComponent<XUpdateManager>();
+  ASSERT_TRUE(manager->InitStart());
+  manager->BootUpdateCheckPakVersion(std::nullopt, url, nullptr, [&](int32_t, const std::string&, float) { called = true; });
+  engine::DestroyImmediate(manager);
+  manager = root->AddComponent<XUpdateManager>();
+  ASSERT_TRUE(manager->InitStart());
+  CheckResult fresh;
+  manager->BootUpdateCheckPakVersion(std::nullopt, url, nullptr,
+                                     [&](int32_t ret, const std::string& t, float) { fresh = {ret, t}; });
+  const auto head = XUpdateManager::RemotePakFile;
+  server.Flush(1);  // the gone manager's answer
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(XUpdateManager::IsCheckInFlight());
+  EXPECT_EQ(XUpdateManager::RemotePakFile, head);
+  EXPECT_EQ(fresh.ret, -999);
+  server.Flush();
+  EXPECT_EQ(fresh.ret, 101);
+  EXPECT_NE(XUpdateManager::RemotePakFile, head);
 }
 
 // ---- Index check and analysis ----
@@ -291,6 +312,53 @@ TEST_F(Analysis, PlacesEachRecordByWhereItsBlockIsAndDropsBlocksNoLongerListed) 
   EXPECT_EQ(ver.FormatVersion(), "1.2.5");
 }
 
+TEST_F(Analysis, AnIndexCheckWithoutAHeadOfThisRunChangesNothing) {
+  const Bytes pakVer = ReadFile(upd + "pakver.json");
+  const Bytes pakDex = ReadFile(upd + "pakdex.smf");
+  auto untouched = [&] {
+    EXPECT_EQ(ReadFile(upd + "pakver.json"), pakVer);
+    EXPECT_EQ(ReadFile(upd + "pakdex.smf"), pakDex);
+    for (const char* n : {"d.jet", "e.jet", "g.jet"}) EXPECT_TRUE(fs::exists(updPak + n)) << n;
+  };
+  // The first call of a run.
+  engine::DestroyImmediate(manager);
+  manager = root->AddComponent<XUpdateManager>();
+  ASSERT_TRUE(manager->InitStart());
+  auto r = RunIndexCheck();
+  EXPECT_EQ(r.ret, -1);
+  EXPECT_EQ(r.text, "no remote head");
+  EXPECT_TRUE(log.Contains(engine::LogType::Error, "no remote head"));
+  untouched();
+  // After a version check that failed before it read a head, or whose head is another platform's.
+  const std::string served = remote + "/pak.xmf";
+  fs::rename(served, remote + "/gone.xmf");
+  EXPECT_EQ(RunVersionCheck().ret, -1);
+  EXPECT_EQ(RunIndexCheck().ret, -1);
+  untouched();
+  fs::rename(remote + "/gone.xmf", served);
+  EXPECT_EQ(RunVersionCheck(std::string("ios")).ret, -1);
+  EXPECT_EQ(RunIndexCheck().ret, -1);
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 0);
+  untouched();
+  // A version check that passes lets the index check plan.
+  EXPECT_EQ(RunVersionCheck(std::string("android")).ret, 0);
+  EXPECT_EQ(RunIndexCheck().ret, 0);
+}
+
+TEST_F(Analysis, AnEmptyRemoteIndexDropsNoDownloadedBlock) {
+  fs::remove_all(remote);
+  PakSpec empty;
+  empty.major = 1, empty.build = 2, empty.revision = 7;
+  BuildRemote(empty);
+  ASSERT_EQ(RunVersionCheck().ret, 0);
+  ASSERT_EQ(RunIndexCheck().ret, 0);
+  EXPECT_EQ(XUpdateManager::GetBootUpdateDelBundlesCount(), 0);
+  for (const char* n : {"d.jet", "e.jet", "g.jet"}) EXPECT_TRUE(fs::exists(updPak + n)) << n;
+  XPakLocalIndexFile reread(upd + "pakdex.smf");
+  ASSERT_TRUE(reread.ReadPakLocalIndexFile());
+  EXPECT_EQ(reread.GetLocalIndexHashTable().Count(), 3);
+}
+
 TEST_F(Analysis, UpdateTagPutsBootRecordsInTheSilentListToo) {
   ASSERT_EQ(RunIndexCheck(std::string("test")).ret, 0);
   EXPECT_EQ(XUpdateManager::GetSilentUpdateLength(), 5 + 2);
@@ -317,6 +385,11 @@ TEST_F(Analysis, NothingToFetchRewritesTheVersionFile) {
   XPakVersion ver;
   ASSERT_TRUE(ver.ReadPakVersion(upd + "pakver.json"));
   EXPECT_EQ(ver.FormatVersion(), "1.3.0");
+  // The served head's build time, not an empty text.
+  XPakFile served(remote + "/pak.xmf", false);
+  ASSERT_TRUE(served.LoadLocalPakFileHead());
+  EXPECT_FALSE(served.GetBuildTime().empty());
+  EXPECT_EQ(ver.GetBuildTime(), served.GetBuildTime());
   EXPECT_EQ(RunVersionCheck().ret, 101);
 }
 
