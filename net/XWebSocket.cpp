@@ -66,9 +66,12 @@ void XWebSocket::ConnectTo(const std::string& sAddress, int32_t port, bool useSS
     mPort = port;
     mTimeout = timeout > 0 ? timeout : XNetSettings::kDefaultConnectTimeoutMs;
     mbSSL = useSSL;
-    mWebSocket = XWebSocketClient::Create(BuildUrl(mAddress, mPort, mbSSL));
+    const uint32_t maxFrame = XNetSettings::MaxFrameLength.load();
+    // One message may hold a whole frame at the cap: its length field and that many bytes.
+    mWebSocket = XWebSocketClient::Create(BuildUrl(mAddress, mPort, mbSSL),
+                                          static_cast<uint64_t>(maxFrame) + XNetConst::XNET_LENGTH_SIZE);
     mWebSocketOpened = false;
-    mCutter = std::make_unique<XNetFrameCutter>(XNetSettings::MaxFrameLength.load());
+    mCutter = std::make_unique<XNetFrameCutter>(maxFrame);
     coWaitConnect = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTimeout);
     mWebSocket->ConnectAsync();
     iConnectRef = 0;
@@ -84,13 +87,14 @@ void XWebSocket::PumpWebSocketEvents() {
       if (mWebSocket != client) break;  // torn down by an earlier event: the rest is stale
       switch (event.kind) {
         case XWebSocketClient::Event::Kind::Open:
-          OnWebSocketConnect();
+          OnWebSocketConnect(event.state);
           break;
         case XWebSocketClient::Event::Kind::Close:
           OnWebSocketClose();
           break;
         case XWebSocketClient::Event::Kind::Error:
           OnWebSocketError(event.text);
+          if (event.overLimit) Disconnect(event.text, XNetRet::OnReadException);
           break;
         case XWebSocketClient::Event::Kind::Message:
           OnWebSocketMessage(event.binary, event.data);
@@ -106,11 +110,13 @@ void XWebSocket::PumpWebSocketEvents() {
   }
 }
 
-void XWebSocket::OnWebSocketConnect() {
+void XWebSocket::OnWebSocketConnect(XWebSocketClient::ReadyState raisedIn) {
   coWaitConnect.reset();
   try {
     if (!mWebSocket) return;
-    if (mWebSocket->GetState() == XWebSocketClient::ReadyState::Open) {
+    // The state the event was raised in: a server that accepts, sends and closes at once has
+    // the live client closed already, and what it sent before the close still counts.
+    if (raisedIn == XWebSocketClient::ReadyState::Open) {
       mWebSocketOpened = true;
       OnNetNotify(XNetRet::Connected, nullptr);
     } else {

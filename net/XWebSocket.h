@@ -34,7 +34,7 @@ class XWebSocket : public XNetSocket {
   void PumpWebSocketEvents();
 
  private:
-  void OnWebSocketConnect();
+  void OnWebSocketConnect(XWebSocketClient::ReadyState raisedIn);
   void OnWebSocketClose();
   void OnWebSocketError(const std::string& text);
   void OnWebSocketMessage(bool binary, const std::vector<uint8_t>& data);

@@ -29,6 +29,7 @@ std::deque<XWebSocketClient::Event> XWebSocketClient::TakeEvents() {
 }
 
 void XWebSocketClient::Raise(Event event) {
+  event.state = StateNow();
   std::lock_guard lock(mEventLock);
   mEvents.push_back(std::move(event));
 }
@@ -105,10 +106,14 @@ class Session final : public XWebSocketClient, public std::enable_shared_from_th
   static constexpr bool kTls = !std::is_same_v<typename WsStream::next_layer_type, beast::tcp_stream>;
 
  public:
-  explicit Session(XWebSocketUrl url) requires(!kTls)
-      : mUrl(std::move(url)), mResolver(XNetIo::Context()), mWs(XNetIo::Context()) {}
-  Session(XWebSocketUrl url, std::unique_ptr<asio::ssl::context> tls) requires(kTls)
-      : mUrl(std::move(url)), mTls(std::move(tls)), mResolver(XNetIo::Context()), mWs(XNetIo::Context(), *mTls) {}
+  Session(XWebSocketUrl url, uint64_t readMessageMax) requires(!kTls)
+      : mUrl(std::move(url)), mReadMessageMax(readMessageMax), mResolver(XNetIo::Context()), mWs(XNetIo::Context()) {}
+  Session(XWebSocketUrl url, uint64_t readMessageMax, std::unique_ptr<asio::ssl::context> tls) requires(kTls)
+      : mUrl(std::move(url)),
+        mReadMessageMax(readMessageMax),
+        mTls(std::move(tls)),
+        mResolver(XNetIo::Context()),
+        mWs(XNetIo::Context(), *mTls) {}
 
   void ConnectAsync() override {
     asio::post(XNetIo::Context(), [self = this->shared_from_this()] { self->Resolve(); });
@@ -125,11 +130,18 @@ class Session final : public XWebSocketClient, public std::enable_shared_from_th
   }
   ReadyState GetState() const override { return mState; }
 
+ protected:
+  ReadyState StateNow() const override { return mState; }
+
  private:
-  void Fail(const std::string& text) {
+  void Fail(const std::string& text, bool overLimit = false) {
     if (mState == ReadyState::Closed) return;
+    if (!text.empty()) {
+      Event error{Event::Kind::Error, false, {}, text};
+      error.overLimit = overLimit;
+      Raise(std::move(error));
+    }
     mState = ReadyState::Closed;
-    if (!text.empty()) Raise({Event::Kind::Error, false, {}, text});
     Raise({Event::Kind::Close, false, {}, {}});
     error_code ignored;
     beast::get_lowest_layer(mWs).socket().close(ignored);
@@ -171,6 +183,7 @@ class Session final : public XWebSocketClient, public std::enable_shared_from_th
 
   void Upgrade() {
     mWs.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+    mWs.read_message_max(mReadMessageMax);
     const bool defaultPort = mUrl.port == (mUrl.secure ? "443" : "80");
     std::string host = mUrl.host.find(':') != std::string::npos ? "[" + mUrl.host + "]" : mUrl.host;
     if (!defaultPort) host += ":" + mUrl.port;
@@ -187,6 +200,9 @@ class Session final : public XWebSocketClient, public std::enable_shared_from_th
   void Read() {
     mWs.async_read(mReadBuffer, [self = this->shared_from_this()](const error_code& ec, size_t) {
       if (ec) {
+        // A message past the read limit is no quiet close: it is told as such.
+        if (ec == websocket::error::message_too_big)
+          return self->Fail("message longer than " + std::to_string(self->mReadMessageMax) + " bytes", true);
         const bool quiet = ec == websocket::error::closed || ec == asio::error::operation_aborted || self->mCloseRequested;
         return self->Fail(quiet ? std::string() : ec.message());
       }
@@ -229,6 +245,7 @@ class Session final : public XWebSocketClient, public std::enable_shared_from_th
   }
 
   XWebSocketUrl mUrl;
+  uint64_t mReadMessageMax;
   std::unique_ptr<asio::ssl::context> mTls;  // outlives the stream that uses it
   tcp::resolver mResolver;
   WsStream mWs;
@@ -244,8 +261,8 @@ using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 }  // namespace
 
-std::shared_ptr<XWebSocketClient> XWebSocketClient::Create(const std::string& url) {
+std::shared_ptr<XWebSocketClient> XWebSocketClient::Create(const std::string& url, uint64_t readMessageMax) {
   XWebSocketUrl parsed = XWebSocketUrl::Parse(url);
-  if (parsed.secure) return std::make_shared<Session<TlsWs>>(std::move(parsed), NewTlsContext());
-  return std::make_shared<Session<PlainWs>>(std::move(parsed));
+  if (parsed.secure) return std::make_shared<Session<TlsWs>>(std::move(parsed), readMessageMax, NewTlsContext());
+  return std::make_shared<Session<PlainWs>>(std::move(parsed), readMessageMax);
 }

@@ -18,10 +18,15 @@ class XWebSocketClient {
     bool binary = false;
     std::vector<uint8_t> data;
     std::string text;
+    // The client's state when the event was raised (the live state may have moved on since).
+    ReadyState state = ReadyState::Connecting;
+    // An error event: a message longer than the read limit arrived (the connection then closes).
+    bool overLimit = false;
   };
 
+  // A message longer than `readMessageMax` bytes ends the connection with an over-limit error.
   // Throws std::invalid_argument for a URL that is not ws:// or wss://.
-  static std::shared_ptr<XWebSocketClient> Create(const std::string& url);
+  static std::shared_ptr<XWebSocketClient> Create(const std::string& url, uint64_t readMessageMax);
   virtual ~XWebSocketClient() = default;
 
   virtual void ConnectAsync() = 0;
@@ -33,7 +38,9 @@ class XWebSocketClient {
   std::deque<Event> TakeEvents();
 
  protected:
+  // Queues the event with the state it is raised in.
   void Raise(Event event);
+  virtual ReadyState StateNow() const = 0;
 
  private:
   std::mutex mEventLock;
