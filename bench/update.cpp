@@ -1,8 +1,11 @@
 // A boot update of 1,000 blocks of 10 KB from nginx on loopback: the block downloader on 5
-// threads (checks, block files, local index and events included) against the curl command-line
-// tool fetching the same ranges 5 at a time in the same run. Reports blocks per second, MB/s and
-// the ratio (ours / curl's). The benchmark sets the download loop's pause for itself: 1 ms, which
-// alone holds 5 threads below 5,000 blocks/s, and 0 ms, which leaves the store path's own cost.
+// threads (checks, durable block files, local index and events included) against the curl
+// command-line tool fetching the same ranges 5 at a time into /dev/null in the same run. Reports
+// blocks per second, MB/s and the ratio (ours / curl's) for each pause. The benchmark sets the
+// download loop's pause for itself: 1 ms, which alone holds 5 threads below 5,000 blocks/s (one
+// block per pause and request), and 0 ms, which leaves the fetch and store path's own cost. Every
+// block is on disk (its bytes and its name synced) before its index record is, as in the client,
+// so the disk's sync latency under the machine's other load shows in the figures.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -38,7 +41,7 @@ struct Setup {
   int64_t totalBytes = 0;
 };
 Setup gSetup;
-double gOursBest = 0, gCurlBest = 0;
+double gOursBest[2] = {0, 0}, gCurlBest = 0;  // by pause: 0 ms, 1 ms
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
   fs::create_directories(p.parent_path());
@@ -113,7 +116,8 @@ void BM_BootUpdateDownloader(benchmark::State& state) {
       return state.SkipWithError("download failed");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    if (state.range(0) == 1) gOursBest = std::max(gOursBest, kBlocks / seconds);
+    double& best = gOursBest[state.range(0) == 1 ? 1 : 0];
+    best = std::max(best, kBlocks / seconds);
   }
   state.counters["blocks_per_s"] = benchmark::Counter(kBlocks, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(gSetup.totalBytes) / 1e6,
@@ -185,9 +189,11 @@ int main(int argc, char** argv) {
   XHttpBase::SetDefaultConnectionLimit(kThreads);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gOursBest > 0 && gCurlBest > 0)
-    std::printf("best blocks/s: downloader (1 ms pause) %.0f, curl %.0f, ratio downloader/curl %.2f\n",
-                gOursBest, gCurlBest, gOursBest / gCurlBest);
+  if (gCurlBest > 0)
+    for (int pause : {1, 0})
+      if (gOursBest[pause] > 0)
+        std::printf("best blocks/s: downloader (%d ms pause) %.0f, curl %.0f, ratio downloader/curl %.2f\n", pause,
+                    gOursBest[pause], gCurlBest, gOursBest[pause] / gCurlBest);
   if (gSetup.manager) engine::DestroyImmediate(gSetup.manager);
   fs::remove_all(gSetup.dir);
   return 0;

@@ -212,7 +212,8 @@ bool XPakLocalIndexFile::AppendLocalPakIndexFile(const XPakIndex& index, const s
   return AppendLocalPakIndexBatch({AppendItem{&index, sBundleName}}).front();
 }
 
-std::vector<bool> XPakLocalIndexFile::AppendLocalPakIndexBatch(const std::vector<AppendItem>& items) {
+std::vector<bool> XPakLocalIndexFile::AppendLocalPakIndexBatch(const std::vector<AppendItem>& items,
+                                                               const std::function<bool()>& beforeLive) {
   std::lock_guard writer(mWriteLock);
   std::vector<bool> accepted(items.size(), false);
   // What each item changes, worked out on copies: the table changes only once the file holds it.
@@ -267,17 +268,25 @@ std::vector<bool> XPakLocalIndexFile::AppendLocalPakIndexBatch(const std::vector
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  // New slots lie past the counted ones: nothing reads them until the head counts them, so they
+  // are written and synced first, while `beforeLive` may still be making their files durable.
   bool grows = false;
   for (const Change& c : changes) {
+    if (!c.added) continue;
     WriteAt(fd, GetLocalIndexOffset(c.value.localIndexPos), SlotOf(c.value));
-    grows = grows || c.added;
+    grows = true;
   }
-  if (::fdatasync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
-  // The slots reach the disk before the head that counts them.
-  if (grows) {
-    WriteAt(fd, 0, HeadOf(head));
-    if (::fdatasync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
+  if (grows && ::fdatasync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
+  if (beforeLive && !beforeLive()) throw std::runtime_error("pakdex records not made live | " + mFilePath);
+  // Then what is read at once: the slots rewritten in place and the head that counts the new ones.
+  bool rewrites = false;
+  for (const Change& c : changes) {
+    if (c.added) continue;
+    WriteAt(fd, GetLocalIndexOffset(c.value.localIndexPos), SlotOf(c.value));
+    rewrites = true;
   }
+  if (grows) WriteAt(fd, 0, HeadOf(head));
+  if ((grows || rewrites) && ::fdatasync(fd) != 0) ThrowErrno("pakdex sync failed", mFilePath);
 
   std::lock_guard lock(mLock);
   for (Change& c : changes) {

@@ -19,8 +19,9 @@
 //
 // Durability: updating a record rewrites only its slot; a new record writes its slot, syncs,
 // then the head with the new count, so a crash in between leaves the old count. A batch of
-// records costs two syncs in all: every slot, one sync, the head, one sync. Creating the file
-// and every whole-file save go through a temporary file renamed over pakdex.smf.
+// records costs two syncs in all: the new slots, one sync, the rewritten slots and the head, one
+// sync. Creating the file and every whole-file save go through a temporary file renamed over
+// pakdex.smf.
 //
 // Locks: the table lock (GetLock, re-entrant, innermost) guards the table and the head fields and
 // is held only for work in memory, so a lookup never waits for a disk sync. Whoever reads or
@@ -28,6 +29,7 @@
 // syncs included; the table learns of an added record only once the file holds it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -91,10 +93,13 @@ class XPakLocalIndexFile : public XPakLocalIndexFileHead {
     const XPakIndex* index = nullptr;
     std::string bundleName;
   };
-  // Appends or updates several records with one sync of the slots and one of the head. The
-  // answer per item (false: name too long, that item skipped); file failures throw and leave the
-  // table unchanged.
-  std::vector<bool> AppendLocalPakIndexBatch(const std::vector<AppendItem>& items);
+  // Appends or updates several records with two syncs: the new slots (past the count), then the
+  // slots rewritten in place with the head that counts the new ones. `beforeLive`, when given,
+  // runs between the two (holding the writer lock) and must answer true for the records to be
+  // made live. The answer per item (false: name too long, that item skipped); file failures (and
+  // a false `beforeLive`) throw and leave the table unchanged.
+  std::vector<bool> AppendLocalPakIndexBatch(const std::vector<AppendItem>& items,
+                                             const std::function<bool()>& beforeLive = nullptr);
   bool DeleteFromLocalIndexFile(const std::vector<LocalPtr>& delList);
   int64_t GetLocalIndexOffset(int32_t pos) const;
   LocalTable& GetLocalIndexHashTable() { return mLocalIndexHashTable; }

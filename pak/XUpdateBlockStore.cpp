@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Blocks one thread may have handed over and not yet seen committed: a thread that downloads
-// faster than the disk syncs waits instead of piling up open files.
-constexpr int32_t kMaxPendingPerOwner = 2;
-
 std::atomic<uint32_t> gTmpCounter{0};
 
 std::string ErrnoText(const char* what) { return std::string(what) + " | " + std::strerror(errno); }
@@ -101,53 +97,69 @@ XUpdateBlockStore::XUpdateBlockStore(std::shared_ptr<XPakLocalIndexFile> localIn
 XUpdateBlockStore::~XUpdateBlockStore() {
   StopCommitThread();
   // Every thread waits for its own blocks before it leaves, so nothing should be left here.
-  for (Block& b : mQueue) {
-    if (b.fd >= 0) ::close(b.fd);
-    ::unlink(b.tmpPath.c_str());
-  }
+  for (Block& b : mWritten)
+    if (!b.tmpPath.empty()) ::unlink(b.tmpPath.c_str());
 }
 
-bool XUpdateBlockStore::Stage(const std::string& pakFolder, const std::string& bundleName,
-                              const XBytes& bytes, Block& block, std::string& error) {
+XUpdateBlockStore::Block XUpdateBlockStore::MakeBlock(const std::string& pakFolder, const std::string& bundleName,
+                                                      XBytes bytes) {
+  Block block;
   block.bundleName = bundleName;
   block.path = XFileUtil::PathConcat(pakFolder, bundleName);
+  block.size = static_cast<int64_t>(bytes.size());
+  block.bytes = std::move(bytes);
+  return block;
+}
+
+void XUpdateBlockStore::Write(Block& block) {
+  if (!block.tmpPath.empty() || !block.error.empty()) return;
   const std::string folder = FolderOf(block.path);
   block.syncFolders = {folder};
-  try {
-    // A folder made now is only found again after a crash once its parent's entry is on disk.
-    for (fs::path p = folder; !p.empty() && !fs::is_directory(p); p = p.parent_path()) {
-      block.syncFolders.push_back(p.parent_path().string());
-      if (p == p.parent_path()) break;
+  {
+    // Checked and made once per folder; a folder made now is only found again after a crash
+    // once its parents' entries are on disk, so every block in it syncs them too.
+    std::lock_guard lock(mFoldersMutex);
+    auto known = mFolders.find(folder);
+    if (known == mFolders.end()) {
+      std::vector<std::string> parents;
+      try {
+        for (fs::path p = folder; !p.empty() && !fs::is_directory(p); p = p.parent_path()) {
+          parents.push_back(p.parent_path().string());
+          if (p == p.parent_path()) break;
+        }
+        XFileUtil::DirectoryCreate(folder);
+      } catch (const std::exception& e) {
+        block.error = e.what();
+        return;
+      }
+      known = mFolders.emplace(folder, std::move(parents)).first;
     }
-    XFileUtil::DirectoryCreate(folder);
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
+    block.syncFolders.insert(block.syncFolders.end(), known->second.begin(), known->second.end());
   }
   // A fresh name each time (O_EXCL), so a file left by a killed run is never written into.
   int fd = -1;
+  std::string tmp;
   for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-    block.tmpPath =
-        block.path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(gTmpCounter.fetch_add(1));
-    fd = ::open(block.tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    tmp = block.path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(gTmpCounter.fetch_add(1));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    error = ErrnoText("create failed");
-    return false;
+    block.error = ErrnoText("create failed");
+    return;
   }
-  if (!WriteAll(fd, bytes)) {
-    error = ErrnoText("write failed");
-    ::close(fd);
-    ::unlink(block.tmpPath.c_str());
-    return false;
+  if (!WriteAll(fd, block.bytes)) {
+    block.error = ErrnoText("write failed");
+  } else if (::fdatasync(fd) != 0) {
+    block.error = ErrnoText("sync failed");
   }
-#ifdef SYNC_FILE_RANGE_WRITE
-  // Starts the write-back now, so the group's sync later mostly waits for work already done.
-  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-  block.fd = fd;
-  return true;
+  if (::close(fd) != 0 && block.error.empty()) block.error = ErrnoText("close failed");
+  if (!block.error.empty()) {
+    ::unlink(tmp.c_str());
+    return;
+  }
+  block.tmpPath = std::move(tmp);
+  XBytes().swap(block.bytes);  // on disk now
 }
 
 bool XUpdateBlockStore::StartCommitThread() {
@@ -160,63 +172,134 @@ bool XUpdateBlockStore::StartCommitThread() {
     XLog::LogWarning("block store | no commit thread | ", e.what());
     return false;
   }
+  try {
+    for (int32_t i = 0; i < kWriters; ++i) mWriters.emplace_back([this] { WriteLoop(); });
+  } catch (const std::exception& e) {
+    XLog::LogWarning("block store | writers ", mWriters.size(), " | ", e.what());
+  }
   return true;
 }
 
 void XUpdateBlockStore::StopCommitThread() {
   std::thread thread;
+  std::vector<std::thread> writers;
   {
     std::lock_guard lock(mMutex);
     mStopCommit = true;
     thread = std::move(mCommitThread);
+    writers = std::move(mWriters);
+    mWriters.clear();
   }
   mWork.notify_all();
+  mToWrite.notify_all();
+  for (auto& w : writers) w.join();
   if (thread.joinable()) thread.join();
+}
+
+void XUpdateBlockStore::WriteLoop() {
+  XGlobalization::FixThreadFloatParseDot();
+  std::unique_lock lock(mMutex);
+  while (true) {
+    mToWrite.wait(lock, [this] { return !mQueue.empty() || mStopCommit; });
+    if (mQueue.empty()) return;  // stopped with nothing left to write
+    Block block = std::move(mQueue.front());
+    mQueue.pop_front();
+    ++mWriting;
+    lock.unlock();
+    Write(block);
+    lock.lock();
+    --mWriting;
+    mWritten.push_back(std::move(block));
+    mWork.notify_one();
+  }
+}
+
+void XUpdateBlockStore::Release(const std::vector<Block>& group) {
+  for (const Block& b : group) {
+    auto it = mPending.find(b.owner);
+    if (it == mPending.end()) continue;
+    it->second.bytes -= b.size;
+    if (--it->second.count <= 0) mPending.erase(it);
+  }
 }
 
 void XUpdateBlockStore::CommitLoop() {
   XGlobalization::FixThreadFloatParseDot();
   std::unique_lock lock(mMutex);
   while (true) {
-    mWork.wait(lock, [this] { return (!mQueue.empty() && !mCommitting) || mStopCommit; });
+    // With writers only written blocks are committed; without, the handed-over ones too.
+    auto ready = [this] { return !mWritten.empty() || (mWriters.empty() && !mQueue.empty()); };
+    mWork.wait(lock, [&] { return (ready() && !mCommitting) || mStopCommit; });
     if (mCommitting) {  // a submitting thread commits (only while stopping): let it finish
       mDone.wait(lock, [this] { return !mCommitting; });
       continue;
     }
-    if (mQueue.empty()) return;  // stopped with nothing left
-    CommitQueue(lock);
+    if (!ready()) {
+      if (mQueue.empty() && mWriting == 0) return;  // stopped with nothing left
+      mWork.wait(lock, [this] { return !mWritten.empty() || (mQueue.empty() && mWriting == 0); });
+      continue;
+    }
+    mCommitting = true;
+    std::vector<Block> group = std::exchange(mWritten, {});
+    if (mWriters.empty())
+      while (!mQueue.empty()) {
+        group.push_back(std::move(mQueue.front()));
+        mQueue.pop_front();
+      }
+    lock.unlock();
+    Commit(group);
+    lock.lock();
+    Release(group);
+    mCommitting = false;
+    mDone.notify_all();
   }
 }
 
 void XUpdateBlockStore::CommitQueue(std::unique_lock<std::mutex>& lock) {
   mCommitting = true;
-  while (!mQueue.empty()) {
-    std::vector<Block> group = std::exchange(mQueue, {});
+  while (!mQueue.empty() || !mWritten.empty()) {
+    std::vector<Block> group = std::exchange(mWritten, {});
+    while (!mQueue.empty()) {
+      group.push_back(std::move(mQueue.front()));
+      mQueue.pop_front();
+    }
     lock.unlock();
     Commit(group);
     lock.lock();
-    for (const Block& b : group)
-      if (--mPending[b.owner] <= 0) mPending.erase(b.owner);
+    Release(group);
     mDone.notify_all();
   }
   mCommitting = false;
   mDone.notify_all();
 }
 
+bool XUpdateBlockStore::OwnerMayAdd(const void* owner) const {
+  const auto it = mPending.find(owner);
+  if (it == mPending.end()) return true;
+  // A block larger than the byte bound alone still goes (one at a time).
+  return it->second.count < kMaxPendingPerOwner &&
+         (it->second.bytes <= kMaxPendingBytesPerOwner || it->second.count <= 1);
+}
+
 void XUpdateBlockStore::Submit(Block block) {
   std::unique_lock lock(mMutex);
   const void* owner = block.owner;
-  ++mPending[owner];
+  Pending& p = mPending[owner];
+  ++p.count;
+  p.bytes += block.size;
   mQueue.push_back(std::move(block));
   if (mCommitThread.joinable()) {
-    mWork.notify_one();
+    if (mWriters.empty())
+      mWork.notify_one();
+    else
+      mToWrite.notify_one();
     // Only wait when this thread is too far ahead of the disk.
-    mDone.wait(lock, [&] { return PendingOf(owner) < kMaxPendingPerOwner; });
+    mDone.wait(lock, [&] { return OwnerMayAdd(owner); });
     return;
   }
   if (mCommitting) {
     // Whoever commits takes this block too.
-    mDone.wait(lock, [&] { return PendingOf(owner) < kMaxPendingPerOwner || !mCommitting; });
+    mDone.wait(lock, [&] { return OwnerMayAdd(owner) || !mCommitting; });
     return;
   }
   CommitQueue(lock);
@@ -224,47 +307,48 @@ void XUpdateBlockStore::Submit(Block block) {
 
 bool XUpdateBlockStore::WaitOwner(const void* owner) {
   std::unique_lock lock(mMutex);
-  if (PendingOf(owner) == 0) return false;
-  mDone.wait(lock, [&] { return PendingOf(owner) == 0; });
+  if (!mPending.count(owner)) return false;
+  mDone.wait(lock, [&] { return !mPending.count(owner); });
   return true;
-}
-
-int32_t XUpdateBlockStore::PendingOf(const void* owner) const {
-  const auto it = mPending.find(owner);
-  return it == mPending.end() ? 0 : it->second;
 }
 
 void XUpdateBlockStore::Commit(std::vector<Block>& group) {
   std::vector<std::string> errors(group.size());
-  // 1. The bytes, then the name.
+  // 1. The bytes (unless a writer wrote them), then the name.
   for (size_t i = 0; i < group.size(); ++i) {
     Block& b = group[i];
-    if (::fdatasync(b.fd) != 0) errors[i] = ErrnoText("sync failed");
-    if (::close(b.fd) != 0 && errors[i].empty()) errors[i] = ErrnoText("close failed");
-    b.fd = -1;
+    Write(b);
+    errors[i] = b.error;
     if (errors[i].empty() && ::rename(b.tmpPath.c_str(), b.path.c_str()) != 0)
       errors[i] = ErrnoText("rename failed");
     if (!errors[i].empty()) {
-      ::unlink(b.tmpPath.c_str());
+      if (!b.tmpPath.empty()) ::unlink(b.tmpPath.c_str());
       continue;
     }
-    try {
-      XFileUtil::FileDelete(b.path + ".meta", false);
-    } catch (const std::exception&) {  // a stale companion file changes nothing the index says
-    }
+    b.tmpPath.clear();
+    // A stale companion file changes nothing the index says; the name is the checked block's.
+    ::unlink((b.path + ".meta").c_str());
   }
-  // 2. The renames.
+  // 2. The renames' folders, synced on a helper while the index syncs its new slots; 3. the
+  // index records, made live only once the folders are synced.
   std::set<std::string> folders;
   for (size_t i = 0; i < group.size(); ++i)
     if (errors[i].empty()) folders.insert(group[i].syncFolders.begin(), group[i].syncFolders.end());
-  for (const std::string& folder : folders) {
-    if (SyncFolder(folder)) continue;
-    const std::string error = ErrnoText("folder sync failed");
-    for (size_t i = 0; i < group.size(); ++i)
-      for (const std::string& f : group[i].syncFolders)
-        if (f == folder && errors[i].empty()) errors[i] = error;
+  std::map<std::string, std::string> failedFolders;
+  auto syncFolders = [&folders, &failedFolders] {
+    for (const std::string& folder : folders)
+      if (!SyncFolder(folder)) failedFolders[folder] = ErrnoText("folder sync failed");
+  };
+  std::thread helper;
+  try {
+    helper = std::thread(syncFolders);
+  } catch (const std::exception&) {
+    syncFolders();  // no helper to be had: in turn
   }
-  // 3. The index records.
+  auto foldersSynced = [&] {
+    if (helper.joinable()) helper.join();
+    return failedFolders.empty();
+  };
   std::vector<XPakLocalIndexFile::AppendItem> items;
   std::vector<size_t> itemOf;
   for (size_t i = 0; i < group.size(); ++i) {
@@ -272,16 +356,21 @@ void XUpdateBlockStore::Commit(std::vector<Block>& group) {
     items.push_back({group[i].index.get(), group[i].bundleName});
     itemOf.push_back(i);
   }
-  if (!items.empty()) {
-    try {
+  try {
+    if (!items.empty()) {
       if (!mLocalIndex) throw std::runtime_error("no local index");
-      const std::vector<bool> accepted = mLocalIndex->AppendLocalPakIndexBatch(items);
+      const std::vector<bool> accepted = mLocalIndex->AppendLocalPakIndexBatch(items, foldersSynced);
       for (size_t k = 0; k < itemOf.size(); ++k)
         if (!accepted[k]) errors[itemOf[k]] = "local index append refused";
-    } catch (const std::exception& e) {
-      for (size_t i : itemOf) errors[i] = e.what();
     }
+  } catch (const std::exception& e) {
+    for (size_t i : itemOf) errors[i] = e.what();
   }
+  foldersSynced();
+  // A block in a folder that failed its sync says so.
+  for (size_t i = 0; i < group.size(); ++i)
+    for (const std::string& f : group[i].syncFolders)
+      if (auto it = failedFolders.find(f); it != failedFolders.end()) errors[i] = it->second;
   for (size_t i = 0; i < group.size(); ++i) {
     if (!group[i].done) continue;
     try {

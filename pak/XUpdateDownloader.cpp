@@ -110,6 +110,7 @@ void XUpdateDownThread::Join() {
 }
 
 bool XUpdateDownThread::SleepFrame(int32_t ms) {
+  if (ms <= 0) return downExit.load() != 1;  // no pause: only the exit check
   std::unique_lock lock(mWakeMutex);
   mWake.wait_for(lock, std::chrono::milliseconds(ms > 0 ? ms : 0), [this] { return downExit.load() == 1; });
   return downExit.load() != 1;
@@ -202,8 +203,7 @@ bool XUpdateDownThread::StoreBlock(const XBytes& bytes, const std::string& bundl
     return false;
   }
   // The new bytes replace the old file in one rename; the index learns of them only after.
-  XUpdateBlockStore::Block block;
-  if (!XUpdateBlockStore::Stage(mPakFolder, bundleName, bytes, block, error)) return false;
+  XUpdateBlockStore::Block block = XUpdateBlockStore::MakeBlock(mPakFolder, bundleName, bytes);
   IndexPtr index = std::move(downIndex);
   const std::string tip = BlockTip(*index);
   block.index = index;

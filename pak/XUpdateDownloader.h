@@ -10,9 +10,9 @@
 // Stopping only sets exit flags: each thread puts its own unfinished record back at the end of
 // its list and clears its own state; threads are joined by the main thread outside every lock.
 //
-// A checked block is staged by its thread and handed to the download's block store, which makes
-// the blocks of all threads durable in groups (XUpdateBlockStore); the thread goes on with its
-// next record meanwhile. The block's count, history entry and progress are reported once its
+// A checked block is handed to the download's block store, which writes and makes durable the
+// blocks of all threads in groups (XUpdateBlockStore); the thread goes on with its next record
+// meanwhile. The block's count, history entry and progress are reported once its
 // index record is on disk. A thread waits for its own handed-over blocks before it reports its
 // exit, so the last exit sees every count.
 // Lock order: the downloader lock (OwnerLock), then the event-queue lock; list, block-store and
@@ -101,7 +101,8 @@ class XUpdateDownThread {
   bool OnThreadError(const std::string& result);
   void OnStream(const std::string& url, int32_t webRet, const std::optional<XBytes>& bytes);
   void OnProgress(bool progressClear, int64_t progressBytes);
-  // Stages the block file and hands it to the block store; the error text when staging fails.
+  // Hands the block to the block store, which writes and records it; the error text when it
+  // cannot be handed over.
   bool StoreBlock(const XBytes& bytes, const std::string& bundleName, std::string& error);
   // The block store's answer for a handed-over block (any thread, no lock held).
   void OnBlockStored(const IndexPtr& index, const std::string& tip, const std::string& bundleName, bool ok,

@@ -118,6 +118,23 @@ TEST_F(LocalIndex, BatchWritesTheSameBytesAsOneAppendAfterAnother) {
   EXPECT_TRUE(found->IsSameBlock(Remote("abc.jet", 5)));
   EXPECT_EQ(found->localIndexPos, 1);
 
+  // Records not made live (their block files could not be made durable): the file still reads
+  // as before, the new slot past the count unseen and the old record not rewritten.
+  const Bytes before = ReadFile(Index());
+  const XPakIndex fresh = Remote("new.jet", 8), changed = Remote("old.jet", 9);
+  EXPECT_THROW(batch.AppendLocalPakIndexBatch({{&fresh, "new.jet"}, {&changed, "old.jet"}}, [] { return false; }),
+               std::exception);
+  const Bytes after = ReadFile(Index());
+  ASSERT_GE(after.size(), before.size());
+  EXPECT_EQ(Bytes(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size())), before);
+  XPakLocalIndexFile reread(Index());
+  ASSERT_TRUE(reread.ReadPakLocalIndexFile());
+  EXPECT_EQ(reread.indexCount, 3);
+  EXPECT_FALSE(reread.IsLocalPakIndexExist("new.jet"));
+  ASSERT_TRUE(reread.FindLocalPakIndex(Remote("old.jet", 0), found));
+  EXPECT_TRUE(found->IsSameBlock(Remote("old.jet", 3)));
+  EXPECT_FALSE(batch.IsLocalPakIndexExist("new.jet"));
+
   // A file that cannot be written leaves the table as the file is.
   fs::remove(Index());
   fs::create_directory(Index());

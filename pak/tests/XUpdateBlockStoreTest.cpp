@@ -18,7 +18,7 @@ namespace {
 
 class BlockStore : public ::testing::TestWithParam<bool> {};
 
-// With its commit thread, or with the submitting threads taking turns at committing.
+// With its writers and commit thread, or with the submitting threads taking turns at committing.
 TEST_P(BlockStore, BlocksOfManyThreadsAreStoredAndIndexedOnceAndEveryWaitEnds) {
   TempFolder dir;
   const std::string pak = dir / "upd/pak/";
@@ -43,9 +43,7 @@ TEST_P(BlockStore, BlocksOfManyThreadsAreStoredAndIndexedOnceAndEveryWaitEnds) {
         record->SetHashName(name);
         record->blockMd5Bytes[0] = static_cast<uint8_t>(i);
         const Bytes bytes = BundleBytes(300 + i, static_cast<unsigned>(t * 100 + i));
-        XUpdateBlockStore::Block block;
-        std::string error;
-        ASSERT_TRUE(XUpdateBlockStore::Stage(pak, name, bytes, block, error)) << error;
+        XUpdateBlockStore::Block block = XUpdateBlockStore::MakeBlock(pak, name, bytes);
         block.index = record;
         block.owner = reinterpret_cast<const void*>(static_cast<uintptr_t>(t + 1));  // one owner per thread
         block.done = [&, name, bytes](bool ok, const std::string& e) {

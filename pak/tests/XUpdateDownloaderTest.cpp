@@ -161,17 +161,25 @@ TEST_F(Download, PauseMidwayAndResumeWritesEveryBlockOnce) {
     std::lock_guard lock(m);
     ++writes[*name];
   });
+  auto written = [&] {
+    std::lock_guard lock(m);
+    return writes.size();
+  };
   server.delay = 10ms;
   XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
   ASSERT_TRUE(FramesUntil([&] { return !Written().empty(); }));
   XUpdateManager::UpdateDownPause(true);
-  std::this_thread::sleep_for(60ms);  // requests under way complete
-  Frames(2);
-  const size_t held = Written().size();
+  // The requests under way complete and their blocks are stored; then nothing moves. (A thread
+  // past its pause check when the pause came makes that pass's request first.)
+  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(FramesUntil([&] { return XUpdateManager::UpdateLoadingList->Count() == 0; }));
+  const int asked = server.syncRequests.load();
+  ASSERT_TRUE(FramesUntil([&] { return written() == static_cast<size_t>(asked); }));
   std::this_thread::sleep_for(60ms);
   Frames(2);
-  EXPECT_EQ(Written().size(), held);
-  EXPECT_LT(held, 10u);
+  EXPECT_EQ(server.syncRequests.load(), asked);
+  EXPECT_EQ(written(), static_cast<size_t>(asked));
+  EXPECT_LT(asked, 10);
   XUpdateManager::UpdateDownPause(false);
   ASSERT_TRUE(UntilFinal());
   EXPECT_EQ(Events().back().ret, 0);
