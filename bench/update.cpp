@@ -20,6 +20,7 @@
 #include "core/thread/XThreadManager.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "foundation/XPathGuard.h"
 #include "net/XWebManager.h"
 #include "net/tests/HttpServers.h"
 #include "pak/XPakFile.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
   BuildPak(nginx.Dir() / "html", kBlocks, 1);
   engine::World world;
   gSetup.world = &world;
+  // The update folders are written only below the writable folders, as in the client.
+  XPathGuard::SetAllowedRoots({gSetup.dir.string()});
   XEngineVarient::SetResMode(XResMode::Pak);
   XEngineVarient::SetAppPakPath((gSetup.dir / "app/pak/").string());
   XEngineVarient::SetAppUpdateAssetPath((gSetup.dir / "upd/").string());
