@@ -1,5 +1,10 @@
 #include "bindings/ZipHeadWraps.h"
 
+#include <map>
+#include <stdexcept>
+
+#include "bindings/CoreWraps.h"
+
 #include "core/script/ScriptClass.h"
 #include "core/script/SystemDelegates.h"
 #include "core/thread/XThreadEvent.h"
@@ -115,6 +120,73 @@ Names WaitDownKeys(M* m) {
 }
 std::vector<std::string> NullUrlKeyList(M* m) { return m->headLocals_NullUrlKeyList; }
 
+// The cache's own tables as the scripts see them: the keys they hold. Scripts replace the key list
+// and may empty the others; a table a script could fill with requests or components of its own
+// making would bypass the cache's checks (and its queues are shared with the workers).
+[[noreturn]] void OnlyEmptied(const char* name) {
+  throw std::runtime_error(std::string("XLocalAssetManager.") + name + " can only be emptied by scripts");
+}
+void SetWaitDownKeys(M* m, const std::optional<Names>& keys) {
+  if (keys && !keys->empty()) OnlyEmptied("headLocal_waitDownLoaders");
+  m->headLocal_waitDownLoaders.clear();
+}
+void SetNullUrlKeyList(M* m, const std::optional<Names>& keys) {
+  m->headLocals_NullUrlKeyList = keys.value_or(Names{});
+}
+std::optional<Names> QueueKeys(const std::unique_ptr<XLocalHeadQueue>& queue) {
+  if (!queue) return std::nullopt;
+  return queue->Keys();
+}
+void ClearQueue(const std::unique_ptr<XLocalHeadQueue>& queue, const std::optional<Names>& keys,
+                const char* name) {
+  if (keys && !keys->empty()) OnlyEmptied(name);
+  if (queue) queue->Clear();
+}
+std::optional<Names> WaitDownQueue(M* m) { return QueueKeys(m->headLocal_waitDownQueue); }
+void SetWaitDownQueue(M* m, const std::optional<Names>& keys) {
+  ClearQueue(m->headLocal_waitDownQueue, keys, "headLocal_waitDownQueue");
+}
+std::optional<Names> WaitUpQueue(M* m) { return QueueKeys(m->headLocal_waitUpQueue); }
+void SetWaitUpQueue(M* m, const std::optional<Names>& keys) {
+  ClearQueue(m->headLocal_waitUpQueue, keys, "headLocal_waitUpQueue");
+}
+Names NullUrlDicKeys(M* m) {
+  Names keys;
+  for (const auto& [key, agents] : m->headLocals_NullUrlDic) keys.push_back(key);
+  return keys;
+}
+void SetNullUrlDic(M* m, const std::optional<Names>& keys) {
+  if (keys && !keys->empty()) OnlyEmptied("headLocals_NullUrlDic");
+  m->headLocals_NullUrlDic.clear();
+}
+
+// The upload receiver: the script's callback as the native one, set under the cache's lock (the
+// workers read it when they post). The scripts' own callback object is kept for the getter.
+std::map<std::weak_ptr<XThreadObj>, OpRetDelegate::OpCallback::Ptr, std::owner_less<>>& UpEndCallbacks() {
+  static std::map<std::weak_ptr<XThreadObj>, OpRetDelegate::OpCallback::Ptr, std::owner_less<>> callbacks;
+  return callbacks;
+}
+OpRetDelegate::OpCallback::Ptr GetUpEnd(M* m) {
+  auto it = UpEndCallbacks().find(m->weak_from_this());
+  return it == UpEndCallbacks().end() ? nullptr : it->second;
+}
+void SetUpEnd(M* m, script::Callback<OpRetDelegate::OpCallback> cb) {
+  std::erase_if(UpEndCallbacks(), [](const auto& entry) { return entry.first.expired(); });
+  XOpRet::OpCallback native;
+  if (cb)
+    native = [cb](int32_t ret, const std::string& result, float rate, const std::string& target) {
+      (*cb)(ret, result, rate, target);
+    };
+  {
+    std::lock_guard lock(m->OwnerLock());
+    m->upEndCsFunc = std::move(native);
+  }
+  if (cb)
+    UpEndCallbacks()[m->weak_from_this()] = cb;
+  else
+    UpEndCallbacks().erase(m->weak_from_this());
+}
+
 // ---- XUIImgHeadLocal: the key, address and time stamp live in the component's cache face.
 std::string GetKey(H* h) { return h->agentKey; }
 void SetKey(H* h, const std::string& v) { h->agentKey = v; }
@@ -215,8 +287,12 @@ void Wrap_XLocalAssetManager(script::Registrar& r) {
       .Var<&M::threadMgrPause>("threadMgrPause")
       // the queues and dictionaries are the cache's own and guarded by its locks: scripts read
       // their keys, never replace them
-      .ReadOnly<&WaitDownKeys>("headLocal_waitDownLoaders")
-      .ReadOnly<&NullUrlKeyList>("headLocals_NullUrlKeyList")
+      .Var<&GetUpEnd, &SetUpEnd>("upEndCsFunc")
+      .Var<&WaitDownKeys, &SetWaitDownKeys>("headLocal_waitDownLoaders")
+      .Var<&WaitDownQueue, &SetWaitDownQueue>("headLocal_waitDownQueue")
+      .Var<&WaitUpQueue, &SetWaitUpQueue>("headLocal_waitUpQueue")
+      .Var<&NullUrlDicKeys, &SetNullUrlDic>("headLocals_NullUrlDic")
+      .Var<&NullUrlKeyList, &SetNullUrlKeyList>("headLocals_NullUrlKeyList")
       .End();
 }
 

@@ -63,6 +63,16 @@ void XLocalHeadQueue::Clear() {
   mHeld.clear();
 }
 
+std::vector<std::string> XLocalHeadQueue::Keys() {
+  std::lock_guard lock(mLock);
+  std::vector<std::pair<int32_t, std::string>> queued;
+  for (const auto& [node, loader] : mHeld) queued.emplace_back(node->QueueIndex(), loader->dataKey);
+  std::sort(queued.begin(), queued.end());
+  std::vector<std::string> keys;
+  for (auto& [index, key] : queued) keys.push_back(std::move(key));
+  return keys;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Workers
 

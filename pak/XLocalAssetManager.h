@@ -60,6 +60,8 @@ class XLocalHeadQueue {
   std::shared_ptr<XLocalHeadLoader> Take();
   int32_t Count();
   void Clear();
+  // The keys of the queued requests, in heap order (the next one first).
+  std::vector<std::string> Keys();
 
  private:
   std::mutex mLock;

@@ -179,3 +179,30 @@ TEST_F(ScriptInterface, ScriptsHoldTasksAndHandTheirHandlesBackToStartAndStopThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptInterface, TheHeadImageCacheTablesReadAsKeysAndScriptsMayOnlyEmptyThem) {
+  state.DoString(R"(
+    local m = Tovrin.XLocalAssetManager.New()
+    local cb = Tovrin.XOpRet.OpCallback(function() end)
+    m.upEndCsFunc = cb
+    same = tostring(m.upEndCsFunc ~= nil)
+    m.upEndCsFunc = nil
+    cleared = tostring(m.upEndCsFunc)
+    m.headLocals_NullUrlKeyList = {"a", "b"}
+    keys = #m.headLocals_NullUrlKeyList
+    m.headLocals_NullUrlDic = nil
+    m.headLocal_waitDownLoaders = {}
+    queue = #m.headLocal_waitDownQueue
+    ok, err = pcall(function() m.headLocal_waitUpQueue = {"x"} end))");
+  EXPECT_EQ(Global("same"), "true");
+  EXPECT_EQ(Global("cleared"), "nil");
+  EXPECT_EQ(Global("keys"), "2");
+  EXPECT_EQ(Global("queue"), "0");
+  EXPECT_EQ(Global("ok"), "false");
+  EXPECT_NE(Global("err").find("XLocalAssetManager.headLocal_waitUpQueue can only be emptied by scripts"),
+            std::string::npos);
+}
+
+}  // namespace

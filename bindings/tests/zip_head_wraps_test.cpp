@@ -59,21 +59,14 @@ const Listed kListed[] = {
     {"XUIImgHeadLocal", "r", "rawImgCS"},
 };
 
-// Listed but not offered: a native callback, the request queues and the component dictionary
-// have no script form; the component has no such members.
+// Listed for the head-image component (its own Part's list) but not offered: the component has no
+// such members.
 const std::set<std::string> kNotOffered = {
-    "XLocalAssetManager.upEndCsFunc",
-    "XLocalAssetManager.headLocal_waitDownQueue",
-    "XLocalAssetManager.headLocal_waitUpQueue",
-    "XLocalAssetManager.headLocals_NullUrlDic",
     "XUIImgHeadLocal.ResetValue",
     "XUIImgHeadLocal.SetRectMask",
     "XUIImgHeadLocal.anchMin",
     "XUIImgHeadLocal.anchMax",
 };
-// Listed as writable, offered read-only: the cache's own lists, guarded by its locks.
-const std::set<std::string> kReadOnlyHere = {"XLocalAssetManager.headLocal_waitDownLoaders",
-                                             "XLocalAssetManager.headLocals_NullUrlKeyList"};
 struct ZipHeadWraps : wrapstest::ScriptWrapsFixture {
   ZipHeadWraps() : ScriptWrapsFixture("zipheadwraps") { fs::create_directories(base / "root/in/sub"); }
 };
@@ -84,9 +77,7 @@ TEST_F(ZipHeadWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     for (const std::string& name : Words(l.names)) {
       std::string key = std::string(l.cls) + "." + name;
       if (kNotOffered.count(key)) continue;
-      std::string as = l.as;
-      if (kReadOnlyHere.count(key)) as.pop_back();
-      expected[l.cls][name] = as;
+      expected[l.cls][name] = l.as;
     }
   }
   for (const auto& [cls, names] : expected) {
