@@ -1,11 +1,14 @@
 #include "app/ZelmoraBoot.h"
 
+#include <filesystem>
+
 #include "ai/XAIComponentTypes.h"
 #include "ai/XPathGridThread.h"
 #include "bindings/DelegateFactory.h"
 #include "bindings/LuaBinder.h"
 #include "core/script/XLuaLoader.h"
 
+#include "core/XAppFile.h"
 #include "core/XAudioManager.h"
 #include "core/XDebugManager.h"
 #include "core/XEngine.h"
@@ -31,6 +34,7 @@
 #include "res/XResBundleTypes.h"
 #include "res/XResourceInterface.h"
 #include "res/XResourceManager.h"
+#include "res/XResourceUtility.h"
 #include "res/XSceneManager.h"
 #include "res/XTexxMetaUtility.h"
 #include "ui/XUICanvasRoot.h"
@@ -97,16 +101,37 @@ ZelmoraBootPlan MakePlan() {
   return plan;
 }
 
-// Until bundles are built, a Lua bundle's chunk is its source file below the text-asset folder:
-// the asset name without ".bytes" in the folder of the chunk name.
+// The demo's scripts are still plain files below the data folder: a chunk that no Lua bundle
+// holds is read from there (the asset name without ".bytes" in the folder of the chunk name).
+std::shared_ptr<engine::TextAsset> ReadPlainChunk(const std::string& fileName, const std::string& assetName) {
+  namespace fs = std::filesystem;
+  std::string file = assetName.size() > 6 ? assetName.substr(0, assetName.size() - 6) : assetName;
+  const size_t slash = fileName.find_last_of('/');
+  if (slash != std::string::npos) file = fileName.substr(0, slash + 1) + file;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(engine::Application::dataPath(), ec);
+  if (ec || file.empty()) return nullptr;
+  const fs::path path = fs::weakly_canonical(root / fs::path(file).relative_path(), ec);
+  const fs::path rel = path.lexically_relative(root);
+  if (ec || rel.empty() || *rel.begin() == "..") return nullptr;
+  auto bytes = XAppFile::LoadBytesFile(path.string(), -1);
+  if (!bytes) return nullptr;
+  return engine::TextAsset::Create(path.filename().string(), std::move(*bytes));
+}
+
 std::shared_ptr<engine::TextAsset> FindLuaChunk(const std::string& bundleName, const std::string& fileName,
                                                 const std::string& assetName, const std::string& tag) {
-  auto asset = XResourceInterface::FindTextAsset(bundleName, fileName, assetName, tag);
-  if (asset) return asset;
-  std::string file = assetName.size() > 6 ? assetName.substr(0, assetName.size() - 6) : assetName;
-  size_t slash = fileName.find_last_of('/');
-  if (slash != std::string::npos) file = fileName.substr(0, slash + 1) + file;
-  return XResourceInterface::FindTextAsset(bundleName, fileName, file, tag);
+  if (auto asset = XResourceInterface::FindTextAsset(bundleName, fileName, assetName, tag)) return asset;
+  return ReadPlainChunk(fileName, assetName);
+}
+
+void SaveUpdateHistory(XUpdateHistory kind, const std::optional<std::string>& name, bool reset) {
+  const std::string bundle = name.value_or("");
+  switch (kind) {
+    case XUpdateHistory::BootUpdate: return XResourceUtility::SaveBootUpdateHistory(bundle, reset);
+    case XUpdateHistory::SilentUpdate: return XResourceUtility::SaveSilentUpdateList(bundle, reset);
+    case XUpdateHistory::BundleRequest: return XResourceUtility::SaveBundleRequestList(bundle, reset);
+  }
 }
 
 engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
@@ -127,9 +152,9 @@ void Install() {
   XWxMini::InstallCoreHooks();
   // Before the first scene: the engine's own usage reporting goes off.
   XMotorAnalytics::OnBeforeSceneLoad();
-  XResourceInterface::SetTextAssetRoot(engine::Application::dataPath());
   XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
   XResBundleTypes::Register();
+  XUpdateManager::SetHistoryHook(&SaveUpdateHistory);
   XLuaManager::SetBindHook([](script::State& state) {
     LuaBinder::Bind(state);
     DelegateFactory::Init();

@@ -138,6 +138,9 @@ class XFileUtil {
   // ---- Whole-file text and bytes ----
   static bool FileWriteText(const std::string& filepath, std::string_view contents, bool bBom);
   static bool FileAppendText(const std::string& filepath, std::string_view contents, bool bBom);
+  // Appends contents as UTF-16 little-endian text, with its byte-order mark when the file is new
+  // or empty.
+  static bool FileAppendUnicode(const std::string& filepath, std::string_view contents);
   static bool FileWriteUnicode(const std::string& filepath, std::string_view contents);
   static bool FileWriteBytes(const std::string& filepath, std::span<const uint8_t> bytes);
   // UTF-8, or UTF-16 / UTF-32 when a byte-order mark says so; "" for a missing file or one longer

@@ -301,6 +301,25 @@ bool XFileUtil::FileWriteUnicode(const std::string& filepath, std::string_view c
   return false;
 }
 
+bool XFileUtil::FileAppendUnicode(const std::string& filepath, std::string_view contents) {
+  try {
+    DirectoryCreate(FolderOf(filepath));
+    const int fd = ::open(filepath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error(ErrnoText());
+    struct stat st {};
+    const bool fresh = ::fstat(fd, &st) == 0 && st.st_size == 0;
+    std::string data = EncodeUtf16LE(contents);
+    const bool ok = WriteAll(fd, fresh ? std::string_view(data) : std::string_view(data).substr(2));
+    const std::string error = ok ? std::string() : ErrnoText();
+    ::close(fd);
+    if (ok) return true;
+    XLog::LogError("FileAppendUnicode ", error, " | ", filepath);
+  } catch (const std::exception& e) {
+    XLog::LogError("FileAppendUnicode ", e.what(), " | ", filepath);
+  }
+  return false;
+}
+
 bool XFileUtil::FileWriteBytes(const std::string& filepath, std::span<const uint8_t> bytes) {
   try {
     DirectoryCreate(FolderOf(filepath));

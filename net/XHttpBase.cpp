@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/XAppFile.h"
 #include "core/XEngineVarient.h"
 #include "foundation/XEngineConst.h"
 #include "foundation/XFileUtil.h"
@@ -146,25 +147,7 @@ bool ReadLocal(const std::string& url, XBytes& bytes, std::string& error) {
 }  // namespace
 
 std::optional<XBytes> XHttpBase::LoadBytesFile(const std::string& filePath) {
-  XBytes bytes;
-  std::string error;
-  if (filePath.rfind(XEngineConst::XAndroidApkKeyHead, 0) != 0) {
-    if (!XFileUtil::FileExists(filePath)) {
-      XLog::LogError("file lost in app |", filePath);
-      return std::nullopt;
-    }
-    const int64_t size = XFileUtil::GetFileSize(filePath);
-    const int64_t limit = XFileUtil::XFILE_READ_BYTES_LIMIT.load();
-    if (limit > 0 && size > limit) {
-      XLog::LogError("read file length limit | ", size);
-      return std::nullopt;
-    }
-  }
-  if (!ReadLocal(filePath, bytes, error)) {
-    XLog::LogError(error);
-    return std::nullopt;
-  }
-  return bytes;
+  return XAppFile::LoadBytesFile(filePath, -1);
 }
 
 namespace {

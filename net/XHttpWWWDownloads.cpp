@@ -1,5 +1,6 @@
 // Content downloads of the loader: whole files and byte ranges, as per-frame tasks and blocking.
 #include "engine/AssetBundle.h"
+#include "engine/DownloadHandlerAssetBundle.h"
 #include "foundation/XFileUtil.h"
 #include "net/XHttpCurl.h"
 #include "net/XHttpWWW.h"
@@ -62,8 +63,14 @@ engine::Task XHttpWWW::CoHttpDownBundle(Self self, std::string url, std::string 
   }
   std::string error;
   if (!IsWebRequestError(*request)) {
+    // The engine's bundle handler makes the bundle from the body on a loader worker; the bundle
+    // object is made on the main thread in a later frame.
+    engine::DownloadHandlerAssetBundle handler(request->url, 0);
+    handler.CompleteContent(request->data());
+    co_await *handler.request();
     if (rate) rate(false, request->downloadedBytes(), 0, request->downloadProgress());
-    if (auto bundle = engine::AssetBundle::LoadFromMemory(request->data())) {
+    if (auto bundle = handler.assetBundle()) {
+      handler.Dispose();
       if (cb) cb(url, 0, bundleName, bundle);
       co_return;
     }

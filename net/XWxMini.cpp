@@ -9,6 +9,7 @@
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
 #include "foundation/XString.h"
+#include "net/XWebManager.h"
 #include "platform/MiniGamePlatform.h"
 
 namespace {
@@ -142,6 +143,20 @@ std::shared_ptr<XWxMiniAudioContext> XWxMiniAudioUnit::FindExistAudio(const std:
 }
 
 // ---- clipboard, stored settings, touches
+
+int32_t XWxMiniBundle::LoadXBundleAsync(const std::string& bundleUrl, const std::string& bundleName,
+                                        const std::optional<std::string>& tips, int32_t retryMax,
+                                        XHttpDelegate::OnHttpDownBundle callback) {
+  (void)tips;
+  if (bundleUrl.empty()) return -1;
+  XWebManager::HttpDownBundle(bundleUrl, bundleName, bundleName, retryMax, std::move(callback), nullptr);
+  return 0;
+}
+
+void XWxMiniBundle::UnloadXBundle(const std::shared_ptr<engine::AssetBundle>& bundle,
+                                  bool unloadAllLoadedObjects) {
+  if (bundle && !bundle->IsDestroyed()) bundle->Unload(unloadAllLoadedObjects);
+}
 
 void XWxMiniClipboard::GetClipboard(const OnClipboardGet& callback) {
   if (callback) callback(engine::GUIUtility::systemCopyBuffer());

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "core/XAudioBase.h"
+#include "engine/AssetBundle.h"
 #include "engine/Input.h"
+#include "net/XHttpBase.h"
 
 namespace engine {
 class Material;
@@ -115,6 +117,19 @@ class XWxMiniAudioUnit : public XAudioBase {
   using XAudioBase::CreateAudio;
   bool CreateAudio(const std::string& name, int presetCount, bool bLoop);
   std::shared_ptr<XWxMiniAudioContext> FindExistAudio(const std::string& name) const;
+};
+
+// Bundle loading of the web build: downloads through the HTTP layer, unloads through the engine.
+class XWxMiniBundle {
+ public:
+  // -1 for an empty URL (nothing starts); otherwise starts XWebManager::HttpDownBundle with the
+  // bundle name as name and label, retryMax and the callback, without a rate callback, and gives
+  // 0. The result arrives through the callback.
+  static int32_t LoadXBundleAsync(const std::string& bundleUrl, const std::string& bundleName,
+                                  const std::optional<std::string>& tips, int32_t retryMax,
+                                  XHttpDelegate::OnHttpDownBundle callback);
+  // Unloads a present bundle, with or without the objects loaded from it.
+  static void UnloadXBundle(const std::shared_ptr<engine::AssetBundle>& bundle, bool unloadAllLoadedObjects);
 };
 
 class XWxMiniClipboard {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/XAppFile.h"
 #include "engine/Texture2D.h"
 #include "foundation/XFileUtil.h"
 #include "foundation/XLog.h"
@@ -41,35 +42,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     start = end + 1;
   }
   return lines;
-}
-
-// The engine's file-to-texture load: a 1 x 1 texture named after the file, sized by decoding.
-std::shared_ptr<engine::Texture2D> LoadFileToTexture2D(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in.is_open()) {
-    error = "cannot open file";
-    return nullptr;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > XFileUtil::XFILE_READ_BYTES_LIMIT.load()) {
-    error = "read file length limit | " + std::to_string(size);
-    return nullptr;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  const std::string ext = fs::path(path).extension().string();
-  const bool jpeg = ext == ".jpg" || ext == ".jpeg";
-  auto tex = engine::Texture2D::Create(
-      1, 1, jpeg ? engine::TextureFormat::RGB24 : engine::TextureFormat::ARGB32, false);
-  tex->set_name(fs::path(path).filename().string());
-  if (!in || !tex->LoadImage(bytes)) {
-    XLog::LogError("LoadFileTo Texture2D failed | ", "image bytes do not decode");
-    engine::DestroyImmediate(tex.get());
-    error = "image bytes do not decode";
-    return nullptr;
-  }
-  return tex;
 }
 
 }  // namespace
@@ -134,9 +106,8 @@ std::shared_ptr<engine::Texture2D> XLocalHeadLine::GetHeadTex2D() {
   if (headTex2D && !headTex2D->IsDestroyed()) return headTex2D;
   headTex2D.reset();
   if (headPath.empty()) return nullptr;
-  std::string error;
-  headTex2D = LoadFileToTexture2D(headPath, error);
-  if (!headTex2D) XLog::LogError("Load HeadTexFromLocal failed | ", error, " | ", headPath);
+  headTex2D = XAppFile::LoadFileToTexture2D(headPath, -1);
+  if (!headTex2D) XLog::LogError("Load HeadTexFromLocal failed | ", "no texture", " | ", headPath);
   return headTex2D;
 }
 

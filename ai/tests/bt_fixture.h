@@ -1,7 +1,8 @@
 #pragma once
 // Shared ground of the behaviour-tree tests: a world on a manual clock, a script state with an
 // agent table whose functions record their calls, configurations written as JSON text assets
-// into a folder the resource interface serves, and trees built straight from configuration text.
+// of the behaviour-tree bundle that the resource manager loads (the Res mode, from a folder of
+// bundle files), and trees built straight from configuration text.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,11 +23,18 @@
 #include "ai/XBehavTreeConfigJson.h"
 #include "ai/XBehavTreeLuaTable.h"
 #include "ai/XBehavTreeMeta.h"
+#include "core/XEngineVarient.h"
 #include "core/script/ScriptState.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/bundle/JetWriter.h"
+#include "foundation/XEngineConst.h"
 #include "foundation/XJsonUtil.h"
+#include "res/XResClearMode.h"
+#include "res/XResource.h"
 #include "res/XResourceInterface.h"
+#include "res/XResourceManager.h"
 
 namespace bt_test {
 
@@ -60,7 +69,12 @@ class BehavTreeWorld : public ::testing::Test {
   BehavTreeWorld()
       : assets(std::filesystem::temp_directory_path() / ("bt_assets_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(assets);
-    XResourceInterface::SetTextAssetRoot(assets.string());
+    savedMode = XEngineVarient::GetResMode();
+    savedPakPath = XEngineVarient::AppPakPath();
+    XEngineVarient::SetResMode(XResMode::Res);
+    XEngineVarient::SetAppPakPath(assets.string() + "/");
+    resRoot = engine::GameObject::Create("Zelmora");
+    resources = resRoot->AddComponent<XResourceManager>();
     // The agent table: `calls` journals every call; `results[name]` is what a function answers.
     state.DoString(R"lua(
       calls = {}
@@ -83,7 +97,9 @@ class BehavTreeWorld : public ::testing::Test {
     meta->InitBTLuaTable(Table("agent"));
   }
   ~BehavTreeWorld() override {
-    XResourceInterface::SetTextAssetRoot("");
+    engine::DestroyImmediate(resRoot);
+    XEngineVarient::SetResMode(savedMode);
+    XEngineVarient::SetAppPakPath(savedPakPath);
     std::filesystem::remove_all(assets);
   }
 
@@ -117,16 +133,30 @@ class BehavTreeWorld : public ::testing::Test {
   T* NodeOf(const std::shared_ptr<XBehavTree>& tree, int32_t id) {
     return dynamic_cast<T*>(tree->FindBehavTreeNode(id));
   }
+  // Adds (or replaces) a text asset of the behaviour-tree bundle and writes the bundle again; a
+  // loaded copy is cleared so the next find reads the new one.
   void WriteAsset(const std::string& file, const std::string& text) {
-    std::filesystem::path path = assets / file;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    written[file] = text;
+    const std::string bundle = XEngineConst::BundleName_XBehavTree + XEngineConst::XBundleExt;
+    engine::jet::Writer writer(bundle);
+    for (const auto& [name, body] : written)
+      writer.AddText("assets/res/behavtree/" + name, {body.begin(), body.end()});
+    const auto bytes = writer.Finish();
+    std::ofstream(assets / bundle, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (auto loaded = resources->FindBundleLoaded(bundle))
+      loaded->ClearCheckResource(static_cast<int32_t>(XResClearMode::ForceClear), true);
   }
 
   engine::World world;
   script::State state;
   std::filesystem::path assets;
   std::shared_ptr<XBehavTreeMeta> meta;
+  std::map<std::string, std::string> written;
+  engine::GameObject* resRoot = nullptr;
+  XResourceManager* resources = nullptr;
+  XResMode savedMode = XResMode::Undefined;
+  XPathText savedPakPath;
 };
 
 }  // namespace bt_test
