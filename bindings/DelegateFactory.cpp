@@ -7,6 +7,8 @@
 #include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
 #include "res/XImageCompress.h"
+#include "res/XResourceGroup.h"
+#include "res/XResourceLoader.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -92,6 +94,9 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<bindings::LauncherDelegate::ZelmoraOnFocus>("Tovrin.ZelmoraLauncher.ZelmoraOnFocus"),
       RowOf<bindings::LauncherDelegate::ZelmoraPause>("Tovrin.ZelmoraLauncher.ZelmoraPause"),
       RowOf<bindings::ZipDelegate::ZipFileOnUpdate>("Tovrin.XZipLib.ZipFileOnUpdate"),
+      RowOf<XResourceLoader::ResLoaderCallback>("Tovrin.XResourceLoader.ResLoaderCallback"),
+      RowOf<XResourceLoader::ResReloadCallback>("Tovrin.XResourceLoader.ResReloadCallback"),
+      RowOf<XResourceGroup::ClearGroupCallback>("Tovrin.XResourceGroup.ClearGroupCallback"),
       RowOf<XImageCompress::ImageCompressOnAwake>("Tovrin.XImageCompress.ImageCompressOnAwake"),
   };
   return rows;

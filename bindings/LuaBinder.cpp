@@ -15,8 +15,11 @@
 #include "bindings/PlatformWraps.h"
 #include "bindings/ZipHeadWraps.h"
 #include "bindings/ResWraps.h"
+#include "bindings/ResourceWraps.h"
 #include "core/XDebugManager.h"
 #include "res/XImageCompress.h"
+#include "res/XResourceGroup.h"
+#include "res/XResourceLoader.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -115,7 +118,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_Engine_Texture2Ds", &DelegateCtor<PlatformDelegate::Action_Texture2Ds>}}},
       {27, "Collections", 26, {}, {}},
       {28, "Generic", 27, {}, {}},
-      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta}, {}},
+      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta}, {}},
       {30, "XUIStyle", 29, {}, {}},
       {31, "XUIDrag", 29, {}, {}},
       {32, "XUITimer", 29, {}, {}},
@@ -134,14 +137,16 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {45, "XUIClickListener", 29, {}, {}},
       {46, "XOpRet", 29, {}, {{"OpCallback", &DelegateCtor<OpRetDelegate::OpCallback>}}},
       {47, "XUICoroutine", 29, {}, {}},
-      {48, "XResourceLoader", 29, {}, {}},
+      {48, "XResourceLoader", 29, {},
+       {{"ResLoaderCallback", &DelegateCtor<XResourceLoader::ResLoaderCallback>},
+        {"ResReloadCallback", &DelegateCtor<XResourceLoader::ResReloadCallback>}}},
       {49, "XSceneTimer", 29, {}, {}},
       {50, "XUIClickEffect", 29, {}, {}},
       {51, "XUIJoyStick", 29, {}, {}},
       {52, "XMapFocus", 29, {}, {}},
       {53, "XResBranch", 29, {}, {}},
       {54, "XUManager", 29, {}, {{"ManagerInitDone", &DelegateCtor<ManagerDelegate::ManagerInitDone>}}},
-      {55, "XResourceGroup", 29, {}, {}},
+      {55, "XResourceGroup", 29, {}, {{"ClearGroupCallback", &DelegateCtor<XResourceGroup::ClearGroupCallback>}}},
       {56, "XDebugManager", 29, {},
        {{"OnUpdate", &DelegateCtor<XDebugManager::OnUpdate>},
         {"OnGizmos", &DelegateCtor<XDebugManager::OnGizmos>},
