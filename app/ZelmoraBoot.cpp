@@ -1,14 +1,11 @@
 #include "app/ZelmoraBoot.h"
 
-#include <filesystem>
-
 #include "ai/XAIComponentTypes.h"
 #include "ai/XPathGridThread.h"
 #include "bindings/DelegateFactory.h"
 #include "bindings/LuaBinder.h"
 #include "core/script/XLuaLoader.h"
 
-#include "core/XAppFile.h"
 #include "core/XAudioManager.h"
 #include "core/XDebugManager.h"
 #include "core/XEngine.h"
@@ -101,28 +98,10 @@ ZelmoraBootPlan MakePlan() {
   return plan;
 }
 
-// The demo's scripts are still plain files below the data folder: a chunk that no Lua bundle
-// holds is read from there (the asset name without ".bytes" in the folder of the chunk name).
-std::shared_ptr<engine::TextAsset> ReadPlainChunk(const std::string& fileName, const std::string& assetName) {
-  namespace fs = std::filesystem;
-  std::string file = assetName.size() > 6 ? assetName.substr(0, assetName.size() - 6) : assetName;
-  const size_t slash = fileName.find_last_of('/');
-  if (slash != std::string::npos) file = fileName.substr(0, slash + 1) + file;
-  std::error_code ec;
-  const fs::path root = fs::weakly_canonical(engine::Application::dataPath(), ec);
-  if (ec || file.empty()) return nullptr;
-  const fs::path path = fs::weakly_canonical(root / fs::path(file).relative_path(), ec);
-  const fs::path rel = path.lexically_relative(root);
-  if (ec || rel.empty() || *rel.begin() == "..") return nullptr;
-  auto bytes = XAppFile::LoadBytesFile(path.string(), -1);
-  if (!bytes) return nullptr;
-  return engine::TextAsset::Create(path.filename().string(), std::move(*bytes));
-}
-
+// Every chunk is a text asset of a Lua bundle, found synchronously under the tag "lua".
 std::shared_ptr<engine::TextAsset> FindLuaChunk(const std::string& bundleName, const std::string& fileName,
                                                 const std::string& assetName, const std::string& tag) {
-  if (auto asset = XResourceInterface::FindTextAsset(bundleName, fileName, assetName, tag)) return asset;
-  return ReadPlainChunk(fileName, assetName);
+  return XResourceInterface::FindTextAsset(bundleName, fileName, assetName, tag);
 }
 
 void SaveUpdateHistory(XUpdateHistory kind, const std::optional<std::string>& name, bool reset) {

@@ -18,6 +18,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/bundle/JetWriter.h"
 #include "net/XSDKManager.h"
 #include "net/ZelmoraWrap.h"
 #include "platform/JavaBridge.h"
@@ -27,14 +28,24 @@ namespace {
 engine::WorldOptions Options(engine::RuntimePlatform platform) {
   engine::WorldOptions o;
   o.application.platform = platform;
-  // the client's data folder with an entry script that registers an empty game table
+  // The client's data folder, holding the Lua bundle with an entry script that registers an
+  // empty game table.
   auto data = std::filesystem::temp_directory_path() / ("zelmora_boot_" + std::to_string(::getpid()));
   std::filesystem::create_directories(data);
-  std::ofstream(data / "main.lua") << "Tovrin.XLuaManager.BindLua_LZelmora({})\n";
+  engine::jet::Writer lua("lua.jet");
+  const std::string main = "Tovrin.XLuaManager.BindLua_LZelmora({})\n";
+  lua.AddText("assets/res/lua/main.lua.bytes", {main.begin(), main.end()});
+  const auto bytes = lua.Finish();
+  std::ofstream(data / "lua.jet", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   o.application.dataPath = data.string();
-  // This package holds no pak: content from plain folders (the Pak mode's start-up, which needs
-  // the package's pak, is tested with the update manager).
+  // This package holds no pak: bundles are files of that folder (the Pak mode's start-up, which
+  // needs the package's pak, is tested with the update manager and run by the demo).
   XEngineVarient::SetResMode(XResMode::Res);
+  XEngineVarient::SetAppPakPath(data.string() + "/");
+  XEngineVarient::SetLocalSysBundlesRoot(data.string() + "/");
+  // The desktop profiles keep their update histories in the document folder.
+  XEngineVarient::SetAppDocumentPath(data.string() + "/doc/");
   return o;
 }
 
@@ -84,6 +95,11 @@ TEST(Boot, WindowsPlayerBootRegistersTheDebugManagerFirst) {
   expected.insert(expected.end(), kPlanOrder.begin(), kPlanOrder.end());
   EXPECT_EQ(ManagerNamesOnRoot(), expected);
   EXPECT_TRUE(ZelmoraLauncher::IsGameStart);
+  // The update manager's start reset the update histories, which this profile keeps.
+  const std::string doc = XEngineVarient::AppDocumentPath().value_or("");
+  for (const char* history :
+       {"XBootUpdateHistory.txt", "XSilentUpdateHistory.txt", "XBundleRequestHistory.txt"})
+    EXPECT_TRUE(std::filesystem::exists(doc + history)) << doc << history;
 }
 
 TEST(Boot, ShutDownAfterARestartEndsWithoutWaitingForAFinalStep) {

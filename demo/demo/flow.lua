@@ -1,6 +1,7 @@
 -- The demo's flow, as a coroutine of the host's waiting support.
 local XLog = Tovrin.XLog
--- Loaded up front: the update switches the resource mode for a while.
+-- Each content brings its own version chunk: the package's, or the one the update downloaded.
+require("demo.version")
 local update, net = require("demo.update"), require("demo.net")
 local M = {}
 

@@ -3,16 +3,12 @@
 -- version check, the index check and the boot download into the local block store, with a
 -- progress line per written block.
 --
--- The demo boots as the Windows player, whose bundles are plain files; for the update it points
--- the update manager at the package pak (ZELMORA_DEMO_PACKAGE_PAK, the folder holding pak.xmf)
--- and at an update folder that outlives the run (ZELMORA_DEMO_UPDATE_DIR), switches to the Pak
--- resource mode, starts the manager again, and switches back when the update is over.
+-- The demo boots as an Android phone in the Pak resource mode: the start-up chain has already
+-- opened the package pak inside the application package and the update folder's local block
+-- index, so the checks run on the update manager as it stands.
 local XLog = Tovrin.XLog
-local Varient, Mode = Tovrin.XEngineVarient, Tovrin.XResMode
 local Update = Tovrin.XUpdateManager
 local M = {}
-
-local function slash(path) return path:sub(-1) == "/" and path or path .. "/" end
 
 local function waitFor(done, frames)
   for _ = 1, frames do
@@ -63,27 +59,16 @@ end
 
 function M.Run()
   local url = os.getenv("ZELMORA_DEMO_CONTENT_SERVER")
-  local pak = os.getenv("ZELMORA_DEMO_PACKAGE_PAK")
-  local upd = os.getenv("ZELMORA_DEMO_UPDATE_DIR")
-  if not (url and pak and upd) or not url:match("^http://[^/]+/$") then
+  if not url or not url:match("^http://[^/]+/$") then
     XLog.Log("demo", "no content server named, update skipped")
     return
   end
-  upd = slash(upd)
-  Varient.AppPakPath = slash(pak)
-  Varient.AppUpdateAssetPath = upd
-  Varient.AppUpdatePakPath = upd .. "pak/"
-  Varient.AppUpdateCachePath = upd .. "cache/"
-  Varient.AppDocSettingsPath = upd .. "settings/"
-  local before = Varient.ResMode
-  Varient.ResMode = Mode.Pak
   local manager = Update.Instance
-  if not manager or not manager:InitStart() then
-    XLog.LogWarning("demo: the update manager did not start on the package pak")
-    Varient.ResMode = before
+  if not manager then
+    XLog.LogWarning("demo: no update manager")
     return
   end
-  XLog.Log("demo", "update manager started on the package pak", Varient.AppPakPath)
+  XLog.Log("demo", "update manager on the package pak", tostring(Tovrin.XEngineVarient.AppPakPath))
 
   local ret, text = check(function(cb) manager:BootUpdateCheckPakVersion("android", url, cb) end)
   XLog.Log("demo", "version check", tostring(ret), tostring(text))
@@ -104,7 +89,6 @@ function M.Run()
   else
     XLog.LogWarning("demo: version check answered " .. tostring(ret) .. " | " .. tostring(text))
   end
-  Varient.ResMode = before
 end
 
 return M

@@ -52,7 +52,7 @@ TEST_F(SyncRoad, ABundleWithTwoDependenciesListsAllThreeInTheirGroups) {
   EXPECT_EQ(d1->GetReferenceCount(), 3);
 }
 
-TEST_F(SyncRoad, AFailedDependencyLeavesItsParentLoadedAndAFailedBundleItsDependenciesUnlinked) {
+TEST_F(SyncRoad, AFailedDependencyLeavesItsParentLoadedAndAFailedBundleTakesItsOwnWithIt) {
   Install(Linking("main", {"d1", "d2"}));
   fs::remove(bundles + "d2.jet");
   manager->FindResource<engine::Object>("main.jet", "", "", "battle");
