@@ -8,6 +8,7 @@
 #include "core/XEngineVarient.h"
 #include "foundation/XEngineConst.h"
 #include "foundation/XLog.h"
+#include "foundation/XSafeName.h"
 #include "foundation/XString.h"
 #include "foundation/XUtility.h"
 #include "res/XResource.h"
@@ -86,9 +87,8 @@ bool XResourceUtility::IsPathValid(const std::string& path) {
 }
 
 bool XResourceUtility::IsSafeBundlePathName(const std::string& bundleName) {
-  const bool safe = !bundleName.empty() && bundleName.front() != '/' &&
-                    bundleName.find("..") == std::string::npos &&
-                    bundleName.find_first_of(std::string_view("\\\0", 2)) == std::string::npos;
+  // The rule the block writer and the block deleter use for the same folder.
+  const bool safe = XSafeName::IsSafe(bundleName, XNameRule::BlockFile);
   if (!safe) XLog::LogWarning("bundle name refused as a path | ", bundleName);
   return safe;
 }

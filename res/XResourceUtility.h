@@ -139,7 +139,8 @@ class XResourceUtility {
     return std::nullopt;
   }
 
-  // A bundle name that is to join a folder path: refused (with a warning) when it is empty,
-  // absolute, or holds "..", a backslash or a NUL.
+  // A bundle name that is to join a folder path: refused (with a warning) unless it is a
+  // relative name of the block-file rule (no empty, "." or ".." section, no backslash, colon or
+  // NUL).
   static bool IsSafeBundlePathName(const std::string& bundleName);
 };
