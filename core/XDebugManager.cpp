@@ -159,6 +159,15 @@ void XDebugManager::SetCommandHooks(CommandHooks hooks) {
   for (const auto& name : pending) s.hooks.addBootUpdateForceBundleName(name);
 }
 
+void XDebugManager::ResetCommandState() {
+  DebugAutoUpdate = -1;
+  for (auto* value : {&DebugLanguage, &DebugPfRes, &DebugWorkPath, &DebugResPath, &DebugPakPath, &DebugEtcPath,
+                      &DebugConfPath})
+    value->reset();
+  DebugLuaFiles = false;
+  Hooks() = HookState{};
+}
+
 void XDebugManager::ApplyCommandArgs(const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     const Option* option = MatchOption(args[i]);

@@ -79,6 +79,9 @@ class XDebugManager : public XUManager {
     std::function<void(const std::string& title)> setWindowsTitle;
   };
   static void SetCommandHooks(CommandHooks hooks);
+  // Test fixtures only: the command-line values above, no hooks and no waiting bundle name, as a
+  // new process has them. The client never calls it.
+  static void ResetCommandState();
 
  protected:
   void Awake() override;

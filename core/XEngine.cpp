@@ -18,6 +18,14 @@ engine::GameObject* XEngine::ZelmoraObject() {
   return gZelmoraObject.Get();
 }
 
+void XEngine::ResetRegistry() {
+  mManagerDict.clear();
+  mManagerAliveCnt = 0;
+  Instance().OnEngineDestroyed = nullptr;
+  gGameName = "XEngine";
+  gZelmoraObject = {};
+}
+
 bool XEngine::HasLiveEntry(const std::string& typeName) const {
   auto it = mManagerDict.find(typeName);
   return it != mManagerDict.end() && it->second;

@@ -70,6 +70,10 @@ class XEngine {
 
   std::function<void()> OnEngineDestroyed;
 
+  // Test fixtures only: an empty table, no manager alive, no final step set, the root's first
+  // name and no root found yet, as a new process has them. The client never calls it.
+  static void ResetRegistry();
+
  private:
   XEngine() = default;
   bool HasLiveEntry(const std::string& typeName) const;

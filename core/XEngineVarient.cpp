@@ -434,6 +434,14 @@ void XEngineVarient::ResetCachedValues() {
   gPaths = Paths{};
 }
 
+void XEngineVarient::ResetSwitches() {
+  platformDev = false;
+  platformErr = PopErrorWin = UsePakFirstMode = false;
+  gSocketMode = XSocketMode::None;
+  gSocketWithSSL = gHeartBeatSwitch = gPrintNetProtoSwitch = gPublishModeSwitch = gAutoUpdate = -1;
+  webglPfCdn.clear();
+}
+
 XPathText XEngineVarient::AppDocumentPath() {
   return CachedOpt(gPaths.appDocument, []() -> XPathText {
     switch (P::Current()) {

@@ -61,6 +61,8 @@ class XEngineVarient {
   // Test fixtures only: forgets the resource mode, the platform identity and every cached path,
   // so that the next reads compute them for the current platform profile.
   static void ResetCachedValues();
+  // Test fixtures only: every switch above and the web content host back at its first value.
+  static void ResetSwitches();
 
   // ---- platform identity (left at -1 / null in the editor)
   static int32_t OSId();

@@ -57,6 +57,20 @@ void ZelmoraLauncher::SetBootPlan(ZelmoraBootPlan plan) { gPlan = std::move(plan
 const ZelmoraBootPlan& ZelmoraLauncher::BootPlan() { return gPlan; }
 int ZelmoraLauncher::FinalStepCount() { return gFinalStepCount; }
 
+void ZelmoraLauncher::ResetClassState() {
+  gInstance = nullptr;
+  IsGameStart = IsGameDestroying = IsGameTesting = false;
+  deviceWidth = deviceHeight = canvasWidth = notchTopHeight = notchBottomHeight = 0;
+  Zelmora_EventSystem = Zelmora_XProcess = Zelmora_XSDK = Zelmora_XMotor = Zelmora_XUIRoot = {};
+  Zelmora_uiCamera = {};
+  Zelmora_uiCanvasRoot = {};
+  gPlan = {};
+  gFinalStepCount = 0;
+  gStartRan = false;
+  PersistStore().clear();
+  PublishMatchName(std::string());
+}
+
 // ---------------------------------------------------------------- engine-called
 
 void ZelmoraLauncher::Awake() {

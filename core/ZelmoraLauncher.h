@@ -47,6 +47,10 @@ class ZelmoraLauncher : public engine::MonoBehaviour {
   // How many times the final shutdown step has run in this process (the client waits for it).
   static int FinalStepCount();
 
+  // Test fixtures only: the class-wide state above, the boot plan, the final-step count, the
+  // start-once mark and the tag store as a new process has them. The client never calls it.
+  static void ResetClassState();
+
   // ---- per-instance state
   engine::Event<float> onGameFocus;
   int32_t gameFocusCount = 0;

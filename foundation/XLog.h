@@ -38,6 +38,12 @@ class XLogText {
     std::lock_guard lock(mMutex);
     mValue.swap(next);  // the old text is freed outside the lock, by `next`
   }
+  // Test fixtures only: the first text again.
+  void Reset() {
+    std::shared_ptr<const std::string> old;
+    std::lock_guard lock(mMutex);
+    mValue.swap(old);
+  }
 
  private:
   const char* mInitial;

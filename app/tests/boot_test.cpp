@@ -15,6 +15,7 @@
 #include "core/XLuaManager.h"
 #include "core/XUManager.h"
 #include "core/ZelmoraLauncher.h"
+#include "core/tests/core_state.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -59,7 +60,10 @@ const std::vector<std::string> kPlanOrder = {"XAudioManager", "XWebManager",    
                                              "XSceneManager", "XThreadManager",  "XNetworkManager",
                                              "XUpdateManager", "XResourceManager", "XLuaManager"};
 
-TEST(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
+// Each boot starts from the class-wide state of a new process.
+struct Boot : coretest::CoreTest {};
+
+TEST_F(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
   engine::World world(Options(engine::RuntimePlatform::Android));
   engine::LogCapture log;
   ZelmoraBoot::Install();
@@ -86,7 +90,7 @@ TEST(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
   EXPECT_EQ(XEngine::ZelmoraObject(), nullptr);
 }
 
-TEST(Boot, WindowsPlayerBootRegistersTheDebugManagerFirst) {
+TEST_F(Boot, WindowsPlayerBootRegistersTheDebugManagerFirst) {
   engine::World world(Options(engine::RuntimePlatform::WindowsPlayer));
   ZelmoraBoot::Install();
   ZelmoraBoot::BuildBootScene();
@@ -102,7 +106,7 @@ TEST(Boot, WindowsPlayerBootRegistersTheDebugManagerFirst) {
     EXPECT_TRUE(std::filesystem::exists(doc + history)) << doc << history;
 }
 
-TEST(Boot, ShutDownAfterARestartEndsWithoutWaitingForAFinalStep) {
+TEST_F(Boot, ShutDownAfterARestartEndsWithoutWaitingForAFinalStep) {
   engine::World world(Options(engine::RuntimePlatform::Android));
   ZelmoraBoot::Install();
   ZelmoraBoot::BuildBootScene();

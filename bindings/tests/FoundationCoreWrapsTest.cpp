@@ -17,6 +17,7 @@
 #include "bindings/tests/FoundationCoreNames.h"
 #include "bindings/tests/ScriptWrapsFixture.h"
 #include "core/script/ScriptState.h"
+#include "core/tests/core_state.h"
 #include "engine/World.h"
 #include "foundation/XPathGuard.h"
 
@@ -82,6 +83,7 @@ std::string tostring_of(float f) {
 }
 
 struct FoundationCoreWraps : ::testing::Test {
+  coretest::FreshCoreState fresh;  // the scripts below set the log's separator
   engine::World world;
   script::State state;
   lua_State* L = state.L();

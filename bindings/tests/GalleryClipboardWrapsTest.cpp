@@ -23,7 +23,12 @@ using zplatform::GalleryPermission;
 using zplatform::GalleryPermissionKind;
 
 struct GalleryClipboardWraps : wrapstest::ScriptWrapsFixture {
-  zplatform::GalleryPluginStandIn& plugin = *zplatform::GalleryPluginStandIn::Current();
+  // A fresh plug-in per test: no permission, pick or picker count of an earlier test is left in it.
+  static zplatform::GalleryPluginStandIn& FreshPlugin() {
+    zplatform::GalleryPlugin::Install(std::make_shared<zplatform::GalleryPluginStandIn>());
+    return *zplatform::GalleryPluginStandIn::Current();
+  }
+  zplatform::GalleryPluginStandIn& plugin = FreshPlugin();
   std::vector<int64_t> reports;  // what reached "OnPermissionResult"
 
   GalleryClipboardWraps() : ScriptWrapsFixture("gallery_wraps") {

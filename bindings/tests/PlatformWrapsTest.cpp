@@ -12,11 +12,14 @@
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "net/XSDKManager.h"
+#include "net/tests/PlatformBridgeFixture.h"
 #include "platform/JavaBridge.h"
 
 namespace {
 
 struct PlatformWraps : ::testing::Test {
+  FreshSdkChannel channel;  // the scripts below pick a channel
+  zplatform::JavaBridgeStandIn& java = PlatformBridge::FreshJava();
   engine::World world;
   script::State state;
   lua_State* L = state.L();
@@ -47,9 +50,7 @@ TEST_F(PlatformWraps, TheFacadeReadsMemoryStatusAndKeepsItsHeapNames) {
   EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.ProfileGetKivaHeapSizeLong"), "nil");
   EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.GetMacAddr() == Tovrin.ZelmoraWrap.GetMacAddr()"), "true");
   state.DoString(R"(Tovrin.ZelmoraWrap.MessageBox("m", "t", false, false))");
-  EXPECT_EQ(zplatform::JavaBridgeStandIn::Current()->CallCount(zplatform::JavaBridgeStandIn::kAndroidWrap,
-                                                               "MessageBox"),
-            1);
+  EXPECT_EQ(java.CallCount(zplatform::JavaBridgeStandIn::kAndroidWrap, "MessageBox"), 1);
 }
 
 TEST_F(PlatformWraps, ScriptsEncodeChannelCallsAndTalkToTheSdkManager) {

@@ -16,6 +16,7 @@
 #include "bindings/DelegateFactory.h"
 #include "bindings/LuaBinder.h"
 #include "core/script/ScriptState.h"
+#include "core/tests/core_state.h"
 #include "engine/World.h"
 #include "foundation/XPathGuard.h"
 
@@ -129,6 +130,7 @@ class ScriptWrapsFixture : public ::testing::Test {
     return ParseOffered(Call("offered", cls));
   }
 
+  coretest::FreshCoreState fresh;  // ahead of the world: reset again once the world is gone
   engine::World world;
   script::State state;
   lua_State* L = state.L();

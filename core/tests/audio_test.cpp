@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "core/tests/core_state.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using engine::AudioSource;
 class FakeWxChannel : public XAudioBase {};
 
 struct Audio : ::testing::Test {
+  coretest::FreshCoreState fresh;
   engine::World world;
   engine::GameObject* root = nullptr;
   engine::GameObject* xaudio = nullptr;

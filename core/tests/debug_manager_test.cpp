@@ -16,6 +16,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "launcher_fixture.h"
+#include "core/tests/core_state.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ engine::WorldOptions Profile(engine::RuntimePlatform platform, std::vector<std::
   return o;
 }
 
-TEST(CommandLine, FolderOptionsSetPathsAndTheLastOneWinsTheMode) {
+struct CommandLine : coretest::CoreTest {};
+
+TEST_F(CommandLine, FolderOptionsSetPathsAndTheLastOneWinsTheMode) {
   engine::World world;
   engine::LogCapture log;
   XDebugManager::ApplyCommandArgs(Args({"--respath-D:\\res", "--pakpath-D:/game/sys_win/assets/data"}));
@@ -59,7 +62,7 @@ TEST(CommandLine, FolderOptionsSetPathsAndTheLastOneWinsTheMode) {
   EXPECT_TRUE(XEngineVarient::UsePakFirstMode);
 }
 
-TEST(CommandLine, UpdateOptionsTakeTheLongestPrefix) {
+TEST_F(CommandLine, UpdateOptionsTakeTheLongestPrefix) {
   engine::World world;
   std::vector<std::string> forced;
   // Names given before the update side listens wait for it.
@@ -79,7 +82,7 @@ TEST(CommandLine, UpdateOptionsTakeTheLongestPrefix) {
   XDebugManager::SetCommandHooks({});
 }
 
-TEST(CommandLine, SmallOptions) {
+TEST_F(CommandLine, SmallOptions) {
   engine::World world;
   std::string title;
   XDebugManager::SetCommandHooks({nullptr, [&](const std::string& t) { title = t; }});
@@ -93,7 +96,7 @@ TEST(CommandLine, SmallOptions) {
   XDebugManager::SetCommandHooks({});
 }
 
-TEST(CommandLine, ANumberThatIsNotOneStopsTheRest) {
+TEST_F(CommandLine, ANumberThatIsNotOneStopsTheRest) {
   engine::World world;
   const std::vector<std::vector<std::string>> bad = {
       Args({"--poperr-x", "--lng-fr"}), Args({"--update-1.5", "--lng-fr"}),
@@ -105,7 +108,7 @@ TEST(CommandLine, ANumberThatIsNotOneStopsTheRest) {
   EXPECT_THROW(XDebugManager::CrashSelf(), XFormatError);
 }
 
-TEST(CommandLine, ReadAtCreationOnTheDesktopProfilesOnly) {
+TEST_F(CommandLine, ReadAtCreationOnTheDesktopProfilesOnly) {
   struct Case {
     engine::RuntimePlatform platform;
     bool reads;
@@ -121,7 +124,7 @@ TEST(CommandLine, ReadAtCreationOnTheDesktopProfilesOnly) {
   }
 }
 
-TEST(CommandLine, AFormatErrorAtCreationIsLoggedAndTheManagerStays) {
+TEST_F(CommandLine, AFormatErrorAtCreationIsLoggedAndTheManagerStays) {
   engine::World world(Profile(engine::RuntimePlatform::WindowsEditor, Args({"--poperr-no", "--lng-German"})));
   engine::LogCapture log;
   engine::GameObject::Create(XEngine::GameName());
@@ -150,6 +153,7 @@ TEST_F(Resolution, TwoPartsResizeTheWindowAfterTwoFrameEnds) {
 // ---------------------------------------------------------------- per-frame hooks
 
 struct Hooks : ::testing::Test {
+  coretest::FreshCoreState fresh;
   engine::World world;
   XDebugManager* manager = nullptr;
   std::vector<float> rates;

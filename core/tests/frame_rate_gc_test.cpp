@@ -15,10 +15,12 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "core/tests/core_state.h"
 
 namespace {
 
 struct MotorFixture : ::testing::Test {
+  coretest::FreshCoreState fresh;
   engine::World world;
   engine::GameObject* motor = nullptr;
   // Rates in the order they reached the engine.

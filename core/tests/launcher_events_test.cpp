@@ -136,7 +136,9 @@ struct Persist {
   std::optional<std::string> tag, key, val;
 };
 
-TEST(LauncherTagStore, SetGetExistAndDeleteFollowTheirNullAndEmptyRules) {
+struct LauncherTagStore : coretest::CoreTest {};
+
+TEST_F(LauncherTagStore, SetGetExistAndDeleteFollowTheirNullAndEmptyRules) {
   using L = ZelmoraLauncher;
   L::GamePersistSet("t", "", "x");  // empty key: nothing stored
   L::GamePersistSet(std::nullopt, "k", "x");
@@ -160,7 +162,9 @@ TEST(LauncherTagStore, SetGetExistAndDeleteFollowTheirNullAndEmptyRules) {
   L::GamePersistDel("nope", "a");  // a missing tag is no error
 }
 
-TEST(LauncherNoInstance, StaticEntryPointsDoNothingWithoutALauncher) {
+struct LauncherNoInstance : coretest::CoreTest {};
+
+TEST_F(LauncherNoInstance, StaticEntryPointsDoNothingWithoutALauncher) {
   EXPECT_FALSE(ZelmoraLauncher::ZelmoraRestart());
   ZelmoraLauncher::DoSetScreenResolution(10, 10, true);
   ZelmoraLauncher::SetIsPrintBundleLog(true);

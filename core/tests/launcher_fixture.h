@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/XEngine.h"
+#include "core/tests/core_state.h"
 #include "core/XLuaManager.h"
 #include "core/XManagerName.h"
 #include "core/XPlatformHooks.h"
@@ -161,6 +162,7 @@ struct LauncherFixture : ::testing::Test {
   explicit LauncherFixture(engine::RuntimePlatform platform = engine::RuntimePlatform::Android)
       : world(Options(platform)) {}
 
+  coretest::FreshCoreState fresh;  // ahead of the world: reset again once the world is gone
   engine::World world;
   engine::LogCapture log;
   ChainScript script;

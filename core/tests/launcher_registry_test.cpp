@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "core/tests/core_state.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class ProbeManager : public XUManager {
 class OtherManager : public XUManager {};
 
 struct RegistryTest : ::testing::Test {
+  coretest::FreshCoreState fresh;
   engine::World world;
   engine::LogCapture log;
   engine::GameObject* root = nullptr;
@@ -125,7 +127,9 @@ TEST_F(RegistryTest, RootObjectIsFoundAgainByNameAfterTheStoredOneWasDestroyed) 
   EXPECT_EQ(XEngine::ZelmoraObject(), second);
 }
 
-TEST(RegistryNoRoot, RegisteringWithoutARootObjectFailsWithAnError) {
+struct RegistryNoRoot : coretest::CoreTest {};
+
+TEST_F(RegistryNoRoot, RegisteringWithoutARootObjectFailsWithAnError) {
   engine::World world;
   engine::LogCapture log;
   XEngine::SetGameName("Zelmora");

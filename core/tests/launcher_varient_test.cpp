@@ -1,5 +1,5 @@
 // Platform variables per platform profile: resource mode, develop mode, identity and every
-// application path. Each test runs in its own process, so each starts from fresh statics.
+// application path. Each profile starts from the class-wide state of a new process.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "core/tests/core_state.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void WritePackage(const std::string& path, bool withPak) {
 }
 
 struct Profile {
+  coretest::FreshCoreState fresh;  // made before the test's world and reset again after it
   engine::WorldOptions options;
   std::string data, persistent, temp;
   explicit Profile(RuntimePlatform platform, std::string dataPath = "") {

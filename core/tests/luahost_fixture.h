@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/XLuaManager.h"
+#include "core/tests/core_state.h"
 #include "core/script/ScriptError.h"
 #include "core/script/XLuaLoader.h"
 #include "engine/Application.h"
@@ -52,6 +53,7 @@ inline engine::WorldOptions HostOptions() {
 }
 
 struct HostFixture : ::testing::Test {
+  coretest::FreshCoreState fresh;
   engine::World world{HostOptions()};
   engine::LogCapture log;
   engine::GameObject* root = engine::GameObject::Create("Zelmora");

@@ -84,7 +84,9 @@ TEST_F(HostFixture, ReadAsyncReportsTheResult) {
   EXPECT_EQ(results, (std::vector<int>{0, -1}));
 }
 
-TEST(LuaLoaderEditor, TheEditorReadsPlainFilesThroughTheSearchFoldersAndASearchFolderMustBeAbsolute) {
+struct LuaLoaderEditor : coretest::CoreTest {};
+
+TEST_F(LuaLoaderEditor, TheEditorReadsPlainFilesThroughTheSearchFoldersAndASearchFolderMustBeAbsolute) {
   engine::WorldOptions o = HostOptions();
   o.application.platform = engine::RuntimePlatform::WindowsEditor;
   engine::World world(o);

@@ -1,12 +1,14 @@
 #pragma once
-// Keeps the process-wide HTTP settings of a test: every one of them is saved on construction and
-// put back on destruction, so a test may shorten time-outs or change texts freely and the tests
-// after it (in the same process) still see the defaults.
+// Keeps the process-wide HTTP settings of a test: every one of them, and the web manager's two
+// loaders (which outlive the manager), is saved on construction and put back on destruction, so a
+// test may shorten time-outs or change texts freely and the tests after it (in the same process)
+// still see the defaults.
 
 #include <cstdint>
 #include <string>
 
 #include "net/XHttpBase.h"
+#include "net/XWebManager.h"
 
 namespace httptest {
 
@@ -23,7 +25,9 @@ class HttpSettingsScope {
         mTimeoutMin(XHttpBase::DownTimeoutMin.load()),
         mFrameMs(XHttpBase::DownThreadFrameMs.load()),
         mCaBundle(XHttpBase::HttpCaBundlePath.Get()),
-        mConnectionLimit(XHttpBase::GetDefaultConnectionLimit()) {}
+        mConnectionLimit(XHttpBase::GetDefaultConnectionLimit()),
+        mWebLoader(XWebManager::WebLoader()),
+        mUpdateLoader(XWebManager::UpdateLoader()) {}
   ~HttpSettingsScope() {
     XHttpBase::SSL_SecurityProtocol = mSecurity;
     XHttpBase::SSL_ProtocolVersion = mVersion;
@@ -36,6 +40,8 @@ class HttpSettingsScope {
     XHttpBase::DownThreadFrameMs = mFrameMs;
     XHttpBase::HttpCaBundlePath.Set(mCaBundle);
     XHttpBase::SetDefaultConnectionLimit(mConnectionLimit);
+    XWebManager::SetWebLoader(std::move(mWebLoader));
+    XWebManager::SetUpdateLoader(std::move(mUpdateLoader));
   }
   HttpSettingsScope(const HttpSettingsScope&) = delete;
   HttpSettingsScope& operator=(const HttpSettingsScope&) = delete;
@@ -52,6 +58,7 @@ class HttpSettingsScope {
   int32_t mFrameMs;
   std::string mCaBundle;
   int32_t mConnectionLimit;
+  std::shared_ptr<XHttpWWW> mWebLoader, mUpdateLoader;
 };
 
 }  // namespace httptest

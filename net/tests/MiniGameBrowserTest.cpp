@@ -21,6 +21,7 @@ namespace {
 struct Inert : ::testing::Test {
   engine::World world;
   engine::LogCapture log;
+  ~Inert() override { XWxMini::gPlatformOsId = -1; }  // the system's id is read once per process
 };
 
 TEST_F(Inert, TheMiniGameLayerIsInvalidWithEmptyTextsAndEngineFallbacks) {

@@ -11,8 +11,25 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "net/XSDKConst.h"
 #include "net/XSDKManager.h"
+#include "platform/CrashReporter.h"
 #include "platform/JavaBridge.h"
+
+// The SDK channel's class-wide state as a new process has it (the development channel, no
+// activity named, no handle made: a handle holds the Java stand-in it was made on), when a test
+// begins and again when it ends.
+struct FreshSdkChannel {
+  FreshSdkChannel() { Reset(); }
+  ~FreshSdkChannel() { Reset(); }
+  FreshSdkChannel(const FreshSdkChannel&) = delete;
+  FreshSdkChannel& operator=(const FreshSdkChannel&) = delete;
+  static void Reset() {
+    XSDKConst::NOW_SDK_NAME = XSDKConst::SDK_NAME_DEV;
+    XSDKAndroid::JActivityName.clear();
+    XSDKAndroid::JActivityWrapRef.reset();
+  }
+};
 
 struct PlatformBridge : ::testing::Test {
   static engine::WorldOptions AndroidOptions() {
@@ -25,7 +42,13 @@ struct PlatformBridge : ::testing::Test {
     zplatform::JavaBridge::Install(std::make_shared<zplatform::JavaBridgeStandIn>());
     return *zplatform::JavaBridgeStandIn::Current();
   }
+  FreshSdkChannel channel;
   zplatform::JavaBridgeStandIn& java = FreshJava();
+  // A fresh crash reporter too: the first start of each test configures it.
+  bool freshCrashReporter = [] {
+    zplatform::CrashReporter::Install(std::make_shared<zplatform::CrashReporterStandIn>());
+    return true;
+  }();
   engine::World world{AndroidOptions()};
   engine::LogCapture log;
   script::State state;
