@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -23,6 +24,26 @@ std::string FolderOf(std::string_view path) {
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
+
+// The process's file mode mask, read once before any thread runs and never changed (setting it,
+// even for a moment, would hand its window's files on every other thread the wrong modes). The
+// kernel reports it without touching it; without /proc the usual 022 stands in.
+mode_t ReadUmask() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 022;
+  char line[256];
+  mode_t mask = 022;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value & 0777);
+      break;
+    }
+  }
+  std::fclose(f);
+  return mask;
+}
+const mode_t kProcessUmask = ReadUmask();
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -229,9 +250,7 @@ bool XFileUtil::WriteFileAtomic(const std::string& path, std::string_view bytes,
   if (::stat(path.c_str(), &old) == 0) {
     ::fchmod(fd, old.st_mode & 07777);
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0644 & ~mask);
+    ::fchmod(fd, 0644 & ~kProcessUmask);
   }
   const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   if (!ok) error = ErrnoText();

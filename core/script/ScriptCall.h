@@ -15,6 +15,7 @@ class Call {
  public:
   // Throws ScriptError when the reference is missing or released.
   explicit Call(const LuaRef* fn) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!fn || !fn->IsAlive()) throw ScriptError("attempt to call a disposed script function");
     mL = fn->StateL();
     mTop = lua_gettop(mL);

@@ -34,21 +34,27 @@ LuaRef::LuaRef(std::shared_ptr<StateLife> life, int ref, bool shared, int holder
     : mLife(std::move(life)), mRef(ref), mHolders(holders), mShared(shared) {}
 
 LuaRef::~LuaRef() {
-  if (mRef > 0 && mLife->state) mLife->state->Unref(*this);
+  if (mRef > 0 && mLife->state) {
+    ENGINE_ASSERT_MAIN_THREAD();
+    mLife->state->Unref(*this);
+  }
 }
 
 void LuaRef::Release() {
+  ENGINE_ASSERT_MAIN_THREAD();
   if (mHolders > 0) --mHolders;
   if (mHolders == 0) Dispose();
 }
 
 void LuaRef::Dispose() {
+  ENGINE_ASSERT_MAIN_THREAD();
   if (mRef > 0 && mLife->state) mLife->state->Unref(*this);
   mRef = LUA_NOREF;
   mHolders = 0;
 }
 
 void LuaRef::QueueRelease() {
+  ENGINE_ASSERT_MAIN_THREAD();
   if (IsAlive()) mLife->state->QueueRelease(shared_from_this());
 }
 
@@ -131,6 +137,7 @@ void State::DoString(const std::string& code, const std::string& chunkName) {
 
 template <class R>
 std::shared_ptr<R> State::MakeRef(lua_State* L, int idx, bool shared) {
+  ENGINE_ASSERT_MAIN_THREAD();
   idx = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L) + idx + 1 : idx;
   if (shared) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, mIdentityRef);
@@ -200,10 +207,12 @@ void State::Unref(LuaRef& ref) {
 }
 
 void State::QueueRelease(std::shared_ptr<LuaRef> ref) {
+  ENGINE_ASSERT_MAIN_THREAD();
   if (ref && ref->IsAlive()) mReleaseQueue.push_back(std::move(ref));
 }
 
 void State::Collect() {
+  ENGINE_ASSERT_MAIN_THREAD();
   // Releases can queue further releases (a dropped callback lets go of its bridge), so drain
   // until empty.
   while (!mReleaseQueue.empty()) {
@@ -230,6 +239,7 @@ void DebugLog(const std::string& line) {
 }
 
 void State::StepCollect() {
+  ENGINE_ASSERT_MAIN_THREAD();
   StackGuard guard(mL);
   lua_rawgeti(mL, LUA_REGISTRYINDEX, mHandleCacheRef);
   int cache = lua_gettop(mL);

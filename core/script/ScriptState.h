@@ -1,7 +1,10 @@
 #pragma once
 // The script state: one LuaJIT state with the runtime's registry data (class tables per type,
 // the release queue, shared references, the engine handle cache and the last error).
-// Main thread only.
+// Main thread only: references, their holder counts and the release queue are plain data, so
+// debug builds assert the main thread (the engine's assert) wherever they change. A worker that
+// ends up with the last copy of a reference or a callback hands it to the thread framework
+// (XThreadEventQueue::FreeOnMainThread), which lets it go on the main thread.
 
 #include <cstddef>
 #include <functional>
@@ -12,6 +15,7 @@
 
 #include "core/script/Lua.h"
 #include "core/script/ScriptTypes.h"
+#include "engine/MainThread.h"
 
 namespace script {
 
@@ -40,7 +44,10 @@ class LuaRef : public std::enable_shared_from_this<LuaRef> {
   int RefNumber() const { return mRef; }
   bool IsAlive() const { return mRef > 0 && mLife->L != nullptr; }
   int Holders() const { return mHolders; }
-  void Retain() { ++mHolders; }
+  void Retain() {
+    ENGINE_ASSERT_MAIN_THREAD();
+    ++mHolders;
+  }
   void Release();
   // Lets the value go at once, whatever the holder count.
   void Dispose();

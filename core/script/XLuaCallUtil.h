@@ -19,6 +19,7 @@ class XLuaCallUtil {
  public:
   template <class... T>
   static void CallFunction(bool bDispose, const script::LuaFunctionPtr& luaFunc, const T&... args) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!luaFunc || !luaFunc->IsAlive()) return;
     {
       script::Call call(luaFunc.get());
@@ -35,6 +36,7 @@ class XLuaCallUtil {
 
   template <class... T>
   static void CallFunctionAsync(bool bDispose, const script::LuaFunctionPtr& luaFunc, T... args) {
+    ENGINE_ASSERT_MAIN_THREAD();
     auto& runner = Runner();
     if (!runner) return;
     runner([bDispose, luaFunc, args...] { CallFunction(bDispose, luaFunc, args...); });

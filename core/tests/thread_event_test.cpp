@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/script/SystemDelegates.h"
 #include "core/tests/thread_test_support.h"
 #include "engine/MainThread.h"
 #include "core/thread/XThreadEvent.h"
@@ -113,6 +114,49 @@ TEST_F(ThreadEventQueue, AScriptReferenceDroppedOnAWorkerIsFreedOnTheMainThread)
   XThreadEventQueue::Open();  // main thread
   EXPECT_TRUE(weak.expired());
 }
+
+// A callback bound to a script function, whose last copy a worker holds: dropping it there would
+// change the function's holder count and the state's release queue off the main thread. Handed to
+// the thread framework, it is let go on the main thread, where its release is queued for the
+// next collection step.
+TEST_F(ThreadEventQueue, AScriptCallbackDroppedOnAWorkerIsReleasedOnTheMainThread) {
+  lua_State* L = script.state.L();
+  lua_getglobal(L, "record");
+  script::DelegatePtr callback = script::sys::Action::Create(L, lua_gettop(L), 0, false);
+  lua_pop(L, 1);
+  ASSERT_EQ(callback->Count(), 1u);
+  std::weak_ptr<script::LuaFunction> function = callback->Entries().front().Bridge()->func;
+  const int holders = function.lock()->Holders();
+  ASSERT_EQ(holders, 1);
+
+  std::thread worker(
+      [last = std::move(callback)]() mutable { XThreadEventQueue::FreeOnMainThread(std::move(last)); });
+  worker.join();
+  EXPECT_EQ(function.lock()->Holders(), holders);  // nothing of the runtime changed on the worker
+  EXPECT_EQ(script.state.PendingReleases(), 0u);
+
+  XThreadEventQueue::RunAll();  // the main thread's run lets it go
+  EXPECT_EQ(script.state.PendingReleases(), 1u);
+  script.state.Collect();
+  EXPECT_TRUE(function.expired());
+}
+
+#ifndef NDEBUG
+// Debug builds catch a script callback copied off the main thread.
+TEST(ThreadEventQueueDeathTest, CopyingAScriptCallbackOffTheMainThreadAsserts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  engine::SetMainThread();
+  thread_test::ScriptJournal script;
+  lua_getglobal(script.state.L(), "record");
+  script::DelegatePtr callback = script::sys::Action::Create(script.state.L(), -1, 0, false);
+  EXPECT_DEATH(
+      {
+        std::thread worker([&callback] { script::DelegatePtr copy = script::CombineDelegates(callback, callback); });
+        worker.join();
+      },
+      "off the main thread");
+}
+#endif
 
 // An owner that records the events handed to it instead of running them.
 class RecordingOwner : public XThreadObj {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +341,32 @@ TEST(XFileUtilWriters, WriteReplaceAppendAndUnicode) {
   const uint8_t bytes[] = {0, 1, 2, 255};
   ASSERT_TRUE(F::FileWriteBytes(dir / "bin/b.bin", bytes));
   EXPECT_EQ(Slurp(dir / "bin/b.bin"), std::string("\0\1\2\xFF", 4));
+}
+
+// The writers must never set the process's file mode mask: it is shared by every thread, and a
+// mask of 0 for a moment hands the files that download and head-image workers create meanwhile
+// the modes 0666 and 0777. Every setting of it in this executable is counted here.
+std::atomic<int> gUmaskCalls{0};
+extern "C" mode_t umask(mode_t mask) noexcept {
+  gUmaskCalls.fetch_add(1);
+  return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+
+TEST(XFileUtilWriters, WritingNeverSetsTheModeMaskAndFreshFilesGetItsModes) {
+  TempDir dir;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  gUmaskCalls = 0;
+  ASSERT_TRUE(F::FileWriteText(dir / "a/t.txt", "x", false));
+  ASSERT_TRUE(F::FileWriteUnicode(dir / "u.txt", "x"));
+  ASSERT_TRUE(F::FileWriteBytes(dir / "b.bin", std::vector<uint8_t>{1}));
+  ASSERT_TRUE(F::FileAppendText(dir / "log.txt", "x", false));
+  EXPECT_EQ(gUmaskCalls.load(), 0);
+  for (const char* name : {"a/t.txt", "u.txt", "b.bin", "log.txt"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask) << name;
+  }
 }
 
 TEST(XFileUtilWriters, FailedWriteLeavesTheOldFileIntact) {
