@@ -166,7 +166,7 @@ BuildResult Build(const Content& content, const BuildOptions& options) {
       const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
       const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
       const std::string lowerName = Lower(name);
-      auto sidecar = [&]() -> const SourceFile* {
+      auto sidecar = [&, &path = path]() -> const SourceFile* {  // a named capture: clang 14
         auto it = files.find(path + ".json");
         return it == files.end() ? nullptr : it->second;
       };
