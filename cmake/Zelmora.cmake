@@ -29,7 +29,9 @@ if(ZELMORA_FUZZ)
     message(FATAL_ERROR "ZELMORA_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
   endif()
   # clang 14 cannot assemble coroutine frames with both coverage and its function-type check.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
+  # Undefined behaviour stops the run at its first report, so no such report passes a fuzz run.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(BOOST_ASIO_HAS_CO_AWAIT=1)
 endif()

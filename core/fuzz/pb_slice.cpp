@@ -1,7 +1,9 @@
 // Arbitrary bytes through the scripts' protobuf reader: every read kind, nested slices and
-// skips until the slice ends or the reader reports malformed input.
+// skips until the slice ends or the reader reports malformed input. An odd first byte takes the
+// slice's bounds from the next 16 bytes as two doubles (huge, infinite and NaN ones included).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/script/ScriptState.h"
@@ -9,7 +11,7 @@
 
 namespace {
 constexpr const char* kWalk = R"lua(
-local pb, bytes = ...
+local pb, bytes, i, j = ...
 local function walk(r, depth)
   local n = 0
   while not r:eof() and n < 256 do
@@ -25,7 +27,7 @@ local function walk(r, depth)
   end
   return n
 end
-local ok, count = pcall(walk, pb.slice(bytes), 0)
+local ok, count = pcall(walk, i and pb.slice(bytes, i, j) or pb.slice(bytes), 0)
 return ok and count or -1
 )lua";
 }  // namespace
@@ -42,8 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script::StackGuard guard(L);
   if (luaL_loadbuffer(L, kWalk, std::char_traits<char>::length(kWalk), "=walk") != 0) return 0;
   lua_getglobal(L, "__pb");
-  lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
-  if (lua_pcall(L, 2, 1, 0) != 0) __builtin_trap();  // the walk catches every reader error itself
+  int args = 2;
+  if (size >= 17 && (data[0] & 1)) {
+    double bounds[2];
+    std::memcpy(bounds, data + 1, sizeof bounds);
+    lua_pushlstring(L, reinterpret_cast<const char*>(data + 17), size - 17);
+    lua_pushnumber(L, bounds[0]);
+    lua_pushnumber(L, bounds[1]);
+    args = 4;
+  } else {
+    lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
+  }
+  if (lua_pcall(L, args, 1, 0) != 0) __builtin_trap();  // the walk catches every reader error itself
   volatile double result = lua_tonumber(L, -1);
   (void)result;
   lua_gc(L, LUA_GCSTEP, 0);

@@ -69,6 +69,11 @@ TEST_F(PbFixture, ReadsBackWhatWasWrittenIncludingNestedSlicesAndSixtyFourBitVal
   lua_pop(L(), 1);
   EXPECT_EQ(Eval("pb.zigzag(-1) .. ' ' .. pb.zigzag(1) .. ' ' .. pb.unzigzag(3)"), "1 2 -2");
   EXPECT_EQ(Eval("pb.slice('abcdef', 2, 4):len()"), "3");
+  // Bounds far outside the string, infinite or NaN are clamped before they become sizes.
+  EXPECT_EQ(
+      Eval("pb.slice('abc', 1e30):len() .. pb.slice('abc', -1e30, 1e30):len() .. "
+           "pb.slice('abc', 0/0, 0/0):len() .. pb.slice('abc', 2, -1/0):len() .. pb.slice('abc', 1/0):len()"),
+      "03300");
   EXPECT_EQ(Eval("pb.slice('\\3\\2xy', 2):bytes()"), "xy");
 }
 

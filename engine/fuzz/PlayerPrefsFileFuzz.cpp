@@ -1,4 +1,5 @@
-// The stored settings file: any bytes parse or are refused, and what parses survives a rewrite.
+// The stored settings file: any bytes parse or are refused, and what parses survives a rewrite
+// value for value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,5 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again) std::abort();
   // Invalid UTF-8 is replaced on writing, which may merge keys, never add one.
   if (again->size() > values->size()) std::abort();
+  // Without such a merge every key comes back with its value and type.
+  if (again->size() == values->size() && *again != *values) {
+    // A text with invalid UTF-8 comes back repaired: only those may differ.
+    for (const auto& [key, value] : *values) {
+      auto it = again->find(key);
+      if (it == again->end()) continue;  // a repaired key
+      if (it->second.index() != value.index()) std::abort();
+      if (!std::holds_alternative<std::string>(value) && it->second != value) std::abort();
+    }
+  }
   return 0;
 }

@@ -101,6 +101,36 @@ TEST(Textures, JpegDecodesAsRgbAndBadBytesLeaveTheTexture) {
   EXPECT_EQ(keep.GetPixel32(0, 0), Color32(255, 0, 0, 255));
 }
 
+// The decoder sizes a Huffman table for 256 codes and writes past it for more: such a table is
+// refused before the decoder sees it, wherever it stands (before the frame, between scans, after
+// fill bytes), while real pictures still load.
+TEST(Textures, AJpegWithMoreThan256HuffmanCodesIsRefusedBeforeDecoding) {
+  engine::World world;
+  std::vector<std::uint8_t> jpg;
+  std::vector<std::uint8_t> rgb(16 * 8 * 3, 90);
+  ASSERT_TRUE(stbi_write_jpg_to_func(Sink, &jpg, 16, 8, 3, rgb.data(), 80));
+  // One table of 765 codes: the counts run past the ten bytes as zeros.
+  const std::vector<std::uint8_t> tiny = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF};
+  // 257 codes in a well-formed segment, behind fill bytes, in front of a real picture's frame.
+  std::vector<std::uint8_t> counted = {0xFF, 0xD8, 0xFF, 0xFF, 0xC4, 0x01, 0x14, 0x10};
+  for (int i = 0; i < 16; ++i) counted.push_back(i == 15 ? 17 : 16);
+  counted.insert(counted.end(), 257, 0);
+  counted.insert(counted.end(), jpg.begin() + 2, jpg.end());
+  // The same table after the picture's scan, where a progressive picture puts its next tables.
+  std::vector<std::uint8_t> late(jpg.begin(), jpg.end() - 2);
+  late.insert(late.end(), counted.begin() + 2, counted.begin() + 8 + 16 + 257);
+  late.insert(late.end(), {0xFF, 0xD9});
+
+  Texture2D keep(2, 2);
+  const std::vector<std::uint8_t>* refused[] = {&tiny, &counted, &late};
+  for (const auto* bad : refused) {
+    EXPECT_FALSE(keep.LoadImage(*bad));
+    EXPECT_EQ(keep.width(), 2);
+  }
+  ASSERT_TRUE(keep.LoadImage(jpg));
+  EXPECT_EQ(keep.width(), 16);
+}
+
 TEST(Textures, ReadPixelsFromTheActiveTargetClipsOutsideParts) {
   engine::World world;
   auto rt = engine::RenderTexture::Create(4, 4);

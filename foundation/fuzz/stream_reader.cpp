@@ -2,6 +2,7 @@
 // either byte order, stored strings with and without the zero end, zero-terminated texts, byte
 // counts taken from the data, seeks, characters, hashed names), the rest is the stream.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -22,7 +23,7 @@ void Step(XStreamReader& r, uint8_t op, uint64_t& acc) {
     case 1: Mix(acc, static_cast<uint16_t>(r.ReadInt16())); break;
     case 2: Mix(acc, static_cast<uint32_t>(r.ReadInt32())); break;
     case 3: Mix(acc, r.ReadUInt64()); break;
-    case 4: Mix(acc, static_cast<uint64_t>(r.ReadDouble() * 7)); break;
+    case 4: Mix(acc, std::bit_cast<uint64_t>(r.ReadDouble())); break;
     case 5: Mix(acc, r.ReadString(true).size()); break;
     case 6: Mix(acc, r.ReadString(false).size()); break;
     case 7: {

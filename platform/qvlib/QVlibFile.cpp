@@ -74,6 +74,7 @@ struct File {
     if (pos < 0 || len < 0 || static_cast<uint64_t>(pos) > length ||
         static_cast<uint64_t>(len) > length - static_cast<uint64_t>(pos))
       return false;
+    if (len == 0) return true;  // an empty entry has no buffer to copy from
     if (inMemory) {
       std::memcpy(out, memory.data() + pos, static_cast<size_t>(len));
     } else if (disk) {
@@ -112,6 +113,9 @@ bool OpenZipEntry(File& f, zip_t* zip, const char* name) {
   f.entryIndex = static_cast<zip_uint64_t>(index);
   f.length = st.size;
   const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+  // Stored data are as long as the entry; a package that says otherwise is damaged (seeking in
+  // such an entry crashes libzip).
+  if (stored && (!(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size != st.size)) return false;
   f.entry = zip_fopen_index(zip, f.entryIndex, 0);
   if (f.entry == nullptr) return false;
   if (stored) return true;

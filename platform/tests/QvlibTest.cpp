@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -90,6 +91,35 @@ TEST_F(QvlibFiles, ReadsStoredAndDeflatedEntriesOfThePackageWithSeeks) {
     EXPECT_FALSE(qvlib_FileOpen("assets/../app.apk", 33, 0, &file));
     EXPECT_EQ(file, nullptr);
   }
+}
+
+// Found by fuzzing the package path: a stored entry whose directory gives it fewer compressed bytes
+// than bytes made libzip crash on the first seek; an empty entry copied from a null buffer.
+TEST_F(QvlibFiles, ADamagedPackageEntryIsRefusedAndAnEmptyOneReadsAsEmpty) {
+  Write(mDir / "pkg/assets/empty.bin", {});
+  const std::string add = "cd " + (mDir / "pkg").string() + " && zip -q -0 ../app.apk assets/empty.bin";
+  ASSERT_EQ(std::system(add.c_str()), 0);
+  std::ifstream in(mDir / "app.apk", std::ios::binary);
+  std::vector<uint8_t> apk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The central directory record of the stored entry: its compressed size (offset 20) becomes 0.
+  const std::string name = "assets/stored.bin";
+  size_t at = 0;
+  for (size_t i = 0; i + 46 + name.size() <= apk.size(); ++i)
+    if (std::memcmp(&apk[i], "PK\1\2", 4) == 0 && std::memcmp(&apk[i + 46], name.data(), name.size()) == 0)
+      at = i;
+  ASSERT_NE(at, 0u);
+  std::memset(&apk[at + 20], 0, 4);
+  Write(mDir / "damaged.apk", apk);
+
+  qvlib::SetPackagePath((mDir / "damaged.apk").string());
+  void* file = nullptr;
+  EXPECT_FALSE(qvlib_FileOpen(name.c_str(), 33, 0, &file));
+  void* bytes = nullptr;
+  int32_t len = -1;
+  EXPECT_FALSE(qvlib_FileReadAllBytes(name.c_str(), &bytes, &len));
+  ASSERT_TRUE(qvlib_FileReadAllBytes("assets/empty.bin", &bytes, &len));
+  EXPECT_EQ(len, 0);
+  qvlib_FreePtr(bytes);
 }
 
 TEST_F(QvlibFiles, DiskPathsAndRefusals) {

@@ -227,10 +227,15 @@ int SliceNew(lua_State* L) {
   const char* s = luaL_checklstring(L, 1, &n);
   lua_Number i = luaL_optnumber(L, 2, 1);
   lua_Number j = luaL_optnumber(L, 3, static_cast<lua_Number>(n));
+  // Both bounds are clamped as numbers before they become sizes: a huge, infinite or NaN bound
+  // has no size.
+  const lua_Number length = static_cast<lua_Number>(n);
   if (!(i >= 1)) i = 1;
-  if (!(j <= static_cast<lua_Number>(n))) j = static_cast<lua_Number>(n);
+  if (i > length + 1) i = length + 1;
+  if (!(j <= length)) j = length;
+  if (j < 0) j = 0;
   size_t first = static_cast<size_t>(i) - 1;
-  size_t last = j < 0 ? 0 : static_cast<size_t>(j);
+  size_t last = static_cast<size_t>(j);
   auto* slice = static_cast<Slice*>(lua_newuserdata(L, sizeof(Slice)));
   slice->ref = LUA_NOREF;
   slice->data = s + (first < n ? first : n);
