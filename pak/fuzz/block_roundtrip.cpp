@@ -1,8 +1,9 @@
 // Pak blocks written by the block writer (enciphered, compressed, both or neither, as the bytes
 // choose) and read back: the bundle name and bytes come out as they went in, also through the
-// local form of the block.
+// local form of the block; a bundle too short for the cipher range is refused by the writer.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "pak/XPakFileBlock.h"
@@ -19,7 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '_';
   const XBytes bundle(data + 2 + nameLength, data + size);
 
-  const XBytes block = XPakFileBlock::WritePakBlockBytes(name, bundle);
+  XBytes block;
+  try {
+    block = XPakFileBlock::WritePakBlockBytes(name, bundle);
+  } catch (const std::out_of_range&) {
+    // An enciphered block covers its whole cipher range: a shorter bundle is refused.
+    if (!XPakFileBlock::isEncryptPakBlock || bundle.size() >= XPakFileBlock::XPAK_BLOCK_CRYPY_SIZE)
+      __builtin_trap();
+    return 0;
+  }
   std::optional<std::string> readName;
   const std::optional<XBytes> back = XPakFileBlock::ReadPakBlockBytes(block, readName);
   if (!back || *back != bundle || readName != name) __builtin_trap();
