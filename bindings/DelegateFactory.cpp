@@ -9,6 +9,9 @@
 #include "res/XImageCompress.h"
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
+#include "ui/XUIClickEffect.h"
+#include "ui/XUICoroutine.h"
+#include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -71,6 +74,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<Func_string_bool>("System.Func<string,bool>"),
       RowOf<bindings::PlatformDelegate::Action_Texture2D>("System.Action<Engine.Texture2D>"),
       RowOf<Action_strings>("System.Action<string[]>"),
+      RowOf<TKGestureAction>("System.Action<Tovrin.XTouchGesture>"),
       RowOf<bindings::PlatformDelegate::Action_Texture2Ds>("System.Action<Engine.Texture2D[]>"),
       RowOf<WillRenderCanvases>("Engine.Canvas.WillRenderCanvases"),
       RowOf<bindings::ManagerDelegate::ManagerInitDone>("Tovrin.XUManager.ManagerInitDone"),
@@ -98,6 +102,9 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XResourceLoader::ResReloadCallback>("Tovrin.XResourceLoader.ResReloadCallback"),
       RowOf<XResourceGroup::ClearGroupCallback>("Tovrin.XResourceGroup.ClearGroupCallback"),
       RowOf<XImageCompress::ImageCompressOnAwake>("Tovrin.XImageCompress.ImageCompressOnAwake"),
+      RowOf<XTouchKit::XTouchCallback>("Tovrin.XTouchKit.XTouchCallback"),
+      RowOf<XUICoroutine::OnStepCountReturn>("Tovrin.XUICoroutine.OnStepCountReturn"),
+      RowOf<XUIClickEffect::OnClickEvent>("Tovrin.XUIClickEffect.OnClickEvent"),
   };
   return rows;
 }

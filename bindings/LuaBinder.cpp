@@ -16,10 +16,14 @@
 #include "bindings/ZipHeadWraps.h"
 #include "bindings/ResWraps.h"
 #include "bindings/ResourceWraps.h"
+#include "bindings/TouchWraps.h"
 #include "core/XDebugManager.h"
 #include "res/XImageCompress.h"
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
+#include "ui/XUIClickEffect.h"
+#include "ui/XUICoroutine.h"
+#include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -71,7 +75,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Setter_Engine_Rect", &DelegateCtor<Setter<engine::Rect>>}}},
       {6, "Engine", 1,
        {&Wrap_ValueKinds, &Wrap_LogType, &Wrap_AudioConfiguration, &Wrap_Tasks, &Wrap_Object, &Wrap_GameObject, &Wrap_Component, &Wrap_Transform,
-        &Wrap_Behaviour, &Wrap_MonoBehaviour, &Wrap_Texture, &Wrap_Texture2D, &Wrap_AssetBundle},
+        &Wrap_Behaviour, &Wrap_MonoBehaviour, &Wrap_Texture, &Wrap_Texture2D, &Wrap_AssetBundle, &Wrap_TouchPhase, &Wrap_Touch},
        {}},
       {7, "UI", 6, {}, {}},
       {8, "ScrollRect", 7, {}, {}},
@@ -112,13 +116,14 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Func_bool", &DelegateCtor<Func_bool>},
         {"Predicate_string", &DelegateCtor<Predicate_string>},
         {"Comparison_string", &DelegateCtor<Comparison_string>},
+        {"Action_Tovrin_XTouchGesture", &DelegateCtor<TKGestureAction>},
         {"Func_string_bool", &DelegateCtor<Func_string_bool>},
         {"Action_Engine_Texture2D", &DelegateCtor<PlatformDelegate::Action_Texture2D>},
         {"Action_strings", &DelegateCtor<Action_strings>},
         {"Action_Engine_Texture2Ds", &DelegateCtor<PlatformDelegate::Action_Texture2Ds>}}},
       {27, "Collections", 26, {}, {}},
       {28, "Generic", 27, {}, {}},
-      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta}, {}},
+      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_TouchKit, &Wrap_XTouch, &Wrap_XTouchKit, &Wrap_XTouchGesture, &Wrap_TKTapRecognizer, &Wrap_TKSwipeRecognizer, &Wrap_TKPanRecognizer, &Wrap_TKScreenEdgePan, &Wrap_TKPinchRecognizer, &Wrap_TKSwipeOnPanRecognizer, &Wrap_TKLongPressRecognizer, &Wrap_TKSwipeDirection, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XUICoroutine, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta, &Wrap_XUIClickEffect, &Wrap_TKAbstractGestureRecognizer}, {}},
       {30, "XUIStyle", 29, {}, {}},
       {31, "XUIDrag", 29, {}, {}},
       {32, "XUITimer", 29, {}, {}},
@@ -130,18 +135,18 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {38, "XMapBehav", 29, {}, {}},
       {39, "XEffect", 29, {}, {}},
       {40, "XUI", 29, {}, {}},
-      {41, "XTouchKit", 29, {}, {}},
+      {41, "XTouchKit", 29, {}, {{"XTouchCallback", &DelegateCtor<XTouchKit::XTouchCallback>}}},
       {42, "XModelPartMeta", 29, {}, {}},
       {43, "XScreenWinAspectDef", 29, {}, {}},
       {44, "XUIEventListener", 29, {}, {}},
       {45, "XUIClickListener", 29, {}, {}},
       {46, "XOpRet", 29, {}, {{"OpCallback", &DelegateCtor<OpRetDelegate::OpCallback>}}},
-      {47, "XUICoroutine", 29, {}, {}},
+      {47, "XUICoroutine", 29, {}, {{"OnStepCountReturn", &DelegateCtor<XUICoroutine::OnStepCountReturn>}}},
       {48, "XResourceLoader", 29, {},
        {{"ResLoaderCallback", &DelegateCtor<XResourceLoader::ResLoaderCallback>},
         {"ResReloadCallback", &DelegateCtor<XResourceLoader::ResReloadCallback>}}},
       {49, "XSceneTimer", 29, {}, {}},
-      {50, "XUIClickEffect", 29, {}, {}},
+      {50, "XUIClickEffect", 29, {}, {{"OnClickEvent", &DelegateCtor<XUIClickEffect::OnClickEvent>}}},
       {51, "XUIJoyStick", 29, {}, {}},
       {52, "XMapFocus", 29, {}, {}},
       {53, "XResBranch", 29, {}, {}},

@@ -136,7 +136,7 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
     if (path == "Engine") {
       for (const auto& [cls, members] : kEngineClasses) expected.insert(cls);
       for (const char* value : {"Vector2", "Vector3", "Vector4", "Quaternion", "Color", "Rect", "LogType",
-                                "AudioConfiguration", "IEnumerator", "Coroutine", "AssetBundle"})
+                                "AudioConfiguration", "IEnumerator", "Coroutine", "AssetBundle", "Touch", "TouchPhase"})
         expected.insert(value);
     }
     if (path == "System") expected.insert("ZipArchive");
