@@ -36,6 +36,8 @@
 #include "res/XTexxMetaUtility.h"
 #include "ui/XUICanvasRoot.h"
 #include "ui/XUIManager.h"
+#include "ui/touch/TouchKit.h"
+#include "ui/touch/XTouchKit.h"
 
 namespace ZelmoraBoot {
 namespace {
@@ -153,7 +155,11 @@ engine::GameObject* BuildBootScene() {
   Child(root, XEngineConst::Zelmora_XMotor);
   Child(root, "XAudio")->AddComponent<engine::AudioListener>();  // the audio manager's voice root
   auto* uiRoot = Child(root, XEngineConst::Zelmora_XUIRoot);
-  Child(uiRoot, "UICamera")->AddComponent<engine::Camera>();
+  auto* uiCamera = Child(uiRoot, "UICamera")->AddComponent<engine::Camera>();
+  // The gesture core is never created on demand: the scene holds it, with the scripts' gesture
+  // interface beside it.
+  uiRoot->AddComponent<TouchKit>()->cameraUI = engine::Ref<engine::Camera>(uiCamera);
+  uiRoot->AddComponent<XTouchKit>();
   Child(uiRoot, XEngineConst::UICanvas)->AddComponent<XUICanvasRoot>();
   root->AddComponent<ZelmoraLauncher>();
   return root;

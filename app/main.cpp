@@ -16,6 +16,7 @@
 #include "core/script/XLuaLoader.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/TouchReplay.h"
 #include "engine/World.h"
 
 namespace {
@@ -39,6 +40,9 @@ constexpr const char* kUsage =
     "                     bundles (default: text chunks only)\n"
     "  --seconds S        stop after S seconds\n"
     "  --pause-at N       after N frames the application pauses for 5 frames, then resumes\n"
+    "  --touch-replay FILE\n"
+    "                     recorded touches fed into the input frame by frame, from the first frame\n"
+    "                     (lines of: frame finger phase x y [taps]; \"#\" starts a comment)\n"
     "  --help             this text\n"
     "\n"
     "Other arguments are left to the game (Application::GetCommandLineArgs).\n";
@@ -52,6 +56,7 @@ struct Options {
   int frames = 0;
   double seconds = 0;
   int pauseAt = 0;
+  std::string touchReplay;
   bool help = false;
 };
 
@@ -105,6 +110,9 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
       if (!ParseNumber(*v, o.frames) || o.frames < 0) return "bad frame count '" + std::string(*v) + "'";
     } else if (auto v = value("--pause-at")) {
       if (!ParseNumber(*v, o.pauseAt) || o.pauseAt < 1) return "bad pause frame '" + std::string(*v) + "'";
+    } else if (auto v = value("--touch-replay")) {
+      if (v->empty()) return std::string("--touch-replay needs a file");
+      o.touchReplay = *v;
     } else if (auto v = value("--seconds")) {
       if (!ParseNumber(*v, o.seconds) || !(o.seconds >= 0)) return "bad run time '" + std::string(*v) + "'";
     }
@@ -127,6 +135,14 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  engine::TouchReplay replay;
+  if (!options.touchReplay.empty()) {
+    std::string error;
+    if (!engine::TouchReplay::Load(options.touchReplay, replay, error)) {
+      std::fprintf(stderr, "zelmora: --touch-replay: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   engine::Debug::SetEcho(true);
@@ -140,6 +156,8 @@ int main(int argc, char** argv) {
     limits.stop = &gStop;
     ZelmoraBoot::Install();
     ZelmoraBoot::BuildBootScene();
+    std::optional<engine::TouchReplayPlayer> touches;
+    if (!options.touchReplay.empty()) touches.emplace(std::move(replay));
     int frames = 0;
     if (options.pauseAt > 0 && (options.frames == 0 || options.pauseAt < options.frames)) {
       // a pause and resume raised by the player, as a phone raises them

@@ -22,6 +22,25 @@ void Destroy1(Object* o) { engine::Destroy(o); }
 void Destroy2(Object* o, float t) { engine::Destroy(o, t); }
 void DestroyImmediate(Object* o) { engine::DestroyImmediate(o); }
 GameObject* Find(std::string_view name) { return GameObject::Find(name); }
+
+// The first component on the object whose script class, or a base of it, has that name (in full,
+// "Tovrin.XTouchKit", or short, "XTouchKit"); nil when none.
+bool ClassNamed(script::TypeIdT type, std::string_view name) {
+  for (; type != script::kNoType; type = script::Info(type).base) {
+    std::string_view full = script::TypeName(type);
+    std::size_t dot = full.rfind('.');
+    if (full == name || (dot != std::string_view::npos && full.substr(dot + 1) == name)) return true;
+  }
+  return false;
+}
+Component* GetComponentNamed(GameObject& go, std::string_view type) {
+  for (Component* c : go.GetComponents())
+    if (ClassNamed(script::FindEngineType(*c), type)) return c;
+  return nullptr;
+}
+Component* GetSiblingNamed(Component& c, std::string_view type) {
+  return c.gameObject() ? GetComponentNamed(*c.gameObject(), type) : nullptr;
+}
 }  // namespace
 
 // The runtime's value tables: Engine.Vector3.New(x, y, z) and its kin.
@@ -79,6 +98,7 @@ void Wrap_GameObject(script::Registrar& r) {
       .Func<&GameObject::SetActive>("SetActive")
       .Func<&GameObject::CompareTag>("CompareTag")
       .Func<&Find>("Find")
+      .Func<&GetComponentNamed>("GetComponent")
       .Prop<&GameObject::transform>("transform")
       .Prop<&GameObject::activeSelf>("activeSelf")
       .Prop<&GameObject::activeInHierarchy>("activeInHierarchy")
@@ -90,6 +110,7 @@ void Wrap_GameObject(script::Registrar& r) {
 void Wrap_Component(script::Registrar& r) {
   r.BeginClass<Component, Object>("Component")
       .Func<&Component::CompareTag>("CompareTag")
+      .Func<&GetSiblingNamed>("GetComponent")
       .Prop<&Component::gameObject>("gameObject")
       .Prop<&Component::transform>("transform")
       .Prop<&Component::tag>("tag")

@@ -24,5 +24,6 @@ end
 Tovrin.XLuaManager.BindLua_LZelmora(Game)
 XLog.Log("demo", "main.lua started, game table registered")
 
+require("demo.touch").Start()
 local demo = require "demo.flow"
 coroutine.start(demo.Run, Game)

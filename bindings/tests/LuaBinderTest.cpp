@@ -105,8 +105,8 @@ class BinderTest : public ::testing::Test {
 // What each registered engine class puts into its table: functions and metamethods.
 const std::map<std::string, std::set<std::string>> kEngineClasses = {
     {"Object", {"GetInstanceID", "Destroy", "DestroyImmediate"}},
-    {"GameObject", {"SetActive", "CompareTag", "Find"}},
-    {"Component", {"CompareTag"}},
+    {"GameObject", {"SetActive", "CompareTag", "Find", "GetComponent"}},
+    {"Component", {"CompareTag", "GetComponent"}},
     {"Transform",
      {"SetParent", "GetChild", "Find", "IsChildOf", "TransformPoint", "InverseTransformPoint",
       "TransformDirection"}},

@@ -128,6 +128,19 @@ TEST_F(TouchWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
         << name;
 }
 
+TEST_F(TouchWraps, ScriptsReachTheGestureInterfaceThroughTheScene) {
+  state.DoString(R"(
+    found = Tovrin.TouchKit.instance:GetComponent("XTouchKit") == kit
+    byPath = Engine.GameObject.Find("touch"):GetComponent("Tovrin.TouchKit") == Tovrin.TouchKit.instance
+    asBase = kit:GetComponent("MonoBehaviour") ~= nil
+    none = tostring(kit:GetComponent("XUIJoyStick"))
+  )");
+  EXPECT_EQ(Global("found"), "true");
+  EXPECT_EQ(Global("byPath"), "true");
+  EXPECT_EQ(Global("asBase"), "true");
+  EXPECT_EQ(Global("none"), "nil");
+}
+
 TEST_F(TouchWraps, AGestureAddedByTagCallsItsScriptFunctionsWithOneRecord) {
   state.DoString(R"(
     seen = {}
