@@ -13,6 +13,7 @@ function M.Run(game)
   if not ok then XLog.LogWarning("demo: update stopped | " .. tostring(err)) end
   net.Run()
   while not game.resumed do coroutine.step() end
+  require("demo.touch").Wait(600)
   coroutine.wait(0.1)
   XLog.Log("demo", "pause answered, asking to quit")
   Tovrin.ZelmoraWrap.ExitApplication()

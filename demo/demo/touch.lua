@@ -2,7 +2,7 @@
 -- gesture interface. scripts/demo feeds the recorded touches of demo/touches.txt; each event
 -- leaves one "demo | gesture" line with the record's values.
 local XLog = Tovrin.XLog
-local M = {}
+local M = { done = false }
 
 local function v2(v) return string.format("(%.0f, %.0f)", v.x, v.y) end
 
@@ -31,8 +31,19 @@ function M.Start()
     say("pinch", g, "fingers " .. g.touchCount, string.format("pinchDelta %.4f", g.pinchDelta))
   end, function(g)
     say("pinch end", g, string.format("pinchDelta %.4f", g.pinchDelta))
+    M.done = true
   end)
   XLog.Log("demo", "gestures added", "tap, double tap, pan, pinch")
+end
+
+-- Waits, inside a coroutine, until the recorded pinch has ended (the last gesture of the file), or
+-- at most `frames` frames when no touches come.
+function M.Wait(frames)
+  for _ = 1, frames do
+    if M.done then return end
+    coroutine.step()
+  end
+  XLog.Log("demo", "gestures", "no recorded touches came")
 end
 
 return M
