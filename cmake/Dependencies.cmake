@@ -9,6 +9,7 @@ find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)  # JPEG in; stb keeps PNG
 
 # lua-cjson and LPeg: static Lua 5.1 archives linked straight into the LuaJIT state.
 find_library(LUA_CJSON_LIB NAMES liblua5.1-cjson.a REQUIRED)

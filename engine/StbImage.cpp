@@ -1,5 +1,5 @@
-// The one translation unit that compiles the image decoder and the PNG writer: PNG and JPEG in,
-// PNG out. Crafted bytes must not make the decoder allocate without bound: the dimensions are
+// The one translation unit that compiles the PNG decoder and the PNG and JPEG writers (JPEG is
+// decoded elsewhere, by libjpeg-turbo). Crafted bytes must not make the decoder allocate without bound: the dimensions are
 // capped, and so is every single allocation of the decoder (a deflate stream may inflate far
 // beyond what its image needs; the largest legitimate buffer is a 16-bit RGBA image's rows).
 #include <cstddef>
@@ -36,7 +36,6 @@ void* CappedRealloc(void* p, std::size_t size) {
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR

@@ -8,6 +8,7 @@
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#include <turbojpeg.h>
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -142,88 +143,14 @@ bool PngChunksFit(std::span<const std::uint8_t> data) {
   return false;
 }
 
-// A JPEG's Huffman tables must count at most 256 codes each: the decoder sizes its tables for that
-// and writes past them otherwise. Its marker walk is mirrored here (fill bytes, the segments it
-// skips by length, the entropy-coded data after each scan) and every table it would build is
-// counted first; anything it would refuse anyway is left for it to refuse.
-bool JpegHuffmanTablesFit(std::span<const std::uint8_t> d) {
-  std::size_t p = 0;
-  // Past the end the decoder reads zeros.
-  auto get8 = [&]() -> unsigned { return p < d.size() ? d[p++] : (++p, 0u); };
-  auto get16 = [&]() -> unsigned {
-    const unsigned hi = get8();
-    return (hi << 8) | get8();
-  };
-  auto atEnd = [&] { return p >= d.size(); };
-  // Start of image: FF (fill FF) D8.
-  unsigned x = get8();
-  if (x != 0xFF) return true;
-  while (x == 0xFF) x = get8();
-  if (x != 0xD8) return true;
-  bool inScan = false;
-  while (!atEnd()) {
-    unsigned m = 0;
-    if (inScan) {
-      // Entropy-coded data: FF 00 is a data byte and FF D0..D7 a restart; any other FF xx a marker.
-      x = get8();
-      if (x != 0xFF) continue;
-      do m = get8();
-      while (m == 0xFF);
-      if (m == 0x00 || (m >= 0xD0 && m <= 0xD7)) continue;
-    } else {
-      x = get8();
-      if (x != 0xFF) continue;  // padding between segments
-      do m = get8();
-      while (m == 0xFF);
-    }
-    inScan = false;
-    if (m == 0xD9) return true;  // end of image
-    if (m == 0xC4) {
-      int length = static_cast<int>(get16()) - 2;
-      while (length > 0) {
-        const unsigned q = get8();
-        if ((q >> 4) > 1 || (q & 15) > 3) return true;  // refused by the decoder
-        int codes = 0;
-        for (int i = 0; i < 16; ++i) codes += static_cast<int>(get8());
-        if (codes > 256) return false;
-        for (int i = 0; i < codes; ++i) get8();
-        length -= 17 + codes;
-      }
-      if (length != 0) return true;  // refused by the decoder
-      continue;
-    }
-    // Every other segment the decoder takes has a length: DQT, DRI, DNL, SOF0..2, SOS, APPn, COM.
-    const bool known = m == 0xDB || m == 0xDD || m == 0xDC || m == 0xC0 || m == 0xC1 || m == 0xC2 ||
-                       m == 0xDA || (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
-    if (!known) return true;  // refused by the decoder
-    const unsigned length = get16();
-    if (length < 2) return true;
-    p += length - 2;
-    if (m == 0xDA) inScan = true;
-  }
-  return true;
+bool IsPng(std::span<const std::uint8_t> data) {
+  return data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
 }
 
-}  // namespace
-
-bool PeekPngSize(std::span<const std::uint8_t> data, int& width, int& height) {
-  if (data.size() < 8 || data.size() > static_cast<std::size_t>(INT32_MAX) || data[0] != 0x89 ||
-      data[1] != 'P' || data[2] != 'N' || data[3] != 'G' || !PngChunksFit(data))
-    return false;
-  int comp = 0;
-  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
-                               &width, &height, &comp) != 0 &&
-         ValidSize(width, height);
-}
-
-std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {
-  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data) {
+  if (!PngChunksFit(data)) return std::nullopt;
   const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
   const int len = static_cast<int>(data.size());
-  const bool isPng =
-      data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
-  if (isPng && !PngChunksFit(data)) return std::nullopt;
-  if (!JpegHuffmanTablesFit(data)) return std::nullopt;
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || !ValidSize(w, h)) return std::nullopt;
   stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
@@ -235,10 +162,9 @@ std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {
   DecodedImage image;
   image.width = w;
   image.height = h;
-  image.png = isPng;
+  image.png = true;
   // The image's first row is its top one; ours is the bottom one. Rows are appended, so the
   // pixels are written once.
-  static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32>);
   image.pixels.reserve(static_cast<std::size_t>(w) * h);
   for (int y = h - 1; y >= 0; --y) {
     const auto* row = reinterpret_cast<const Color32*>(decoded + static_cast<std::size_t>(y) * w * 4);
@@ -246,6 +172,53 @@ std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {
   }
   stbi_image_free(decoded);
   return image;
+}
+
+// libjpeg-turbo rather than the PNG decoder's JPEG side: crafted scans (a table never defined, codes
+// past a table's end) must be refused, not read out of bounds.
+std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> data) {
+  struct Handle {
+    tjhandle tj = tjInitDecompress();
+    ~Handle() {
+      if (tj) tjDestroy(tj);
+    }
+  } handle;
+  if (!handle.tj) return std::nullopt;
+  const auto* bytes = data.data();
+  const auto len = static_cast<unsigned long>(data.size());
+  int w = 0, h = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(handle.tj, bytes, len, &w, &h, &subsampling, &colorspace) != 0 || !ValidSize(w, h))
+    return std::nullopt;
+  DecodedImage image;
+  image.width = w;
+  image.height = h;
+  image.png = false;
+  image.pixels.resize(static_cast<std::size_t>(w) * h);
+  // Bottom-up rows are our order. A warning (say, a truncated scan whose rest reads as grey) still
+  // yields the whole picture, as a viewer would show it.
+  if (tjDecompress2(handle.tj, bytes, len, reinterpret_cast<unsigned char*>(image.pixels.data()), w, 0, h,
+                    TJPF_RGBA, TJFLAG_BOTTOMUP) != 0 &&
+      tjGetErrorCode(handle.tj) != TJERR_WARNING)
+    return std::nullopt;
+  return image;
+}
+
+}  // namespace
+
+bool PeekPngSize(std::span<const std::uint8_t> data, int& width, int& height) {
+  if (!IsPng(data) || data.size() > static_cast<std::size_t>(INT32_MAX) || !PngChunksFit(data)) return false;
+  int comp = 0;
+  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
+                               &width, &height, &comp) != 0 &&
+         ValidSize(width, height);
+}
+
+std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data) {
+  static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32>);
+  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  if (IsPng(data)) return DecodePng(data);
+  if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return DecodeJpeg(data);
+  return std::nullopt;
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> data, bool) {

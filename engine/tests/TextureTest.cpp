@@ -101,10 +101,10 @@ TEST(Textures, JpegDecodesAsRgbAndBadBytesLeaveTheTexture) {
   EXPECT_EQ(keep.GetPixel32(0, 0), Color32(255, 0, 0, 255));
 }
 
-// The decoder sizes a Huffman table for 256 codes and writes past it for more: such a table is
-// refused before the decoder sees it, wherever it stands (before the frame, between scans, after
-// fill bytes), while real pictures still load.
-TEST(Textures, AJpegWithMoreThan256HuffmanCodesIsRefusedBeforeDecoding) {
+// Crafted Huffman tables are refused wherever they stand (before the frame, between scans, after
+// fill bytes), and a scan naming a table that was never defined reads nothing out of bounds,
+// while real pictures still load.
+TEST(Textures, CraftedJpegHuffmanTablesAreRefused) {
   engine::World world;
   std::vector<std::uint8_t> jpg;
   std::vector<std::uint8_t> rgb(16 * 8 * 3, 90);
@@ -129,6 +129,25 @@ TEST(Textures, AJpegWithMoreThan256HuffmanCodesIsRefusedBeforeDecoding) {
   }
   ASSERT_TRUE(keep.LoadImage(jpg));
   EXPECT_EQ(keep.width(), 16);
+
+  // Without its table segments the scan names tables that do not exist.
+  std::vector<std::uint8_t> untabled(jpg.begin(), jpg.begin() + 2);
+  for (std::size_t p = 2; p + 4 <= jpg.size();) {
+    const std::size_t len = 2 + (std::size_t{jpg[p + 2]} << 8 | jpg[p + 3]);
+    if (jpg[p + 1] == 0xDA) {
+      untabled.insert(untabled.end(), jpg.begin() + static_cast<std::ptrdiff_t>(p), jpg.end());
+      break;
+    }
+    if (jpg[p + 1] != 0xC4)
+      untabled.insert(untabled.end(), jpg.begin() + static_cast<std::ptrdiff_t>(p),
+                      jpg.begin() + static_cast<std::ptrdiff_t>(p + len));
+    p += len;
+  }
+  ASSERT_LT(untabled.size(), jpg.size());
+  Texture2D other(2, 2);
+  // The decoder falls back on the standard tables, which this picture was written with.
+  ASSERT_TRUE(other.LoadImage(untabled));
+  EXPECT_NEAR(other.GetPixel32(3, 3).r, 90, 3);
 }
 
 TEST(Textures, ReadPixelsFromTheActiveTargetClipsOutsideParts) {
