@@ -207,6 +207,14 @@ engine::Task WWWLoadFileAsync(const std::string& url, Callback<D::OnHttpDownFile
   return B::WWWLoadFileAsync(url, LoadFileFn(cb));
 }
 
+// ---- the request objects of the HTTPS set-up ---------------------------------------------------
+// Scripts make them only to hand them to the set-up and the error helpers; nothing sends them.
+// Nothing about a request's verification is writable: the certificate check reads only.
+std::shared_ptr<XHttpCertHandler> CertificateHandlerOf(XWebRequest* request) {
+  return std::const_pointer_cast<XHttpCertHandler>(request->certificateHandler);
+}
+int32_t ProtocolVersionOf(XHttpSyncRequest* request) { return static_cast<int32_t>(request->httpVersion); }
+
 // Fragments travel as byte buffers (strings or byte arrays).
 std::optional<std::vector<B::Fragment>> Fragments(const std::vector<script::Bytes>& parts) {
   std::vector<B::Fragment> out;
@@ -278,6 +286,8 @@ void Wrap_XHttpBase(script::Registrar& r) {
       .Func<&B::IsUrlHttps>("IsUrlHttps")
       .Func<&B::IsWebRequestError>("IsWebRequestError")
       .Func<&B::FormatWebRequestError>("FormatWebRequestError")
+      .Func<&B::OnMotorWebUrlBySSL>("OnMotorWebUrlBySSL")
+      .Func<&B::OnHttpWebUrlBySSL>("OnHttpWebUrlBySSL")
       .Func<&B::CalcHttpTimeoutByBytes>("CalcHttpTimeoutByBytes")
       .Func<&B::FormatHttpRetryMsg>("FormatHttpRetryMsg")
       .Func<&B::FixUrlTimestamp>("FixUrlTimestamp")
@@ -304,6 +314,24 @@ void Wrap_XHttpBase(script::Registrar& r) {
       .Var<&StaticGet<&B::DownKBPerSec>, &StaticSet<&B::DownKBPerSec>>("DownKBPerSec")
       .Var<&StaticGet<&B::DownTimeoutMin>, &StaticSet<&B::DownTimeoutMin>>("DownTimeoutMin")
       .Var<&StaticGet<&B::DownThreadFrameMs>, &StaticSet<&B::DownThreadFrameMs>>("DownThreadFrameMs")
+      .End();
+}
+
+// The asynchronous request (engine module), its certificate check, and the blocking client's
+// request (base library module).
+void Wrap_WebRequest(script::Registrar& r) {
+  r.BeginClass<XWebRequest>("WebRequest")
+      .New<Ctor<>>()
+      .Var<&XWebRequest::url>("url")
+      .ReadOnly<&CertificateHandlerOf>("certificateHandler")
+      .End();
+}
+void Wrap_CertificateHandler(script::Registrar& r) { r.BeginClass<XHttpCertHandler>("CertificateHandler").End(); }
+void Wrap_HttpRequest(script::Registrar& r) {
+  r.BeginClass<XHttpSyncRequest>("HttpRequest")
+      .New<Ctor<>>()
+      .Var<&XHttpSyncRequest::url>("url")
+      .ReadOnly<&ProtocolVersionOf>("protocolVersion")
       .End();
 }
 

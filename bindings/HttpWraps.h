@@ -1,6 +1,7 @@
 #pragma once
-// Class wrappers of the HTTP layer's script-visible classes (module Tovrin) and the callback
-// types scripts hand to it (module Tovrin.XHttpDelegate).
+// Class wrappers of the HTTP layer's script-visible classes (module Tovrin), the callback types
+// scripts hand to it (module Tovrin.XHttpDelegate), and the request objects its HTTPS set-up
+// takes (the engine's module and the base library's).
 
 #include <cstdint>
 #include <optional>
@@ -61,5 +62,8 @@ void Wrap_XWebManager(script::Registrar& r);
 void Wrap_XHttpWWW(script::Registrar& r);
 void Wrap_XHttpBase(script::Registrar& r);
 void Wrap_AssetBundle(script::Registrar& r);
+void Wrap_WebRequest(script::Registrar& r);
+void Wrap_CertificateHandler(script::Registrar& r);
+void Wrap_HttpRequest(script::Registrar& r);
 
 }  // namespace bindings

@@ -63,6 +63,14 @@ std::string XHttpBase::FormatWebRequestError(const XWebRequest& request) {
                              request.responseCode());
 }
 
+void XHttpBase::OnMotorWebUrlBySSL(std::string_view url, XWebRequest& request) {
+  if (IsUrlHttps(url)) request.certificateHandler = std::make_shared<const XHttpCertHandler>();
+}
+
+void XHttpBase::OnHttpWebUrlBySSL(std::string_view url, XHttpSyncRequest& request) {
+  if (IsUrlHttps(url)) request.httpVersion = SSL_ProtocolVersion.load();
+}
+
 int32_t XHttpBase::KiBRoundedUp(int64_t length) {
   return static_cast<int32_t>(std::ceil(static_cast<float>(length) * (1.0f / 1024.0f)));
 }
@@ -162,9 +170,7 @@ bool LoadOnce(const std::string& url, XBytes& bytes, std::string& error) {
   if (!IsHttpUrl(url)) return ReadLocal(url, bytes, error);
   XHttpSyncRequest request;
   request.url = url;
-  request.callerUrl = url;
   request.timeoutMs = static_cast<int64_t>(XHttpBase::WWWDownFileTimeout.load()) * 1000;
-  request.forceHttp11 = true;
   XHttpBodySink sink;
   sink.ExpectWhole(static_cast<uint64_t>(std::max<int32_t>(0, XFileUtil::XFILE_READ_BYTES_LIMIT.load())));
   auto r = XHttpSync::Perform(request, sink);

@@ -17,6 +17,7 @@
 #include "foundation/XStream.h"
 
 class XWebRequest;
+struct XHttpSyncRequest;
 namespace engine {
 class AssetBundle;
 }
@@ -107,6 +108,14 @@ class XHttpBase {
   static bool IsUrlHttps(std::string_view url);
   static bool IsWebRequestError(const XWebRequest& request);
   static std::string FormatWebRequestError(const XWebRequest& request);
+  // HTTPS set-up of a request before it is sent, by the caller's URL (other URLs are left alone).
+  // An asynchronous request of an https URL gets the certificate check attached; a blocking one
+  // gets the HTTP version SSL_ProtocolVersion. Neither can lose verification: every request
+  // verifies the peer and its host name with the standard checks and carries no validation
+  // callback of its own, and TLS 1.2 is the floor whatever SSL_SecurityProtocol asks, so the
+  // protocol flags have no process-wide setting to go to.
+  static void OnMotorWebUrlBySSL(std::string_view url, XWebRequest& request);
+  static void OnHttpWebUrlBySSL(std::string_view url, XHttpSyncRequest& request);
 
   static int32_t CalcHttpTimeoutByBytes(int32_t timeout, int64_t length);
   static std::string FormatHttpRetryMsg(std::string_view url, int64_t length, int32_t timeout,

@@ -558,11 +558,8 @@ XHttpSyncResult XHttpSync::Perform(const XHttpSyncRequest& request, XHttpBodySin
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &ctx);
   }
   if (request.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
-  long version = CURL_HTTP_VERSION_1_1;
-  if (XHttpBase::IsUrlHttps(request.callerUrl) && !request.forceHttp11 &&
-      XHttpBase::SSL_ProtocolVersion.load() == XHttpVersion::Http10)
-    version = CURL_HTTP_VERSION_1_0;
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, version);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                   request.httpVersion == XHttpVersion::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   std::vector<std::string> headers = request.headers;
   headers.push_back(request.keepAlive ? "Connection: keep-alive" : "Connection: close");
   if (request.body) headers.push_back("Expect:");  // the body follows at once

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/XStream.h"
+#include "net/XHttpBase.h"
 
 // Collects a response body under the request's bounds and checks a ranged answer:
 // a 206 must carry a Content-Range that starts at the asked offset and covers the asked bytes; a
@@ -68,6 +69,12 @@ class XHttpBodySink {
 
 class XCurlMulti;
 
+// The certificate check an asynchronous https request carries: the standard chain and host-name
+// checks for the request's host. libcurl makes exactly these for every request, attached or not
+// (verification of the peer and its host name is never turned off), so the check has no switch
+// and no callback that could accept another certificate.
+class XHttpCertHandler {};
+
 // The body a request sends, read by the client in order.
 struct XHttpUploadSource {
   const XBytes* body = nullptr;
@@ -92,6 +99,8 @@ class XWebRequest {
   bool hasUploadData = false;
   int32_t timeout = 0;  // seconds; 0 none
   bool useHttpContinue = true;
+  // Attached by XHttpBase::OnMotorWebUrlBySSL for an https caller URL.
+  std::shared_ptr<const XHttpCertHandler> certificateHandler;
   XHttpBodySink sink;
 
   // Adds the request to the living web manager's multi handle; without one it ends at once with
@@ -150,13 +159,13 @@ class XCurlMulti {
 // One request of the blocking client.
 struct XHttpSyncRequest {
   std::string method = "GET";
-  std::string url;        // as sent
-  std::string callerUrl;  // the HTTPS set-up looks at this one
+  std::string url;  // as sent
   std::vector<std::string> headers;
   const XBytes* body = nullptr;  // request body (PUT, POST)
   int64_t timeoutMs = 0;
   bool keepAlive = true;
-  bool forceHttp11 = false;
+  // Set by XHttpBase::OnHttpWebUrlBySSL for an https caller URL.
+  XHttpVersion httpVersion = XHttpVersion::Http11;
   bool headOnly = false;
   std::function<void()> onHeaders;  // once the response headers are in (before any body)
   std::function<void(uint64_t sent, uint64_t total)> onUpload;

@@ -52,6 +52,7 @@ engine::Task XHttpWWW::CoHttpDownBundle(Self self, std::string url, std::string 
   }
   if (rate) rate(true, 0, 0, 0.0f);
   auto request = std::make_shared<XWebRequest>();
+  OnMotorWebUrlBySSL(url, *request);
   request->url = FixUrlTimestamp(url);
   request->timeout = timeout;
   request->useHttpContinue = HttpUseContinue;
@@ -103,6 +104,7 @@ engine::Task XHttpWWW::CoHttpDownFile(Self self, std::string url, std::string ti
   }
   if (rate) rate(true, 0, 0, 0.0f);
   auto request = std::make_shared<XWebRequest>();
+  OnMotorWebUrlBySSL(url, *request);
   request->url = FixUrlTimestamp(url);
   request->timeout = timeout;
   request->useHttpContinue = HttpUseContinue;
@@ -144,6 +146,7 @@ engine::Task XHttpWWW::CoHttpDownStream(Self self, std::string url, int64_t offs
   std::string text;
   if (ValidRange(offset, length)) {
     auto request = std::make_shared<XWebRequest>();
+    OnMotorWebUrlBySSL(url, *request);
     request->url = FixUrlTimestamp(url);
     request->timeout = timeout;
     request->useHttpContinue = DownHttpContinue;
@@ -219,7 +222,7 @@ bool XHttpWWW::ThreadSyncQueryLength(const std::string& url, int32_t timeout, in
                                      std::string& retResult, int64_t& retLength) {
   XHttpSyncRequest request;
   request.url = FixUrlTimestamp(url);
-  request.callerUrl = url;
+  OnHttpWebUrlBySSL(url, request);
   request.headOnly = true;
   request.timeoutMs = static_cast<int64_t>(timeout) * 1000;
   XHttpBodySink sink;
@@ -248,7 +251,7 @@ bool XHttpWWW::ThreadSyncDownFile(const std::string& url, int64_t offset, int64_
                                   const XHttpDelegate::OnHttpDownRate& onHttpDownRate, uint64_t maxBytes) {
   XHttpSyncRequest request;
   request.url = FixUrlTimestamp(url);
-  request.callerUrl = url;
+  OnHttpWebUrlBySSL(url, request);
   request.timeoutMs = static_cast<int64_t>(timeout) * 1000;
   request.keepAlive = DownHttpContinue;
   XHttpBodySink sink;
@@ -326,7 +329,7 @@ bool XHttpWWW::HttpDownStreamSync(const std::string& url, int64_t offset, int64_
   }
   XHttpSyncRequest request;
   request.url = FixUrlTimestamp(url);
-  request.callerUrl = url;
+  OnHttpWebUrlBySSL(url, request);
   request.timeoutMs = static_cast<int64_t>(timeout) * 1000;
   request.keepAlive = DownHttpContinue;
   request.headers.push_back(RangeHeader(offset, length));

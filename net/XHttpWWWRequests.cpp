@@ -105,6 +105,7 @@ engine::Task XHttpWWW::CoHttpGet(Self self, const char* prefix, std::string url,
     co_return;
   }
   auto request = std::make_shared<XWebRequest>();
+  OnMotorWebUrlBySSL(url, *request);
   request->url = bFixTimestamp ? FixUrlTimestamp(url) : url;
   request->timeout = timeout;
   request->useHttpContinue = HttpUseContinue;
@@ -142,6 +143,7 @@ engine::Task XHttpWWW::CoHttpPostUrl(Self self, std::string url, bool bFixTimest
     co_return;
   }
   auto request = std::make_shared<XWebRequest>();
+  OnMotorWebUrlBySSL(url, *request);
   request->method = "POST";
   request->url = bFixTimestamp ? FixUrlTimestamp(url) : url;
   request->timeout = timeout;
@@ -175,10 +177,10 @@ bool XHttpWWW::DoHttpFcm(const std::string& url, const std::string& content,
   XHttpSyncRequest request;
   request.method = "POST";
   request.url = url;
-  request.callerUrl = url;
   request.timeoutMs = timeoutMs;
   request.keepAlive = HttpUseContinue;
-  request.forceHttp11 = true;
+  OnHttpWebUrlBySSL(url, request);
+  request.httpVersion = XHttpVersion::Http11;  // whatever the set-up chose
   request.headers.push_back("Content-Type: " + type);
   const XBytes body = ToBytes(content);
   request.body = &body;
@@ -223,6 +225,7 @@ engine::Task XHttpWWW::CoHttpUploadFile(Self self, std::string url, bool usePut,
   std::string target = url;
   std::string failure;  // a reason to fail this attempt before any request
   auto request = std::make_shared<XWebRequest>();
+  OnMotorWebUrlBySSL(url, *request);
   request->timeout = timeout;
   request->useHttpContinue = HttpUseContinue;
   request->hasUploadData = true;
@@ -300,7 +303,7 @@ bool RestPut(const std::string& url, const std::string& filePath, int32_t timeou
     XHttpSyncRequest request;
     request.method = "PUT";
     request.url = url;
-    request.callerUrl = url;
+    XHttpBase::OnHttpWebUrlBySSL(url, request);
     request.timeoutMs = timeoutMs;
     request.keepAlive = !taskForm;
     request.headers.push_back("Content-Type: " + type);

@@ -136,10 +136,11 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
     if (path == "Engine") {
       for (const auto& [cls, members] : kEngineClasses) expected.insert(cls);
       for (const char* value : {"Vector2", "Vector3", "Vector4", "Quaternion", "Color", "Rect", "LogType",
-                                "AudioConfiguration", "IEnumerator", "Coroutine", "AssetBundle", "Touch", "TouchPhase"})
+                                "AudioConfiguration", "IEnumerator", "Coroutine", "AssetBundle", "Touch", "TouchPhase",
+                                "WebRequest", "CertificateHandler"})
         expected.insert(value);
     }
-    if (path == "System") expected.insert("ZipArchive");
+    if (path == "System") expected.insert({"ZipArchive", "HttpRequest"});
     EXPECT_EQ(path.starts_with("Tovrin") ? ModuleKeys(expected) : Keys(), expected) << path;
     lua_pop(L, 1);
   }

@@ -11,6 +11,7 @@
 #include "bindings/HttpWraps.h"
 #include "bindings/tests/ScriptWrapsFixture.h"
 #include "net/XHttpBase.h"
+#include "net/tests/HttpSettings.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ const Listed kListed[] = {
      "SSL_SecurityProtocol SSL_ProtocolVersion WWWDownFileTimeout HttpFixTimestampField HttpUseContinue "
      "DownHttpContinue DownKBPerSec DownTimeoutMin DownThreadFrameMs"},
 };
-// Listed, not offered yet: the two SSL url hooks (their request objects have no script form).
-const std::set<std::string> kNotOffered = {"XHttpBase.OnMotorWebUrlBySSL", "XHttpBase.OnHttpWebUrlBySSL"};
 constexpr const char* kDelegates =
     "OnHttpGetUrl OnHttpPostUrl OnHttpUploadFile OnHttpUpRate OnHttpRetry OnHttpDownBundle OnHttpDownRate "
     "OnHttpDownFile "
@@ -63,6 +62,7 @@ end
 )lua";
 
 struct HttpWraps : wrapstest::ScriptWrapsFixture {
+  httptest::HttpSettingsScope settings;  // the scripts below change process-wide settings and loaders
   HttpWraps() : ScriptWrapsFixture("httpwraps") { state.DoString(kProbe); }
 };
 
@@ -72,8 +72,7 @@ TEST_F(HttpWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
       {"read-write", "rw"}, {"static read-write", "srw"}, {"static read-only", "sr"}};
   std::map<std::string, std::map<std::string, std::string>> expected;
   for (const Listed& l : kListed)
-    for (const std::string& name : Words(l.names))
-      if (!kNotOffered.count(std::string(l.cls) + "." + name)) expected[l.cls][name] = kOfferedAs.at(l.kind);
+    for (const std::string& name : Words(l.names)) expected[l.cls][name] = kOfferedAs.at(l.kind);
   for (const auto& [cls, names] : expected) {
     EXPECT_EQ(Offered(cls), names) << cls;
   }
@@ -110,6 +109,35 @@ TEST_F(HttpWraps, ScriptsReadAndWriteTheLoaderAndProcessSettings) {
   EXPECT_EQ(Global("kept"), "http://h/a?t=5");
   // No web manager lives: the loader slots stay empty and the entries do nothing.
   EXPECT_EQ(Global("Tovrin.XWebManager.Instance"), "nil");
+}
+
+// Scripts hand their own request objects to the HTTPS set-up, which goes by the URL it is given;
+// no script can take a request's certificate check away or give it one of its own.
+TEST_F(HttpWraps, TheHttpsSetUpTakesScriptRequestsAndNeverLosesVerification) {
+  state.DoString(R"(
+    local B = Tovrin.XHttpBase
+    B.SSL_ProtocolVersion = 10
+    local out = {}
+    for _, url in ipairs({"https://h/a", "HTTPS://h/a", "http://h/a"}) do
+      local async, sync = Engine.WebRequest.New(), System.HttpRequest.New()
+      async.url = url
+      B.OnMotorWebUrlBySSL(url, async)
+      B.OnHttpWebUrlBySSL(url, sync)
+      out[#out + 1] = tostring(async.certificateHandler ~= nil) .. "/" .. sync.protocolVersion
+    end
+    got = table.concat(out, " ")
+    local r = Engine.WebRequest.New()
+    B.OnMotorWebUrlBySSL("https://h/", r)
+    kept = pcall(function() r.certificateHandler = nil end)
+    checked = tostring(r.certificateHandler ~= nil)
+    unsent = tostring(B.IsWebRequestError(r)) .. " " .. B.FormatWebRequestError(r))");
+  EXPECT_EQ(Global("got"), "true/10 true/10 false/11");
+  EXPECT_EQ(Global("kept"), "false");
+  EXPECT_EQ(Global("checked"), "true");
+  EXPECT_EQ(Global("unsent"), "false InProgress |  | 0");
+  EXPECT_NE(Error("Tovrin.XHttpBase.OnMotorWebUrlBySSL('https://h/', System.HttpRequest.New())")
+                .find("WebRequest"),
+            std::string::npos);
 }
 
 TEST_F(HttpWraps, AScriptFunctionBecomesTheLoadersCallback) {

@@ -1,12 +1,12 @@
-// The zip helper, the head-image cache and the head-image component as the scripts see them:
-// the listed names under their script names, and a script packing and unpacking a folder with
-// writes held to the writable folders.
+// The zip helper and the head-image cache as the scripts see them: the listed names under their
+// script names, a script packing and unpacking a folder with writes held to the writable folders,
+// and the head-image component's raw image reaching the scripts (the component's own names are
+// checked with the UI's interface).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 
 #include "bindings/tests/ScriptWrapsFixture.h"
@@ -51,35 +51,16 @@ const Listed kListed[] = {
      "mgrTag threadStepTime threadIdleExitTime threadRetryMax threadCount threadMgrTest threadErrorMax "
      "threadMgrPause upEndCsFunc headLocal_waitDownLoaders headLocal_waitDownQueue headLocal_waitUpQueue "
      "headLocals_NullUrlDic headLocals_NullUrlKeyList"},
-    {"XUIImgHeadLocal", "f",
-     "OnHeadLoadedFromMgr IsValidHeadKey IsValidHeadRequest IsSameTexture RequestHeadTexByMgr ResetValue "
-     "BindingDefaultAction SetDefaultImg MarkIsNeedUpdate SetRectMask"},
-    {"XUIImgHeadLocal", "rw",
-     "agentKey headUptime headUrl anchMin anchMax imagePath imageTex imageSpr imageCs rawImgObj _rawImgCS"},
-    {"XUIImgHeadLocal", "r", "rawImgCS"},
 };
 
-// Listed for the head-image component (its own Part's list) but not offered: the component has no
-// such members.
-const std::set<std::string> kNotOffered = {
-    "XUIImgHeadLocal.ResetValue",
-    "XUIImgHeadLocal.SetRectMask",
-    "XUIImgHeadLocal.anchMin",
-    "XUIImgHeadLocal.anchMax",
-};
 struct ZipHeadWraps : wrapstest::ScriptWrapsFixture {
   ZipHeadWraps() : ScriptWrapsFixture("zipheadwraps") { fs::create_directories(base / "root/in/sub"); }
 };
 
 TEST_F(ZipHeadWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
   std::map<std::string, std::map<std::string, std::string>> expected;
-  for (const Listed& l : kListed) {
-    for (const std::string& name : Words(l.names)) {
-      std::string key = std::string(l.cls) + "." + name;
-      if (kNotOffered.count(key)) continue;
-      expected[l.cls][name] = l.as;
-    }
-  }
+  for (const Listed& l : kListed)
+    for (const std::string& name : Words(l.names)) expected[l.cls][name] = l.as;
   for (const auto& [cls, names] : expected) {
     EXPECT_EQ(Offered(cls), names) << cls;
   }

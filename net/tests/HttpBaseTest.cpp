@@ -8,6 +8,7 @@
 
 #include "core/XEngineVarient.h"
 #include "foundation/XFileUtil.h"
+#include "net/XHttpCurl.h"
 #include "net/XHttpWWW.h"
 #include "net/tests/HttpSettings.h"
 
@@ -91,6 +92,29 @@ TEST(HttpBase, HttpsTestAndProtocolSettings) {
   EXPECT_EQ(XHttpBase::GetDefaultConnectionLimit(), 1);
   XHttpBase::SetDefaultConnectionLimit(7);
   EXPECT_EQ(XHttpBase::GetDefaultConnectionLimit(), 7);
+}
+
+// Only the caller's URL decides: a request sent to https after a time-stamp or a redirect gets
+// nothing from an http caller URL.
+TEST(HttpBase, HttpsSetUpGoesByTheCallersUrl) {
+  httptest::HttpSettingsScope restore;
+  XHttpBase::SetSSL_HttpProtocol(10);
+  struct Case {
+    const char* url;
+    bool https;
+  };
+  for (const Case c : {Case{"https://h/a", true}, Case{"HTTPS://h/a", true}, Case{"http://h/a", false},
+                       Case{"", false}}) {
+    SCOPED_TRACE(c.url);
+    XWebRequest async;
+    async.url = "https://h/a?ots=1";
+    XHttpBase::OnMotorWebUrlBySSL(c.url, async);
+    EXPECT_EQ(async.certificateHandler != nullptr, c.https);
+    XHttpSyncRequest sync;
+    sync.url = "https://h/a?ots=1";
+    XHttpBase::OnHttpWebUrlBySSL(c.url, sync);
+    EXPECT_EQ(sync.httpVersion, c.https ? XHttpVersion::Http10 : XHttpVersion::Http11);
+  }
 }
 
 TEST(HttpBase, FormOfAPostSuffix) {
