@@ -1,6 +1,7 @@
 #include "bindings/PakWraps.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "core/script/ScriptClass.h"
 #include "foundation/XLog.h"
@@ -120,12 +121,33 @@ std::shared_ptr<F> FindPakExtra(F& pak, int32_t fileId) {
   return part;
 }
 std::vector<std::shared_ptr<F>> PakExtraFiles(F* pak) { return pak->GetPakExtraFiles().GetValueList(); }
+// A part is found by the file id its index records name, which a part whose head was read
+// carries itself; one not read yet takes its place in the list (the archive lists its parts by
+// number).
+void SetPakExtraFiles(F* pak, std::vector<std::shared_ptr<F>> parts) {
+  XKeyValueList<int32_t, std::shared_ptr<F>> list;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i]) continue;
+    list.Add(parts[i]->pakFileId != 0 ? parts[i]->pakFileId : static_cast<int32_t>(i + 1), parts[i]);
+  }
+  pak->SetPakExtraFiles(std::move(list));
+}
 
 // The table lives inside the archive: the handle shares the archive's ownership.
 std::shared_ptr<F::IndexTable> GetIndexHashTable(const std::shared_ptr<F>& pak) {
   if (!pak) throw std::runtime_error("attempt to index GetIndexHashTable on a nil value");
   return std::shared_ptr<F::IndexTable>(pak, &pak->GetIndexHashTable());
 }
+
+// A script's own copy of a class constant, read and written as a static variable.
+template <auto kConstant>
+struct ScriptCopy {
+  using C = std::remove_cvref_t<decltype(*kConstant)>;
+  using T = std::conditional_t<std::is_same_v<C, const char*>, std::string, C>;
+  static inline T value = *kConstant;
+  static T Get() { return value; }
+  static void Set(T v) { value = std::move(v); }
+};
 
 }  // namespace
 
@@ -237,8 +259,7 @@ void Wrap_XPakFile(script::Registrar& r) {
       .Func<&F::LocalAppendPakBlock>("LocalAppendPakBlock")
       .Func<&F::FormatPakExtraPath>("FormatPakExtraPath")
       .New<Ctor<>, Ctor<std::string, bool>>()
-      // the open part files are the archive's own: scripts read them, never replace the list
-      .ReadOnly<&PakExtraFiles>("mPakExtraFiles")
+      .Var<&PakExtraFiles, &SetPakExtraFiles>("mPakExtraFiles")
       .Var<&F::XPAK_INDEX_FLAG_NONE>("XPAK_INDEX_FLAG_NONE")
       .Var<&F::XPAK_INDEX_FLAG_DELETE>("XPAK_INDEX_FLAG_DELETE")
       .Var<&F::XPAK_INDEX_COUNT_RESERVED>("XPAK_INDEX_COUNT_RESERVED")
@@ -287,8 +308,9 @@ void Wrap_XVersion(script::Registrar& r) {
 
 void Wrap_XPakFileHead(script::Registrar& r) {
   using H = XPakFileHead;
-  // The logos, the file version, the flags and the head length define the stored format: the
-  // scripts read them, but changing them would corrupt every archive written afterwards.
+  // The logos, the file version, the flags and the head length define the stored format: what
+  // scripts set there stays in their own copies, since the archives written afterwards would
+  // be unreadable otherwise.
   r.BeginClass<H, P>("XPakFileHead")
       .Func<&H::ReadFileLogo>("ReadFileLogo")
       .Func<&H::WritePakFileHead>("WritePakFileHead")
@@ -305,13 +327,16 @@ void Wrap_XPakFileHead(script::Registrar& r) {
       .Var<&H::indexCount>("indexCount")
       .Var<&H::dataOffset>("dataOffset")
       .Var<&H::dataLength>("dataLength")
-      .ReadOnly<&H::FILE_LOGO>("FILE_LOGO")
-      .ReadOnly<&H::FILE_LOGO_WORK>("FILE_LOGO_WORK")
-      .ReadOnly<&H::FILE_VERSION>("FILE_VERSION")
-      .ReadOnly<&H::OS_LOGO_SIZE>("OS_LOGO_SIZE")
-      .ReadOnly<&H::XPAK_FILE_FLAG_NORMAL>("XPAK_FILE_FLAG_NORMAL")
-      .ReadOnly<&H::XPAK_FILE_FLAG_LZMA>("XPAK_FILE_FLAG_LZMA")
-      .ReadOnly<&H::XPAK_FILE_HEAD_LENGTH>("XPAK_FILE_HEAD_LENGTH")
+      .Var<&ScriptCopy<&H::FILE_LOGO>::Get, &ScriptCopy<&H::FILE_LOGO>::Set>("FILE_LOGO")
+      .Var<&ScriptCopy<&H::FILE_LOGO_WORK>::Get, &ScriptCopy<&H::FILE_LOGO_WORK>::Set>("FILE_LOGO_WORK")
+      .Var<&ScriptCopy<&H::FILE_VERSION>::Get, &ScriptCopy<&H::FILE_VERSION>::Set>("FILE_VERSION")
+      .Var<&ScriptCopy<&H::OS_LOGO_SIZE>::Get, &ScriptCopy<&H::OS_LOGO_SIZE>::Set>("OS_LOGO_SIZE")
+      .Var<&ScriptCopy<&H::XPAK_FILE_FLAG_NORMAL>::Get, &ScriptCopy<&H::XPAK_FILE_FLAG_NORMAL>::Set>(
+          "XPAK_FILE_FLAG_NORMAL")
+      .Var<&ScriptCopy<&H::XPAK_FILE_FLAG_LZMA>::Get, &ScriptCopy<&H::XPAK_FILE_FLAG_LZMA>::Set>(
+          "XPAK_FILE_FLAG_LZMA")
+      .Var<&ScriptCopy<&H::XPAK_FILE_HEAD_LENGTH>::Get, &ScriptCopy<&H::XPAK_FILE_HEAD_LENGTH>::Set>(
+          "XPAK_FILE_HEAD_LENGTH")
       .End();
 }
 

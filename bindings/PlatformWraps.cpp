@@ -267,7 +267,7 @@ void SetClipboard(const std::string& s, Callback<D::OnClipboardSet> cb) {
 
 void Wrap_ZelmoraWrap(script::Registrar& r) {
   using W = ZelmoraWrap;
-  // The managed-heap members keep their C++ names (Qarn) for scripts too.
+  // The scripts know the managed-heap members by other names than the C++ class (Kiva, not Qarn).
   r.BeginClass<W>("ZelmoraWrap")
       .New<Ctor<>>()
       .Func<&W::ExitApplication>("ExitApplication")
@@ -289,8 +289,8 @@ void Wrap_ZelmoraWrap(script::Registrar& r) {
       .Func<&W::GetTotalReservedMemorySizeMB>("GetTotalReservedMemorySizeMB")
       .Func<&W::CheckProfileMemory>("CheckProfileMemory")
       .Func<&W::CheckMemoryStatus>("CheckMemoryStatus")
-      .Func<&W::ProfileGetQarnUsedSize>("ProfileGetQarnUsedSize")
-      .Func<&W::ProfileGetQarnHeapSizeLong>("ProfileGetQarnHeapSizeLong")
+      .Func<&W::ProfileGetQarnUsedSize>("ProfileGetKivaUsedSize")
+      .Func<&W::ProfileGetQarnHeapSizeLong>("ProfileGetKivaHeapSizeLong")
       .Func<&W::GetDiskSpaceFreeSize>("GetDiskSpaceFreeSize")
       .Func<&W::Vibrate>("Vibrate")
       .Func<&W::KeyChainSaveVal>("KeyChainSaveVal")
@@ -315,8 +315,8 @@ void Wrap_ZelmoraWrap(script::Registrar& r) {
       .Var<&W::motorMemReserved>("motorMemReserved")
       .Var<&W::motorMemAllocated>("motorMemAllocated")
       .Var<&W::motorMemReservedUnused>("motorMemReservedUnused")
-      .Var<&W::motorQarnHeap>("motorQarnHeap")
-      .Var<&W::motorQarnHeapUsed>("motorQarnHeapUsed")
+      .Var<&W::motorQarnHeap>("motorKivaHeap")
+      .Var<&W::motorQarnHeapUsed>("motorKivaHeapUsed")
       .Const("MBytes", W::MBytes)
       .End();
 }

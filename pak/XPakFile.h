@@ -60,8 +60,11 @@ class XPakFile : public XPakFileHead {
   void CreatePakExtraList();
   bool LoadPakExtraHeadIndex();
   XPakFile* FindPakExtra(int32_t fileId);
-  // The open part files by file id (the scripts read them).
+  // The open part files by file id (scripts read and replace them).
   const XKeyValueList<int32_t, std::shared_ptr<XPakFile>>& GetPakExtraFiles() const { return mPakExtraFiles; }
+  void SetPakExtraFiles(XKeyValueList<int32_t, std::shared_ptr<XPakFile>> parts) {
+    mPakExtraFiles = std::move(parts);
+  }
 
   int32_t IsPakIndexExist(std::optional<std::string_view> bundleName);
   int32_t FindPakIndex(const XHashNameBlizz& index, IndexPtr& result);

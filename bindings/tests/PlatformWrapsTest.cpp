@@ -1,5 +1,5 @@
 // The platform bridges from scripts: the facade's members under the names its class gives them
-// (the managed-heap ones spelled Qarn), the call encoding with script values, the SDK manager
+// (the managed-heap ones under their script names), the call encoding with script values, the SDK manager
 // and the inert mini-game and browser classes.
 #include <gtest/gtest.h>
 
@@ -45,9 +45,8 @@ TEST_F(PlatformWraps, TheFacadeReadsMemoryStatusAndKeepsItsHeapNames) {
   EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.sysMemLeft"), "1200");
   EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.sysMemApp"), "2147483647");
   EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.MBytes"), "1048576");
-  EXPECT_EQ(Eval("type(Tovrin.ZelmoraWrap.ProfileGetQarnHeapSizeLong)"), "function");
-  EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.motorQarnHeap"), "0");
-  EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.ProfileGetKivaHeapSizeLong"), "nil");
+  EXPECT_EQ(Eval("type(Tovrin.ZelmoraWrap.ProfileGetKivaHeapSizeLong)"), "function");
+  EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.motorKivaHeap"), "0");
   EXPECT_EQ(Eval("Tovrin.ZelmoraWrap.GetMacAddr() == Tovrin.ZelmoraWrap.GetMacAddr()"), "true");
   state.DoString(R"(Tovrin.ZelmoraWrap.MessageBox("m", "t", false, false))");
   EXPECT_EQ(java.CallCount(zplatform::JavaBridgeStandIn::kAndroidWrap, "MessageBox"), 1);

@@ -11,6 +11,7 @@
 
 #include "bindings/tests/ScriptWrapsFixture.h"
 #include "pak/XPakFileBlock.h"
+#include "pak/XPakFileHead.h"
 
 namespace {
 
@@ -73,13 +74,6 @@ const Listed kListed[] = {
     {"XPakFileHead", "constants", "FILE_LOGO_POS=8"},
 };
 
-// Listed as writable, offered read-only: the archive's own part list, and the head's format
-// constants, whose change would corrupt every archive written afterwards.
-const std::set<std::string> kReadOnlyHere = {
-    "XPakFile.mPakExtraFiles",          "XPakFileHead.FILE_LOGO",
-    "XPakFileHead.FILE_LOGO_WORK",      "XPakFileHead.FILE_VERSION",
-    "XPakFileHead.OS_LOGO_SIZE",        "XPakFileHead.XPAK_FILE_FLAG_NORMAL",
-    "XPakFileHead.XPAK_FILE_FLAG_LZMA", "XPakFileHead.XPAK_FILE_HEAD_LENGTH"};
 struct PakWraps : wrapstest::ScriptWrapsFixture {
   PakWraps() : ScriptWrapsFixture("pakwraps") { fs::create_directories(base / "root/in"); }
 };
@@ -94,7 +88,6 @@ TEST_F(PakWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
       std::string name = word.substr(0, word.find('='));
       std::string as = kOfferedAs.at(l.kind);
       if (as == "c") as += word.substr(word.find('='));
-      if (kReadOnlyHere.count(std::string(l.cls) + "." + name)) as.pop_back();  // no "w"
       expected[l.cls][name] = as;
     }
   }
@@ -201,9 +194,42 @@ TEST_F(PakWraps, BadCallsGiveTheWrappersErrorTexts) {
       std::string::npos);
   EXPECT_NE(Error("v:FillVersionByString('1.x.3')").find("version piece is not a number: \"x\""),
             std::string::npos);
-  EXPECT_NE(Error("Tovrin.XPakFileHead.FILE_LOGO = 'x'"), "no error");
-  state.DoString("logo = Tovrin.XPakFileHead.FILE_LOGO");
-  EXPECT_EQ(Global("logo"), "DOABKYWKXPAKVSQKBHTYXPLKRNMWQUIK");
+}
+
+// The format constants take script writes into the scripts' own copies: an archive built
+// afterwards still has the real logo and head length. The part list takes the parts a script
+// gives, found by their number.
+TEST_F(PakWraps, ScriptWritesToTheFormatAndThePartListKeepArchivesSound) {
+  struct Restore {
+    script::State& state;
+    ~Restore() {
+      state.DoString(std::string("Tovrin.XPakFileHead.FILE_LOGO = '") + XPakFileHead::FILE_LOGO +
+                     "' Tovrin.XPakFileHead.XPAK_FILE_HEAD_LENGTH = " +
+                     std::to_string(XPakFileHead::XPAK_FILE_HEAD_LENGTH));
+    }
+  } restore{state};
+  state.DoString(R"(
+    local H, F = Tovrin.XPakFileHead, Tovrin.XPakFile
+    H.FILE_LOGO = "x"
+    H.XPAK_FILE_HEAD_LENGTH = 3
+    seen = H.FILE_LOGO .. " " .. H.XPAK_FILE_HEAD_LENGTH
+    local pak = F.New(root .. "/pak.xmf", false)
+    built = pak:BuildPakFile(true)
+    pak:DestroyPakFile()
+    local back = F.New(root .. "/pak.xmf", false)
+    loaded = tostring(back:LoadPakFileHeadIndex(false)) .. " " .. back.fileLogo:sub(1, 8) .. " " .. tostring(back.indexOffset)
+
+    local parts = { F.New(root .. "/pak_1.xmf", false), F.New(root .. "/pak_2.xmf", false) }
+    back.mPakExtraFiles = parts
+    local second = back:FindPakExtra(2)
+    listed = #back.mPakExtraFiles .. " " .. tostring(second ~= nil and second:GetPakFilePath() == parts[2]:GetPakFilePath())
+    back.mPakExtraFiles = {}
+    emptied = #back.mPakExtraFiles .. " " .. tostring(back:FindPakExtra(1)))");
+  EXPECT_EQ(Global("seen"), "x 3");
+  EXPECT_EQ(Global("built"), "true");
+  EXPECT_EQ(Global("loaded"), "true DOABKYWK 108");
+  EXPECT_EQ(Global("listed"), "2 true");
+  EXPECT_EQ(Global("emptied"), "0 nil");
 }
 
 }  // namespace

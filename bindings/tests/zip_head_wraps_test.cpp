@@ -1,7 +1,7 @@
 // The zip helper and the head-image cache as the scripts see them: the listed names under their
 // script names, a script packing and unpacking a folder with writes held to the writable folders,
-// and the head-image component's raw image reaching the scripts (the component's own names are
-// checked with the UI's interface).
+// and the head-image component's raw image reaching the scripts (the component's own names
+// belong to the UI's interface).
 #include <gtest/gtest.h>
 
 #include <filesystem>
