@@ -103,19 +103,33 @@ const std::vector<std::string>& Names() {
   return names;
 }
 
+// The same count of names spread over 1000 folders, taken in an order that never stays in one.
+const std::vector<std::string>& ScatteredNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 20000; ++i) {
+      out.push_back("res/folder_" + std::to_string(i * 7919 % 1000) + "/item_" + std::to_string(i) + ".jet");
+    }
+    return out;
+  }();
+  return names;
+}
+
 struct Record : XHashNameBlizz {};
 
+XHashNameTable<Record> BuildBulk(const std::vector<std::string>& names) {
+  XHashNameTable<Record> t;
+  for (const std::string& name : names) {
+    auto r = std::make_shared<Record>();
+    r->SetHashName(name);
+    t.AddHashValue(r, false);
+  }
+  t.RebuildHashNameTable();
+  return t;
+}
+
 XHashNameTable<Record>& BulkTable() {
-  static XHashNameTable<Record> table = [] {
-    XHashNameTable<Record> t;
-    for (const std::string& name : Names()) {
-      auto r = std::make_shared<Record>();
-      r->SetHashName(name);
-      t.AddHashValue(r, false);
-    }
-    t.RebuildHashNameTable();
-    return t;
-  }();
+  static XHashNameTable<Record> table = BuildBulk(Names());
   return table;
 }
 
@@ -133,17 +147,19 @@ XHashNameTable<Record>& InPlaceTable() {
   return table;
 }
 
-std::unordered_map<std::string, std::shared_ptr<Record>>& StdMap() {
-  static std::unordered_map<std::string, std::shared_ptr<Record>> map = [] {
-    std::unordered_map<std::string, std::shared_ptr<Record>> m;
-    for (const std::string& name : Names()) m.emplace(name, std::make_shared<Record>());
-    return m;
-  }();
+using StdNameMap = std::unordered_map<std::string, std::shared_ptr<Record>>;
+StdNameMap BuildStdMap(const std::vector<std::string>& names) {
+  StdNameMap m;
+  for (const std::string& name : names) m.emplace(name, std::make_shared<Record>());
+  return m;
+}
+StdNameMap& StdMap() {
+  static StdNameMap map = BuildStdMap(Names());
   return map;
 }
 
-void LookupTableByName(benchmark::State& state, XHashNameTable<Record>& table) {
-  const auto& names = Names();
+void LookupTableByName(benchmark::State& state, XHashNameTable<Record>& table,
+                       const std::vector<std::string>& names = Names()) {
   size_t i = 0;
   for (auto _ : state) {
     const auto& found = table.FindHashName(names[i]);
@@ -155,6 +171,10 @@ void LookupTableByName(benchmark::State& state, XHashNameTable<Record>& table) {
 
 void NameTableBulk(benchmark::State& state) { LookupTableByName(state, BulkTable()); }
 void NameTableInPlace(benchmark::State& state) { LookupTableByName(state, InPlaceTable()); }
+void NameTableScattered(benchmark::State& state) {
+  static XHashNameTable<Record> table = BuildBulk(ScatteredNames());
+  LookupTableByName(state, table, ScatteredNames());
+}
 
 void NameTableByTriple(benchmark::State& state) {
   auto& table = BulkTable();
@@ -174,17 +194,21 @@ void NameTableByTriple(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-void StdUnorderedMap(benchmark::State& state) {
-  auto& map = StdMap();
-  const auto& names = Names();
+void LookupStdMap(benchmark::State& state, const StdNameMap& map, const std::vector<std::string>& names) {
   size_t i = 0;
   for (auto _ : state) {
+    // the record's own pointer, as the table hands it out: no count traffic on either side
     auto it = map.find(names[i]);
-    std::shared_ptr<Record> found = it == map.end() ? nullptr : it->second;
-    benchmark::DoNotOptimize(found.get());
+    const Record* found = it == map.end() ? nullptr : it->second.get();
+    benchmark::DoNotOptimize(found);
     if (++i == names.size()) i = 0;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+void StdUnorderedMap(benchmark::State& state) { LookupStdMap(state, StdMap(), Names()); }
+void StdUnorderedMapScattered(benchmark::State& state) {
+  static const StdNameMap map = BuildStdMap(ScatteredNames());
+  LookupStdMap(state, map, ScatteredNames());
 }
 
 void NameTableRebuild(benchmark::State& state) {
@@ -235,6 +259,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("NameLookup/XHashNameTable_inplace", NameTableInPlace);
   benchmark::RegisterBenchmark("NameLookup/XHashNameTable_triple", NameTableByTriple);
   benchmark::RegisterBenchmark("NameLookup/std_unordered_map", StdUnorderedMap);
+  benchmark::RegisterBenchmark("NameLookup/XHashNameTable_scattered", NameTableScattered);
+  benchmark::RegisterBenchmark("NameLookup/std_unordered_map_scattered", StdUnorderedMapScattered);
   benchmark::RegisterBenchmark("NameTable/Rebuild20000", NameTableRebuild);
 
   benchmark::Initialize(&argc, argv);
@@ -244,8 +270,8 @@ int main(int argc, char** argv) {
 
   std::printf("\n");
   for (const char* size : {"64", "4096", "1048576", "16777216"}) {
-    reporter.Ratio((std::string("MD5 ours vs OpenSSL, ") + size + " B").c_str(), std::string("Md5/Ours/") + size,
-                   std::string("Md5/OpenSSL/") + size);
+    reporter.Ratio((std::string("MD5 ours vs OpenSSL, ") + size + " B").c_str(),
+                   std::string("Md5/Ours/") + size, std::string("Md5/OpenSSL/") + size);
   }
   reporter.Ratio("cipher (big-endian words) vs classic LE words", "Cipher/Encrypt/1048576",
                  "Cipher/ClassicLittleEndian/1048576");
@@ -253,6 +279,8 @@ int main(int argc, char** argv) {
                  "NameLookup/std_unordered_map");
   reporter.Ratio("name lookup (in-place table) vs unordered_map", "NameLookup/XHashNameTable_inplace",
                  "NameLookup/std_unordered_map");
+  reporter.Ratio("name lookup (1000 folders) vs unordered_map", "NameLookup/XHashNameTable_scattered",
+                 "NameLookup/std_unordered_map_scattered");
   reporter.Ratio("triple lookup vs unordered_map by name", "NameLookup/XHashNameTable_triple",
                  "NameLookup/std_unordered_map");
   return 0;

@@ -64,8 +64,10 @@ uint32_t XCrypt::XHashString(std::string_view str, uint32_t hashtype) {
   return seed1;
 }
 
-// The three name hashes side by side in one 4-lane vector (the fourth lane idles): one table load
-// and one chain of vector operations per byte instead of three scalar chains.
+// The three name hashes side by side in one 4-lane vector (the fourth lane idles): one chain of
+// vector operations per byte instead of three scalar chains. Both tables are indexed by the raw
+// byte with the case folding already applied: the byte's three table words, and its folded value
+// plus 3 in every lane.
 namespace {
 
 using V4 = uint32_t __attribute__((vector_size(16)));
@@ -73,17 +75,52 @@ using V4 = uint32_t __attribute__((vector_size(16)));
 struct alignas(16) Lane4 {
   uint32_t v[4];
 };
+struct NameHashTables {
+  std::array<Lane4, 256> words;
+  std::array<Lane4, 256> addends;
+};
 
-constexpr std::array<Lane4, 256> BuildLanes() {
-  std::array<Lane4, 256> lanes{};
-  for (uint32_t c = 0; c < 256; ++c) {
-    lanes[c] = Lane4{{xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_0 + c],
-                      xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_1 + c],
-                      xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_2 + c], 0}};
+constexpr NameHashTables BuildNameHashTables() {
+  NameHashTables tables{};
+  for (uint32_t b = 0; b < 256; ++b) {
+    const uint32_t c = kFold[b];
+    tables.words[b] = Lane4{{xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_0 + c],
+                             xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_1 + c],
+                             xcrypt_detail::kTable[XCrypt::XCRYPT_HASH_2 + c], 0}};
+    tables.addends[b] = Lane4{{c + 3, c + 3, c + 3, c + 3}};
   }
-  return lanes;
+  return tables;
 }
-alignas(16) constexpr std::array<Lane4, 256> kLanes = BuildLanes();
+alignas(64) constexpr NameHashTables kNameHash = BuildNameHashTables();
+
+[[gnu::always_inline]] inline void NameHashStep(V4& seed1, V4& seed2, unsigned char b) {
+  V4 word, addend;
+  std::memcpy(&word, &kNameHash.words[b], sizeof(word));
+  std::memcpy(&addend, &kNameHash.addends[b], sizeof(addend));
+  // 33 * seed2 + c + 3 is ready when the new seed1 is (the shift and the first add side by side),
+  // so the chain from one byte's seed2 to the next is three operations long. The empty asm
+  // statements keep the compiler from regrouping the sums, which would make it four.
+  V4 plus = seed2 + addend;
+#if defined(__GNUC__)
+  __asm__("" : "+x"(plus));
+#endif
+  V4 carry = (seed2 << 5) + plus;
+#if defined(__GNUC__)
+  __asm__("" : "+x"(carry));
+#endif
+  seed1 = word ^ (seed1 + seed2);
+  seed2 = carry + seed1;
+}
+
+[[gnu::always_inline]] inline void NameHashRun(V4& seed1, V4& seed2, const unsigned char* p,
+                                               const unsigned char* end) {
+  // Two bytes a round: half the loop's own work.
+  for (; end - p >= 2; p += 2) {
+    NameHashStep(seed1, seed2, p[0]);
+    NameHashStep(seed1, seed2, p[1]);
+  }
+  if (p != end) NameHashStep(seed1, seed2, *p);
+}
 
 }  // namespace
 
@@ -92,26 +129,10 @@ void XCrypt::XHashName3(std::string_view str, uint32_t& hashOffset, uint32_t& ha
     hashOffset = hashA = hashB = 0;
     return;
   }
+  const auto* p = reinterpret_cast<const unsigned char*>(str.data());
   V4 seed1 = {0x7FED7FED, 0x7FED7FED, 0x7FED7FED, 0x7FED7FED};
   V4 seed2 = {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE};
-  for (unsigned char b : str) {
-    uint32_t c = kFold[b];
-    V4 t;
-    std::memcpy(&t, &kLanes[c], sizeof(t));
-    // 33 * seed2 + c + 3 is ready when the new seed1 is (the shift and the first add side by side),
-    // so the chain from one byte's seed2 to the next is three operations long. The empty asm
-    // statements keep the compiler from regrouping the sums, which would make it four.
-    V4 plus = seed2 + (c + 3);
-#if defined(__GNUC__)
-    __asm__("" : "+x"(plus));
-#endif
-    V4 carry = (seed2 << 5) + plus;
-#if defined(__GNUC__)
-    __asm__("" : "+x"(carry));
-#endif
-    seed1 = t ^ (seed1 + seed2);
-    seed2 = carry + seed1;
-  }
+  NameHashRun(seed1, seed2, p, p + str.size());
   hashOffset = seed1[0];
   hashA = seed1[1];
   hashB = seed1[2];

@@ -33,25 +33,30 @@ struct Triple {
   bool operator==(const Triple&) const = default;
 };
 
-// A flat map from hash triples to values: linear probing over 16-byte slots that hold the triple
-// (compared in place) and the position of the value in a dense array. Removal shifts the probe
-// run back, so no tombstones accumulate.
+// A flat map from hash triples to values: linear probing over 8-byte slots, each holding one
+// word of the triple and the position of its entry in a dense array, where the whole triple and
+// the value sit. The probe array stays small enough to live in a core's cache for the table sizes
+// of a pak index (32768 slots for 20000 names), so a lookup costs one slot read from cache and
+// one entry read. Removal shifts the probe run back, so no tombstones accumulate.
 template <class V>
 class TripleMap {
  public:
   V* Find(const Triple& t) {
     if (mEntries.empty()) return nullptr;
     for (size_t i = Home(t);; i = (i + 1) & mMask) {
-      const Slot& slot = mSlots[i];
+      const Slot slot = mSlots[i];
       if (slot.entry == 0) return nullptr;
-      if (slot.key == t) return &mEntries[slot.entry - 1].second;
+      if (slot.check == t.b) {
+        auto& entry = mEntries[slot.entry - 1];
+        if (entry.first == t) return &entry.second;
+      }
     }
   }
   const V* Find(const Triple& t) const { return const_cast<TripleMap*>(this)->Find(t); }
 
   V& FindOrInsert(const Triple& t) {
     if (V* v = Find(t)) return *v;
-    if ((mEntries.size() + 1) * 2 > mSlots.size()) Grow((mEntries.size() + 1) * 2);
+    if (TooFull(mEntries.size() + 1)) Grow(mEntries.size() + 1);
     mEntries.emplace_back(t, V{});
     Place(t, static_cast<uint32_t>(mEntries.size()));
     return mEntries.back().second;
@@ -59,8 +64,7 @@ class TripleMap {
 
   void Erase(const Triple& t) {
     if (mEntries.empty()) return;
-    size_t i = Home(t);
-    while (mSlots[i].entry != 0 && !(mSlots[i].key == t)) i = (i + 1) & mMask;
+    size_t i = SlotIndexOf(t);
     if (mSlots[i].entry == 0) return;
     uint32_t entry = mSlots[i].entry;
     RemoveSlot(i);
@@ -68,7 +72,7 @@ class TripleMap {
     if (entry != mEntries.size()) {
       Triple moved = mEntries.back().first;
       mEntries[entry - 1] = std::move(mEntries.back());
-      SlotOf(moved).entry = entry;
+      mSlots[SlotIndexOf(moved)].entry = entry;
     }
     mEntries.pop_back();
   }
@@ -78,35 +82,38 @@ class TripleMap {
     mSlots.assign(mSlots.size(), Slot{});
   }
   void Reserve(size_t n) {
-    if (n * 2 > mSlots.size()) Grow(n * 2);
+    if (TooFull(n)) Grow(n);
     mEntries.reserve(n);
   }
 
  private:
   struct Slot {
-    Triple key{};
+    uint32_t check = 0;  // the triple's third word
     uint32_t entry = 0;  // position + 1 in mEntries; 0 = empty
   };
 
-  size_t Home(const Triple& t) const {
-    uint64_t h = (static_cast<uint64_t>(t.a) << 32 | t.offset) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(t.b) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>(h >> 32) & mMask;
-  }
-  Slot& SlotOf(const Triple& t) {
+  // At most two slots in three taken: short probe runs, and a small array.
+  bool TooFull(size_t n) const { return n * 3 > mSlots.size() * 2; }
+
+  // The name hashes are well mixed already: a word of the triple picks the home slot. (Not the
+  // first word, whose low bits also pick the slot groups' slots.)
+  size_t Home(const Triple& t) const { return t.a & mMask; }
+  // The slot holding t, or the empty slot that ends its probe run.
+  size_t SlotIndexOf(const Triple& t) const {
     size_t i = Home(t);
-    while (mSlots[i].entry == 0 || !(mSlots[i].key == t)) i = (i + 1) & mMask;
-    return mSlots[i];
+    while (mSlots[i].entry != 0 && !(mSlots[i].check == t.b && mEntries[mSlots[i].entry - 1].first == t))
+      i = (i + 1) & mMask;
+    return i;
   }
   void Place(const Triple& t, uint32_t entry) {
     size_t i = Home(t);
     while (mSlots[i].entry != 0) i = (i + 1) & mMask;
-    mSlots[i] = Slot{t, entry};
+    mSlots[i] = Slot{t.b, entry};
   }
   void RemoveSlot(size_t hole) {
     mSlots[hole] = Slot{};
     for (size_t i = (hole + 1) & mMask; mSlots[i].entry != 0; i = (i + 1) & mMask) {
-      size_t home = Home(mSlots[i].key);
+      size_t home = Home(mEntries[mSlots[i].entry - 1].first);
       // Move back a slot whose home does not lie in the (hole, i] run.
       bool between = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
       if (!between) {
@@ -116,9 +123,9 @@ class TripleMap {
       }
     }
   }
-  void Grow(size_t minSlots) {
+  void Grow(size_t n) {
     size_t size = 16;
-    while (size < minSlots) size *= 2;
+    while (n * 3 > size * 2) size *= 2;
     mSlots.assign(size, Slot{});
     mMask = size - 1;
     for (uint32_t e = 0; e < mEntries.size(); ++e) Place(mEntries[e].first, e + 1);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -105,13 +106,15 @@ TEST(XCrypt, HashKnownValuesAndFolding) {
     EXPECT_EQ(a, c.h1);
     EXPECT_EQ(b, c.h2);
   }
-  EXPECT_EQ(XCrypt::XHashString("abc", XCrypt::XCRYPT_HASH_3), XCrypt::XHashString("ABC", XCrypt::XCRYPT_HASH_3));
+  EXPECT_EQ(XCrypt::XHashString("abc", XCrypt::XCRYPT_HASH_3),
+            XCrypt::XHashString("ABC", XCrypt::XCRYPT_HASH_3));
   for (uint32_t type : {0u, 0x100u, 0x200u, 0x300u}) EXPECT_EQ(XCrypt::XHashString("", type), 0u);
   EXPECT_THROW(XCrypt::XHashString("x", 0x401), std::invalid_argument);
 }
 
 TEST(XCrypt, HashAgreesWithTheClassicFormOnUtf8Bytes) {
-  const std::string texts[] = {"ui/main.jet", "Lua\\Game\\Main.lua", "\xE4\xB8\xAD\xE6\x96\x87/Z.png", "0123-_.()"};
+  const std::string texts[] = {"ui/main.jet", "Lua\\Game\\Main.lua", "\xE4\xB8\xAD\xE6\x96\x87/Z.png",
+                               "0123-_.()"};
   for (const std::string& s : texts) {
     for (uint32_t type : {0u, 0x100u, 0x200u, 0x300u}) {
       EXPECT_EQ(XCrypt::XHashString(s, type), Classic().Hash(s, type, ClassicMpq::LowerSlash)) << s;
@@ -119,6 +122,22 @@ TEST(XCrypt, HashAgreesWithTheClassicFormOnUtf8Bytes) {
   }
   // Without letters or backslashes the classic and our folding agree.
   EXPECT_EQ(XCrypt::XHashString("0123-_.()", 0x300), Classic().Hash("0123-_.()", 0x300, ClassicMpq::Upper));
+}
+
+// Every byte value at every position of names of odd and even lengths: the three hashes at once
+// are the one-at-a-time ones (the combined form reads its own tables, indexed by raw byte).
+TEST(XCrypt, ThreeHashesAtOnceMatchOneAtATimeForEveryByte) {
+  for (size_t length = 1; length <= 9; ++length) {
+    for (int b = 0; b < 256; ++b) {
+      std::string s(length, 'q');
+      s[(b + length) % length] = static_cast<char>(b);
+      uint32_t o, a, h;
+      XCrypt::XHashName3(s, o, a, h);
+      ASSERT_EQ(o, XCrypt::XHashString(s, XCrypt::XCRYPT_HASH_0)) << length << " " << b;
+      ASSERT_EQ(a, XCrypt::XHashString(s, XCrypt::XCRYPT_HASH_1)) << length << " " << b;
+      ASSERT_EQ(h, XCrypt::XHashString(s, XCrypt::XCRYPT_HASH_2)) << length << " " << b;
+    }
+  }
 }
 
 TEST(XCrypt, CipherEqualsSwappedClassicCipher) {
@@ -151,7 +170,8 @@ TEST(XCrypt, TrailingBytesAndLengths) {
   const std::vector<uint8_t> plain = {1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<uint8_t> seven(plain.begin(), plain.begin() + 7);
   XCrypt::XEncrypt(99, seven);
-  EXPECT_NE(std::vector<uint8_t>(seven.begin(), seven.begin() + 4), std::vector<uint8_t>(plain.begin(), plain.begin() + 4));
+  EXPECT_NE(std::vector<uint8_t>(seven.begin(), seven.begin() + 4),
+            std::vector<uint8_t>(plain.begin(), plain.begin() + 4));
   EXPECT_EQ(std::vector<uint8_t>(seven.begin() + 4, seven.end()), (std::vector<uint8_t>{5, 6, 7}));
   XCrypt::XDecrypt(99, seven);
   EXPECT_EQ(seven, std::vector<uint8_t>(plain.begin(), plain.begin() + 7));
