@@ -8,6 +8,7 @@
 #include "engine/LoadWorkers.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Resources.h"
 #include "engine/Texture2D.h"
 #include "engine/Time.h"
 #include "engine/bundle/AssetMaker.h"
@@ -18,6 +19,7 @@ namespace {
 
 std::atomic<std::uint64_t> gMaxBundleBytes{AssetBundle::kDefaultMaxBundleBytes};
 std::vector<std::weak_ptr<AssetBundle>> gLoaded;  // main thread
+std::atomic<std::size_t> gLive{0};                // made and not unloaded, held or not
 
 constexpr std::uint32_t kDefaultStreamBuffer = 64 * 1024;
 
@@ -279,6 +281,7 @@ AssetBundle::AssetBundle(Key, std::shared_ptr<const jet::BundleData> data, Bundl
       mSource(source),
       mSourcePath(std::move(sourcePath)),
       mReadThread(readThread) {
+  gLive.fetch_add(1, std::memory_order_relaxed);
   mByteSize = mData->bytes->size();
   mStreamed = mData->streamedScene();
   for (std::string_view d : mData->dependencies) mDependencies.emplace_back(d);
@@ -296,7 +299,13 @@ AssetBundle::AssetBundle(Key, std::shared_ptr<const jet::BundleData> data, Bundl
   }
 }
 
-AssetBundle::~AssetBundle() = default;
+AssetBundle::~AssetBundle() { DropLive(); }
+
+void AssetBundle::DropLive() {
+  if (!mLive) return;
+  mLive = false;
+  gLive.fetch_sub(1, std::memory_order_relaxed);
+}
 
 std::vector<std::size_t> AssetBundle::Match(std::string_view name) const {
   std::vector<std::size_t> out;
@@ -464,8 +473,10 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   MarkDestroyed();
   auto made = std::move(mMade);
   mMade.clear();
+  auto assets = std::move(mAssets);
   mAssets.clear();
   mData.reset();
+  DropLive();
   std::erase_if(gLoaded, [this](const std::weak_ptr<AssetBundle>& w) {
     auto b = w.lock();
     return !b || b.get() == this;
@@ -473,7 +484,12 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (unloadAllLoadedObjects) {
     for (const auto& w : made)
       if (auto o = w.lock()) DestroyImmediate(o.get());
+  } else {
+    // What it made stays loaded until the release of unused assets.
+    Resources::Keep(std::move(assets));
   }
 }
+
+std::size_t AssetBundle::LiveCount() { return gLive.load(std::memory_order_relaxed); }
 
 }  // namespace engine

@@ -67,6 +67,9 @@ class AssetBundle : public Object {
   static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
   // A loaded bundle by its name (case folded), or null.
   static std::shared_ptr<AssetBundle> FindLoaded(std::string_view name);
+  // Bundle objects made and not unloaded, whether anyone holds them or not (tests look for
+  // bundles left loaded).
+  static std::size_t LiveCount();
 
   AssetBundle(Key, std::shared_ptr<const jet::BundleData> data, BundleSource source, std::string sourcePath,
               std::thread::id readThread);
@@ -104,7 +107,9 @@ class AssetBundle : public Object {
   // The bundles this one's links point into.
   const std::vector<std::string>& dependencies() const { return mDependencies; }
 
-  // Unloads the bundle; with unloadAllLoadedObjects every object made from it is destroyed too.
+  // Unloads the bundle; with unloadAllLoadedObjects every object made from it is destroyed too,
+  // otherwise the assets it made pass to the engine's store (Resources) until the release of
+  // unused assets.
   void Unload(bool unloadAllLoadedObjects);
 
   // Where the bytes came from, the thread that read them, and the frame the bundle was made in.
@@ -130,6 +135,7 @@ class AssetBundle : public Object {
   std::shared_ptr<AssetBundleRequest> StartAssetRequest(std::vector<std::size_t> entries,
                                                         const AssetType& type);
   static std::shared_ptr<AssetBundle> Register(std::shared_ptr<AssetBundle> bundle);
+  void DropLive();
 
   std::shared_ptr<const jet::BundleData> mData;
   std::vector<std::string> mDependencies;
@@ -143,6 +149,7 @@ class AssetBundle : public Object {
   int mCompletionFrame = 0;
   std::uint64_t mByteSize = 0;
   bool mStreamed = false;
+  bool mLive = true;
 };
 
 class AssetBundleCreateRequest : public AsyncOperation {

@@ -25,6 +25,7 @@
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -601,6 +602,7 @@ void World::ResetEngineStatics() {
   GUIUtility::Reset();
   LoadWorkers::Reset();
   AssetBundle::ResetLoaded();
+  Resources::Reset();
 }
 
 void World::OnInputPhase() {

@@ -29,6 +29,10 @@ void XBundleWebRequest::Dispose() {
 
 // ---- XAssetBundle --------------------------------------------------------------------------------
 
+XAssetBundle::~XAssetBundle() {
+  if (mBundleWebRequest) mBundleWebRequest->Dispose();
+}
+
 std::shared_ptr<XAssetBundle> XAssetBundle::DoLoadXBundleAsync(const std::string& bundleName) {
   auto wrapper = Create();
   wrapper->LoadXBundleAsync(bundleName);

@@ -45,6 +45,12 @@ class XAssetBundle : public std::enable_shared_from_this<XAssetBundle> {
   int64_t mBundleSize = 0;
 
   static std::shared_ptr<XAssetBundle> Create() { return std::make_shared<XAssetBundle>(); }
+  XAssetBundle() = default;
+  // A wrapper dropped while its download runs (its loading routine was stopped) leaves the
+  // bundle that arrives late to be unloaded.
+  ~XAssetBundle();
+  XAssetBundle(const XAssetBundle&) = delete;
+  XAssetBundle& operator=(const XAssetBundle&) = delete;
 
   // A new wrapper on which LoadXBundleAsync was called, also when that failed (its wait then
   // finds nothing).

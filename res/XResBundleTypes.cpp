@@ -2,11 +2,13 @@
 
 #include "engine/ComponentTypes.h"
 #include "engine/DataAsset.h"
+#include "engine/SdfTextAssets.h"
 #include "engine/SerializedFields.h"
 #include "res/XConfTabAsset.h"
 #include "res/XFontMeta.h"
 #include "res/XImageCompress.h"
 #include "res/XImageCompressMeta.h"
+#include "res/XShaderAsset.h"
 #include "res/XSimplePool.h"
 
 namespace {
@@ -31,6 +33,14 @@ std::vector<std::string> Texts(const engine::SerializedValue& stored) {
   return out;
 }
 
+// A stored list of links to fonts; links that give no font are left out.
+std::shared_ptr<engine::SdfFontList> Fonts(const engine::SerializedValue& stored) {
+  auto list = std::make_shared<engine::SdfFontList>();
+  for (const auto& v : stored.AsArray())
+    if (auto font = v.AsAsset<engine::SdfFontAsset>()) list->push_back(std::move(font));
+  return list;
+}
+
 std::vector<float> Floats(const engine::SerializedValue& stored) {
   std::vector<float> out;
   for (const auto& v : stored.AsArray()) out.push_back(v.AsFloat());
@@ -42,6 +52,15 @@ std::vector<float> Floats(const engine::SerializedValue& stored) {
 void XResBundleTypes::Register() {
   using engine::SerializedFields;
   using engine::SerializedValue;
+
+  engine::DataAssetTypes::Register<XShaderAsset>("XShaderAsset", [](XShaderAsset& a, const SerializedFields& f) {
+    auto list = [&f](const char* name) -> std::optional<std::vector<std::string>> {
+      if (f[name].IsNull()) return std::nullopt;
+      return Texts(f[name]);
+    };
+    a.shaderNameList = list("shaderNameList");
+    a.shaderFileNameList = list("shaderFileNameList");
+  });
 
   engine::DataAssetTypes::Register<XConfTabAsset>(
       "XConfTabAsset", [](XConfTabAsset& a, const SerializedFields& f) {
@@ -84,4 +103,17 @@ void XResBundleTypes::Register() {
                                                          m.imageWidth = Floats(f["imageWidth"]);
                                                          m.imageHeight = Floats(f["imageHeight"]);
                                                        });
+
+  // The text renderer's assets.
+  engine::DataAssetTypes::Register<engine::SdfTextSettings>(
+      "SdfTextSettings", [](engine::SdfTextSettings& a, const SerializedFields& f) {
+        a.fallbackFontAssets = Fonts(f["fallbackFontAssets"]);
+        a.defaultSpriteAsset = f["defaultSpriteAsset"].AsAsset<engine::SdfSpriteAsset>();
+        a.missingCharacterSpriteUnicode = static_cast<std::uint32_t>(f["missingCharacterSpriteUnicode"].AsLong());
+      });
+  engine::DataAssetTypes::Register<engine::SdfFontAsset>(
+      "SdfFontAsset", [](engine::SdfFontAsset& a, const SerializedFields& f) {
+        a.fallbackFontAssetTable = Fonts(f["fallbackFontAssetTable"]);
+      });
+  engine::DataAssetTypes::Register<engine::SdfSpriteAsset>("SdfSpriteAsset", {});
 }

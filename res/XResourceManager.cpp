@@ -36,27 +36,6 @@ void XResourceManager::Awake() {
   gInstance = this;
 }
 
-void XResourceManager::OnDestroy() {
-  OnDestroyBefore();
-  // Every group in the destroy mode (which no tag survives), then the lists emptied.
-  const std::vector<std::shared_ptr<XResourceGroup>> groups = mResLoadedByGroup.GetValueList();
-  for (const auto& group : groups) group->ClearCheckGroup(XResClearMode::DestroyClear, true);
-  for (const auto& group : groups) group->Clear();
-  mResLoadedByGroup.Clear();
-  // What no group reached (records whose destroy step was refused) still gives up its bundle.
-  std::vector<std::shared_ptr<XResource>> left;
-  left.reserve(mResBundleLoaded.size());
-  for (const auto& [name, record] : mResBundleLoaded) left.push_back(record);
-  for (const auto& record : left) record->DestroyResBundle(true);
-  mResBundleLoaded.clear();
-  if (RES_MANIFEST) {
-    engine::DestroyImmediate(RES_MANIFEST.get());
-    RES_MANIFEST.reset();
-  }
-  if (gInstance == this) gInstance = nullptr;
-  XUManager::OnDestroy();
-}
-
 // ---- The loaded table -------------------------------------------------------------------------
 
 bool XResourceManager::IsBundleLoaded(const std::string& bundleName) const {

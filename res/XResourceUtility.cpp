@@ -173,31 +173,26 @@ std::string XResourceUtility::FormatAtlasSpritePath(const std::string& assetPath
 }
 
 // ---- Forwards to the manager ----------------------------------------------------------------------
-// The loader lists and the tag bindings belong to parts of the manager that are not built yet;
-// until then their forwards answer the values they give without a manager.
 
 bool XResourceUtility::IsBundleLoaded(const std::string& bundleName) {
   return Manager() && Manager()->IsBundleLoaded(bundleName);
 }
 bool XResourceUtility::IsInLoaderList(const std::string& bundleName) {
-  (void)bundleName;
-  return false;
+  return Manager() && Manager()->IsInLoaderList(bundleName);
 }
-int32_t XResourceUtility::GetMainLoadersCount() { return 0; }
+int32_t XResourceUtility::GetMainLoadersCount() { return Manager() ? Manager()->GetMainLoadersCount() : 0; }
 void XResourceUtility::AddBundleNameBindToTag(const std::string& bundleName, const std::string& resTag) {
-  (void)bundleName, (void)resTag;
+  if (Manager()) Manager()->AddBundleNameBindToTag(bundleName, resTag);
 }
 std::optional<std::string> XResourceUtility::FindResTagBinToBundleName(const std::string& bundleName) {
-  (void)bundleName;
-  return std::nullopt;
+  return Manager() ? Manager()->FindResTagBinToBundleName(bundleName) : std::nullopt;
 }
 void XResourceUtility::AddBundleNamePrefixBindToTag(const std::string& namePrefix,
                                                     const std::string& resTag) {
-  (void)namePrefix, (void)resTag;
+  if (Manager()) Manager()->AddBundleNamePrefixBindToTag(namePrefix, resTag);
 }
 std::optional<std::string> XResourceUtility::FindResTagBinToNamePrefix(const std::string& bundleName) {
-  (void)bundleName;
-  return std::nullopt;
+  return Manager() ? Manager()->FindResTagBinToNamePrefix(bundleName) : std::nullopt;
 }
 
 // ---- Tags -------------------------------------------------------------------------------------------

@@ -1,0 +1,44 @@
+#pragma once
+// The data assets of the signed-distance-field text renderer that bundles carry: its settings,
+// its font assets and its sprite assets, with the fields the text components read. The renderer
+// itself (layout, glyph atlases, drawing) is not here. The fallback lists are shared objects:
+// one list can serve a font as its fallback table and the settings as their global list.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DataAsset.h"
+
+namespace engine {
+
+class SdfFontAsset;
+class SdfSpriteAsset;
+
+using SdfFontList = std::vector<std::shared_ptr<SdfFontAsset>>;
+
+class SdfFontAsset : public DataAsset {
+ public:
+  using DataAsset::DataAsset;
+  // Fonts searched in order for a character this one lacks.
+  std::shared_ptr<SdfFontList> fallbackFontAssetTable = std::make_shared<SdfFontList>();
+};
+
+// The emoji and icon sprites that texts place inline.
+class SdfSpriteAsset : public DataAsset {
+ public:
+  using DataAsset::DataAsset;
+};
+
+class SdfTextSettings : public DataAsset {
+ public:
+  using DataAsset::DataAsset;
+  // Fonts searched after a text's own font and its fallback table.
+  std::shared_ptr<SdfFontList> fallbackFontAssets = std::make_shared<SdfFontList>();
+  std::shared_ptr<SdfSpriteAsset> defaultSpriteAsset;
+  // Shown for a sprite character that no sprite asset has.
+  std::uint32_t missingCharacterSpriteUnicode = 0;
+};
+
+}  // namespace engine
