@@ -24,6 +24,9 @@ class AsyncFixture : public ResFixture {
  protected:
   using LoaderCallback = XResourceManager::LoaderCallback;
 
+  explicit AsyncFixture(engine::RuntimePlatform platform = engine::RuntimePlatform::Android)
+      : ResFixture(platform) {}
+
   void SetUp() override {
     ResFixture::SetUp();
     savedBudget = engine::LoadWorkers::FrameBudget();
