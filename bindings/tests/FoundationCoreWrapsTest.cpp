@@ -146,6 +146,37 @@ TEST_F(FoundationCoreWraps, EveryListedNameResolvesUnderItsScriptName) {
   }
 }
 
+// Each class table offers exactly its listed names, each with its listed kind (a read-only
+// variable takes no writes, an unlisted variable is not there).
+TEST_F(FoundationCoreWraps, EveryClassOffersExactlyItsListedNamesAndKinds) {
+  state.DoString(wrapstest::kOfferedProbe);
+  static const std::map<std::string, std::string> kOfferedAs = {{"new", "f"},
+                                                                {"functions", "f"},
+                                                                {"static functions", "f"},
+                                                                {"function", "f"},
+                                                                {"delegate constructors", "f"},
+                                                                {"read-write", "rw"},
+                                                                {"read-only", "r"},
+                                                                {"static read-write", "srw"},
+                                                                {"static read-only", "sr"},
+                                                                {"constants", "c"}};
+  std::map<std::string, std::map<std::string, std::string>> expected;
+  std::set<std::string> enums;
+  for (const ListedName& n : ListedNames()) {
+    if (std::string(n.kind) == "enum value") {
+      enums.insert(n.cls);
+      continue;
+    }
+    std::string as = kOfferedAs.at(n.kind);
+    if (as == "c") as += std::string("=") + n.value;
+    expected[n.cls][n.name] = as;
+  }
+  for (const auto& [cls, names] : expected) {
+    if (enums.count(cls)) continue;  // values and IntToEnum: checked by value above
+    EXPECT_EQ(wrapstest::ParseOffered(Call("offered", {cls.c_str()})), names) << cls;
+  }
+}
+
 TEST_F(FoundationCoreWraps, ConstantsEnumerationsAndStaticVariablesReadAsListed) {
   EXPECT_EQ(Eval("Tovrin.XEngineConst.ScreenDesignAspectHeight"), "16");
   EXPECT_EQ(Eval("Tovrin.XEngineConst.OSID_WEBGL"), "4");
