@@ -4,7 +4,12 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Graphics.h"
+#include "engine/MainThread.h"
+#include "engine/RenderLog.h"
 #include "engine/Screen.h"
+#include "engine/SystemInfo.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -48,7 +53,9 @@ void Camera::EngineRunningChanged(bool running) {
 }
 
 Rect Camera::pixelRect() const {
-  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  const RenderTexture* target = targetTexture();
+  float w = static_cast<float>(target ? target->width() : Screen::width());
+  float h = static_cast<float>(target ? target->height() : Screen::height());
   return {mRect.x * w, mRect.y * h, mRect.width * w, mRect.height * h};
 }
 
@@ -123,11 +130,97 @@ void Camera::RenderAll() {
   for (auto& ref : refs) {
     Camera* c = ref.Get();
     if (!c || !c->isActiveAndEnabled()) continue;  // a hook switched it off
-    PreCull().InvokeAll(c);
-    c->mPreRender.InvokeAll(c);
-    c->mRenderImage.InvokeAll(c);
-    c->mPostRender.InvokeAll(c);
-    ++c->mRenderCount;
+    c->Render();
+  }
+}
+
+void Camera::Render() {
+  ENGINE_ASSERT_MAIN_THREAD();
+  // Hooks may destroy this camera: hold it.
+  auto self = std::static_pointer_cast<Camera>(weak_from_this().lock());
+  if (!self || IsDestroyed()) return;
+  PreCull().InvokeAll(this);
+  if (IsDestroyed()) return;
+  mPreRender.InvokeAll(this);
+  if (IsDestroyed()) return;
+
+  RenderTexture* target = targetTexture();
+  RenderTexture& drawn = target ? *target : *Graphics::backBuffer();
+  std::shared_ptr<RenderTexture> temp;
+  RenderTexture* image = &drawn;
+  if (!mRenderImage.empty()) {
+    const bool hdr = mAllowHDR && SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat::ARGBHalf);
+    temp = RenderTexture::GetTemporary(pixelWidth() > 0 ? pixelWidth() : 1, pixelHeight() > 0 ? pixelHeight() : 1,
+                                       24, hdr ? RenderTextureFormat::ARGBHalf : RenderTextureFormat::ARGB32);
+    temp->set_name("CameraTarget");
+    // What the camera leaves uncleared is what the target showed.
+    Graphics::DrawPass(drawn.image(), *temp, nullptr, 0, {}, nullptr);
+    image = temp.get();
+  }
+
+  RenderRecord r;
+  r.frame = Time::frameCount();
+  r.kind = RenderPassKind::Clear;
+  r.destination = image->name();
+  r.destinationId = image->GetInstanceID();
+  r.clearFlags = static_cast<int>(mClearFlags);
+  r.clearColor = mBackground;
+  RenderLog::Append(std::move(r));
+  if (mClearFlags == CameraClearFlags::SolidColor || mClearFlags == CameraClearFlags::Skybox)
+    image->Fill(Color32(mBackground));
+
+  if (temp) RenderImageEffects(temp.get(), target);
+  if (temp) RenderTexture::ReleaseTemporary(temp.get());
+  if (IsDestroyed()) return;
+  mPostRender.InvokeAll(this);
+  ++mRenderCount;
+}
+
+void Camera::RenderImageEffects(RenderTexture* source, RenderTexture* target) {
+  // The camera's picture into the first handler, each output into the next, the last one into
+  // the target (null: the screen).
+  const auto handlers = mRenderImage.handlers();
+  std::vector<std::shared_ptr<RenderTexture>> temps;
+  RenderTexture* from = source;
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    RenderTexture* to = target;
+    if (i + 1 < handlers.size()) {
+      temps.push_back(RenderTexture::GetTemporary(source->descriptor()));
+      temps.back()->set_name("ImageEffectTarget");
+      to = temps.back().get();
+    }
+    try {
+      handlers[i](this, from, to);
+    } catch (...) {
+      LogCaughtException();
+    }
+    if (IsDestroyed()) break;
+    from = to;
+  }
+  for (auto& t : temps) RenderTexture::ReleaseTemporary(t.get());
+}
+
+void Camera::CopyFrom(const Camera& other) {
+  if (&other == this) return;
+  mFieldOfView = other.mFieldOfView;
+  mNear = other.mNear;
+  mFar = other.mFar;
+  mOrthographic = other.mOrthographic;
+  mOrthographicSize = other.mOrthographicSize;
+  mDepth = other.mDepth;
+  mCullingMask = other.mCullingMask;
+  mClearFlags = other.mClearFlags;
+  mBackground = other.mBackground;
+  mRect = other.mRect;
+  mTarget = other.mTarget;
+  mAllowHDR = other.mAllowHDR;
+  mAllowMSAA = other.mAllowMSAA;
+  mAllowDynamicResolution = other.mAllowDynamicResolution;
+  Transform* mine = transform();
+  const Transform* theirs = other.transform();
+  if (mine && theirs) {
+    mine->set_position(theirs->position());
+    mine->set_rotation(theirs->rotation());
   }
 }
 
@@ -143,6 +236,10 @@ std::shared_ptr<Component> Camera::Clone() const {
   c->mClearFlags = mClearFlags;
   c->mBackground = mBackground;
   c->mRect = mRect;
+  c->mTarget = mTarget;
+  c->mAllowHDR = mAllowHDR;
+  c->mAllowMSAA = mAllowMSAA;
+  c->mAllowDynamicResolution = mAllowDynamicResolution;
   c->set_enabled(enabled());
   return c;
 }

@@ -1,8 +1,17 @@
 #pragma once
 // A camera: projection, viewport rectangle and the point conversions between world, viewport
-// and screen. Nothing is drawn; in the World's cameras phase every running camera, lowest depth
-// first, raises its render hooks (pre-render, image effects, post-render) for the rendering
-// layers to record their work.
+// and screen, and its render into its target texture (none: the screen's back buffer). In the
+// World's cameras phase every running camera renders, lowest depth first; Render() renders one
+// on request, enabled or not. A render raises the pre-cull and pre-render hooks, clears the
+// target by the clear flags (a solid colour or skybox fills it with the background colour, as
+// there is no sky; depth and nothing keep its picture) with a Clear record in the render log,
+// runs the image effects, then raises the post-render hook. Scene objects are not drawn.
+//
+// Image effects (onRenderImage handlers, in subscription order): with any, the camera renders
+// into a temporary render texture of its pixel size (ARGBHalf when HDR is allowed and the device
+// has half-float targets, else ARGB32; depth 24) and each handler gets a source and a
+// destination: the first the camera's picture, the last the target, temporaries between. A
+// handler draws its destination itself (a blit); the temporaries go back to the pool afterwards.
 //
 // Conventions as the engine has them: the camera looks along its transform's forward (+z);
 // viewport coordinates run 0..1 from the bottom left, screen coordinates in pixels from the
@@ -15,6 +24,7 @@
 #include "engine/Event.h"
 #include "engine/Geometry.h"
 #include "engine/Matrix4x4.h"
+#include "engine/RenderTexture.h"
 
 namespace engine {
 
@@ -49,9 +59,27 @@ class Camera : public Behaviour {
   void set_clearFlags(CameraClearFlags f) { mClearFlags = f; }
   Color backgroundColor() const { return mBackground; }
   void set_backgroundColor(Color c) { mBackground = c; }
+  // The texture it renders into; null (or destroyed) for the screen.
+  RenderTexture* targetTexture() const {
+    return mTarget && !mTarget->IsDestroyed() ? mTarget.get() : nullptr;
+  }
+  void set_targetTexture(std::shared_ptr<RenderTexture> target) { mTarget = std::move(target); }
+  bool allowHDR() const { return mAllowHDR; }
+  void set_allowHDR(bool on) { mAllowHDR = on; }
+  bool allowMSAA() const { return mAllowMSAA; }
+  void set_allowMSAA(bool on) { mAllowMSAA = on; }
+  bool allowDynamicResolution() const { return mAllowDynamicResolution; }
+  void set_allowDynamicResolution(bool on) { mAllowDynamicResolution = on; }
+  // Every setting of the other camera (projection, clear, depth, mask, viewport, target,
+  // switches) and its transform's world position and rotation.
+  void CopyFrom(const Camera& other);
+  // Renders now (see above), whether the camera runs or not.
+  void Render();
+
   // Normalised viewport rectangle on the screen.
   Rect rect() const { return mRect; }
   void set_rect(const Rect& r) { mRect = r; }
+  // In pixels of the target texture, or of the screen.
   Rect pixelRect() const;
   int pixelWidth() const;
   int pixelHeight() const;
@@ -75,13 +103,14 @@ class Camera : public Behaviour {
   Ray ViewportPointToRay(Vector3 viewport) const;
   Ray ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
-  // Render hooks, raised for this camera in the cameras phase.
+  // Render hooks, raised for this camera when it renders.
   Event<Camera*>& onPreRender() { return mPreRender; }
-  Event<Camera*>& onRenderImage() { return mRenderImage; }
+  // Image effects: (camera, source, destination); a destination of null is the screen.
+  Event<Camera*, RenderTexture*, RenderTexture*>& onRenderImage() { return mRenderImage; }
   Event<Camera*>& onPostRender() { return mPostRender; }
   // Raised for every camera before its own hooks.
   static Event<Camera*>& onPreCull();
-  // Frames in which this camera rendered.
+  // Renders this camera has done.
   int renderCount() const { return mRenderCount; }
 
   // The cameras phase of the frame: every running camera by depth (the World calls this).
@@ -94,6 +123,7 @@ class Camera : public Behaviour {
  private:
   // The point at viewport (x, y) and distance z, in the camera's own axes (+z forward).
   Vector3 ViewportToLocal(Vector3 viewport) const;
+  void RenderImageEffects(RenderTexture* source, RenderTexture* target);
 
   float mFieldOfView = 60.0f;
   float mNear = 0.3f;
@@ -105,7 +135,12 @@ class Camera : public Behaviour {
   CameraClearFlags mClearFlags = CameraClearFlags::Skybox;
   Color mBackground{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
   Rect mRect{0, 0, 1, 1};
-  Event<Camera*> mPreRender, mRenderImage, mPostRender;
+  std::shared_ptr<RenderTexture> mTarget;
+  bool mAllowHDR = true;
+  bool mAllowMSAA = true;
+  bool mAllowDynamicResolution = false;
+  Event<Camera*> mPreRender, mPostRender;
+  Event<Camera*, RenderTexture*, RenderTexture*> mRenderImage;
   int mRenderCount = 0;
 };
 

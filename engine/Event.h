@@ -105,6 +105,7 @@ class Event {
     return false;
   }
   std::size_t size() const { return mHandlers.size(); }
+  const std::vector<Handler>& handlers() const { return mHandlers; }
   bool empty() const { return mHandlers.empty(); }
   void Clear() { mHandlers.clear(); }
 

@@ -1,9 +1,9 @@
 #pragma once
-// A material: the shader it draws with (by name), the shader keywords switched on, and named
-// float, colour and texture properties. Renderers share materials; a change shows on every
-// renderer that uses the material.
+// A material: the shader it draws with, the shader keywords switched on, and its shader values
+// (ShaderProperties). Renderers share materials; a change shows on every renderer that uses the
+// material. A material made from a shader name takes the engine's shader of that name when there
+// is one (a bundle's material names a shader the engine may not have: it keeps the name).
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +11,8 @@
 
 #include "engine/Color.h"
 #include "engine/Object.h"
+#include "engine/Shader.h"
+#include "engine/ShaderProperties.h"
 #include "engine/Texture.h"
 #include "engine/Vector.h"
 
@@ -18,13 +20,23 @@ namespace engine {
 
 class Material : public Object {
  public:
-  explicit Material(std::string shaderName) : mShaderName(std::move(shaderName)) {}
+  explicit Material(std::string shaderName);
+  explicit Material(std::shared_ptr<Shader> shader);
   static std::shared_ptr<Material> Create(std::string shaderName) {
     return std::make_shared<Material>(std::move(shaderName));
   }
+  static std::shared_ptr<Material> Create(std::shared_ptr<Shader> shader) {
+    return std::make_shared<Material>(std::move(shader));
+  }
 
+  // The shader object (null when the material only names one, or it was destroyed).
+  Shader* shader() const { return mShader && !mShader->IsDestroyed() ? mShader.get() : nullptr; }
+  const std::shared_ptr<Shader>& sharedShader() const { return mShader; }
+  void set_shader(std::shared_ptr<Shader> shader);
   const std::string& shaderName() const { return mShaderName; }
   void set_shaderName(std::string name) { mShaderName = std::move(name); }
+  // The shader's pass count; 1 without a shader object.
+  int passCount() const { return shader() ? shader()->passCount : 1; }
 
   // Keywords in the order they were first switched on; switching one on twice keeps one entry.
   void EnableKeyword(std::string_view keyword);
@@ -32,32 +44,60 @@ class Material : public Object {
   bool IsKeywordEnabled(std::string_view keyword) const;
   const std::vector<std::string>& shaderKeywords() const { return mKeywords; }
 
-  // A property of any kind under that name.
+  // A value of any kind under that name, or a property the shader declares.
   bool HasProperty(std::string_view name) const;
-  void SetFloat(std::string_view name, float value);
-  // 0 for a missing float property.
-  float GetFloat(std::string_view name) const;
-  void SetColor(std::string_view name, Color value);
-  // Clear (0, 0, 0, 0) for a missing colour property.
-  Color GetColor(std::string_view name) const;
-  void SetVector(std::string_view name, Vector4 value);
-  // (0, 0, 0, 0) for a missing vector property.
-  Vector4 GetVector(std::string_view name) const;
-  void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);
+  void SetFloat(std::string_view name, float value) { Changed().SetFloat(name, value); }
+  void SetInt(std::string_view name, int value) { Changed().SetInt(name, value); }
+  void SetColor(std::string_view name, Color value) { Changed().SetColor(name, value); }
+  void SetVector(std::string_view name, Vector4 value) { Changed().SetVector(name, value); }
+  void SetMatrix(std::string_view name, const Matrix4x4& value) { Changed().SetMatrix(name, value); }
+  void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
+    Changed().SetVectorArray(name, std::move(values));
+  }
+  void SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    Changed().SetTexture(name, std::move(texture));
+  }
+  void SetTextureScale(std::string_view name, Vector2 scale) { Changed().SetTextureScale(name, scale); }
+  void SetTextureOffset(std::string_view name, Vector2 offset) { Changed().SetTextureOffset(name, offset); }
+  // Neutral values when missing: see ShaderProperties.
+  float GetFloat(std::string_view name) const { return mValues.GetFloat(name); }
+  int GetInt(std::string_view name) const { return mValues.GetInt(name); }
+  Color GetColor(std::string_view name) const { return mValues.GetColor(name); }
+  Vector4 GetVector(std::string_view name) const { return mValues.GetVector(name); }
+  Matrix4x4 GetMatrix(std::string_view name) const { return mValues.GetMatrix(name); }
+  std::vector<Vector4> GetVectorArray(std::string_view name) const { return mValues.GetVectorArray(name); }
   // Null for a missing property or a destroyed texture.
-  Texture* GetTexture(std::string_view name) const;
+  Texture* GetTexture(std::string_view name) const { return mValues.GetTexture(name); }
+  Vector2 GetTextureScale(std::string_view name) const { return mValues.GetTextureScale(name); }
+  Vector2 GetTextureOffset(std::string_view name) const { return mValues.GetTextureOffset(name); }
+  const ShaderProperties& properties() const { return mValues; }
 
   // The "_MainTex" property.
   Texture* mainTexture() const { return GetTexture("_MainTex"); }
   void set_mainTexture(std::shared_ptr<Texture> texture) { SetTexture("_MainTex", std::move(texture)); }
 
+  bool enableInstancing() const { return mInstancing; }
+  void set_enableInstancing(bool on) { mInstancing = on; }
+
+  // Makes the pass current for immediate-mode drawing (GL); false for a pass outside the
+  // shader's passes.
+  bool SetPass(int pass);
+
+  // The values as they are now, shared until the next change.
+  std::shared_ptr<const PropertySnapshot> Snapshot() const;
+
  private:
+  ShaderProperties& Changed() {
+    mSnapshot.reset();
+    return mValues;
+  }
+
+  std::shared_ptr<Shader> mShader;
   std::string mShaderName;
   std::vector<std::string> mKeywords;
-  std::map<std::string, float, std::less<>> mFloats;
-  std::map<std::string, Color, std::less<>> mColors;
-  std::map<std::string, Vector4, std::less<>> mVectors;
-  std::map<std::string, std::shared_ptr<Texture>, std::less<>> mTextures;
+  ShaderProperties mValues;
+  bool mInstancing = false;
+  mutable std::shared_ptr<const PropertySnapshot> mSnapshot;
 };
 
 }  // namespace engine

@@ -21,6 +21,19 @@ void DestroyImmediate(Object* object);
 // Keeps a scene object (its root, for a child) alive across scene loads.
 void DontDestroyOnLoad(Object* object);
 
+// How the editor and the asset sweep treat an object (bit flags, as the engine numbers them).
+enum class HideFlags : int {
+  None = 0,
+  HideInHierarchy = 1,
+  HideInInspector = 2,
+  DontSaveInEditor = 4,
+  NotEditable = 8,
+  DontSaveInBuild = 16,
+  DontUnloadUnusedAsset = 32,
+  DontSave = 52,
+  HideAndDontSave = 61,
+};
+
 class Object : public std::enable_shared_from_this<Object> {
  public:
   Object();
@@ -34,6 +47,8 @@ class Object : public std::enable_shared_from_this<Object> {
   virtual const std::string& name() const { return mName; }
   virtual void set_name(std::string name) { mName = std::move(name); }
   bool IsDestroyed() const { return mDestroyed; }
+  HideFlags hideFlags() const { return mHideFlags; }
+  void set_hideFlags(HideFlags flags) { mHideFlags = flags; }
 
  protected:
   // Marks the object destroyed; subclasses run their own destruction on top.
@@ -46,6 +61,7 @@ class Object : public std::enable_shared_from_this<Object> {
   int mInstanceId;
   std::string mName;
   bool mDestroyed = false;
+  HideFlags mHideFlags = HideFlags::None;
 };
 
 // A weak handle to an engine object; absent when null, expired or destroyed.

@@ -1,5 +1,7 @@
 #include "engine/Renderer.h"
 
+#include "engine/SortingLayer.h"
+
 namespace engine {
 
 void Renderer::CopyRendererState(Renderer& to) const {
@@ -9,6 +11,27 @@ void Renderer::CopyRendererState(Renderer& to) const {
   to.mShadowCastingMode = mShadowCastingMode;
   to.mReceiveShadows = mReceiveShadows;
   to.mSharedMaterials = mSharedMaterials;
+  to.mBlock = mBlock;
+  to.mSortingLayer = mSortingLayer;
+  to.mSortingOrder = mSortingOrder;
+  to.mLightmapIndex = mLightmapIndex;
+  to.mLightmapScaleOffset = mLightmapScaleOffset;
+  to.mStaticBatched = mStaticBatched;
+  to.mBounds = mBounds;
+}
+
+void Renderer::set_sortingLayerName(std::string_view name) {
+  mSortingLayer = SortingLayer::NameToID(name) >= 0 ? std::string(name) : std::string("Default");
+}
+
+int Renderer::sortingLayerID() const {
+  const int id = SortingLayer::NameToID(mSortingLayer);
+  return id >= 0 ? id : 0;
+}
+
+void Renderer::set_sortingLayerID(int id) {
+  std::string name = SortingLayer::IDToName(id);
+  mSortingLayer = name.empty() ? std::string("Default") : std::move(name);
 }
 
 Material* Renderer::sharedMaterial() const {

@@ -1,13 +1,18 @@
 #pragma once
 // Renderers as far as the client switches them: enabled, light and reflection probe use,
-// shadow casting and receiving, the shared materials it draws with; the trail renderer keeps its
-// trail points.
+// shadow casting and receiving, the shared materials it draws with, its property block, its
+// sorting layer and order, lightmap index and scale-offset, static-batch flag and bounds; the
+// trail renderer keeps its trail points.
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Geometry.h"
 #include "engine/Material.h"
+#include "engine/ShaderProperties.h"
 #include "engine/Vector.h"
 
 namespace engine {
@@ -39,6 +44,35 @@ class Renderer : public Component {
   Material* sharedMaterial() const;
   void set_sharedMaterial(std::shared_ptr<Material> material);
 
+  // The block's values are copied onto the renderer (applying to each of its materials).
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { mBlock = block; }
+  // Copies the renderer's values into the block (empty when it has none).
+  void GetPropertyBlock(MaterialPropertyBlock& block) const { block = mBlock; }
+  bool HasPropertyBlock() const { return !mBlock.isEmpty(); }
+  void ClearPropertyBlock() { mBlock.Clear(); }
+  const MaterialPropertyBlock& propertyBlock() const { return mBlock; }
+
+  // The sorting layer by name or id (SortingLayer); a name the project lacks means "Default".
+  std::string sortingLayerName() const { return mSortingLayer; }
+  void set_sortingLayerName(std::string_view name);
+  int sortingLayerID() const;
+  void set_sortingLayerID(int id);
+  int sortingOrder() const { return mSortingOrder; }
+  void set_sortingOrder(int order) { mSortingOrder = order; }
+
+  // -1: no lightmap.
+  int lightmapIndex() const { return mLightmapIndex; }
+  void set_lightmapIndex(int index) { mLightmapIndex = index; }
+  // Scale in x, y and offset in z, w of the lightmap coordinates.
+  Vector4 lightmapScaleOffset() const { return mLightmapScaleOffset; }
+  void set_lightmapScaleOffset(Vector4 v) { mLightmapScaleOffset = v; }
+  // Whether static batching combined this renderer's mesh (set by the batching step).
+  bool isPartOfStaticBatch() const { return mStaticBatched; }
+  void set_isPartOfStaticBatch(bool batched) { mStaticBatched = batched; }
+  // World-space bounds.
+  Bounds bounds() const { return mBounds; }
+  void set_bounds(const Bounds& b) { mBounds = b; }
+
  protected:
   Renderer() = default;
   void CopyRendererState(Renderer& to) const;
@@ -50,6 +84,13 @@ class Renderer : public Component {
   ShadowCastingMode mShadowCastingMode = ShadowCastingMode::On;
   bool mReceiveShadows = true;
   std::vector<std::shared_ptr<Material>> mSharedMaterials;
+  MaterialPropertyBlock mBlock;
+  std::string mSortingLayer = "Default";
+  int mSortingOrder = 0;
+  int mLightmapIndex = -1;
+  Vector4 mLightmapScaleOffset{1, 1, 0, 0};
+  bool mStaticBatched = false;
+  Bounds mBounds;
 };
 
 class MeshRenderer : public Renderer {

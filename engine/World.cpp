@@ -16,7 +16,9 @@
 #include "engine/Camera.h"
 #include "engine/CoroutineState.h"
 #include "engine/Exceptions.h"
+#include "engine/GL.h"
 #include "engine/GUIUtility.h"
+#include "engine/Graphics.h"
 #include "engine/GameObject.h"
 #include "engine/HostCollect.h"
 #include "engine/Input.h"
@@ -26,7 +28,9 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
+#include "engine/RenderTexture.h"
 #include "engine/Screen.h"
+#include "engine/Shader.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
@@ -53,6 +57,7 @@ World::World(WorldOptions options) : mOptions(std::move(options)) {
   Application::Reset();
   SceneManager::ResetEvents();
   ResetEngineStatics();
+  SystemInfo::SetDeviceProfile(mOptions.device);
 
   ApplicationOptions& app = mOptions.application;
   if (app.dataPath.empty() || app.persistentDataPath.empty() || app.temporaryCachePath.empty()) {
@@ -543,6 +548,7 @@ void World::Step(double dt) {
   mPhase = FramePhase::Cameras;
   Camera::RenderAll();
   mCameraPhase.InvokeAll();
+  RenderTexture::ReleaseIdleTemporaries();
 
   mPhase = FramePhase::EndOfFrame;
   ResumeTasks(FramePhase::EndOfFrame);
@@ -603,6 +609,11 @@ void World::ResetEngineStatics() {
   LoadWorkers::Reset();
   AssetBundle::ResetLoaded();
   Resources::Reset();
+  RenderTexture::ResetTemporaries();
+  RenderTexture::set_active(nullptr);
+  Graphics::Reset();
+  GL::Reset();
+  Shader::ResetGlobals();
 }
 
 void World::OnInputPhase() {

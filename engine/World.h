@@ -14,8 +14,9 @@
 //                resumed, in the order they were started
 //   5. late      LateUpdate
 //   6. fixed     FixedUpdate once per whole fixed time step accumulated (scaled time)
-//   7. cameras   every running camera by depth raises its render hooks (pre-render, image
-//                effects, post-render), then the cameraPhase event
+//   7. cameras   every running camera by depth renders (pre-render, clear, image effects,
+//                post-render), then the cameraPhase event; then temporary render textures
+//                idle for 15 frames are freed
 //   8. end       tasks waiting for the end of the frame
 //   9. destroy   deferred destroys whose time has come, in request order
 //  10. quit      after a quit request: OnApplicationQuit, Application::quitting, settings saved
@@ -29,7 +30,8 @@
 //
 // Exactly one World exists at a time, on the main thread (the thread that built it). Building
 // one resets the engine's class-wide state (Time, Application, Screen, Input, stored settings,
-// tweens, audio); World::Current() reaches it. Destroying it destroys every object (OnDisable,
+// tweens, audio, the device profile, global shader values, temporary render textures, the
+// render log); World::Current() reaches it. Destroying it destroys every object (OnDisable,
 // OnDestroy) and removes the folders it defaulted.
 
 #include <atomic>
@@ -45,6 +47,7 @@
 #include "engine/Event.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Scene.h"
+#include "engine/SystemInfo.h"
 
 namespace engine {
 
@@ -58,6 +61,8 @@ struct WorldOptions {
   bool wallClock = false;
   // Name of the first, active scene.
   std::string sceneName = "Main";
+  // What the device can render (SystemInfo).
+  DeviceProfile device;
 };
 
 enum class FramePhase {

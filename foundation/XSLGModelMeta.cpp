@@ -26,12 +26,27 @@ void XSLGModelMeta::UpdateAnim(float deltaTime) {
   }
 }
 
+engine::MaterialPropertyBlock& XSLGModelMeta::bakerMatBlock() {
+  if (!mBakerMatBlock) mBakerMatBlock = std::make_unique<engine::MaterialPropertyBlock>();
+  return *mBakerMatBlock;
+}
+
+void XSLGModelMeta::UpdateRenderMatBlock() {
+  engine::MaterialPropertyBlock& block = bakerMatBlock();
+  for (const auto& r : modelMeshRenderList)
+    if (engine::MeshRenderer* renderer = r.Get()) renderer->SetPropertyBlock(block);
+}
+
 std::shared_ptr<engine::Component> XSLGModelMeta::Clone() const {
   auto c = std::make_shared<XSLGModelMeta>();
   c->frameCount = frameCount;
   c->frameRate = frameRate;
   c->mLoopTime = mLoopTime;
   c->mFrameIndex = mFrameIndex;
+  c->shadowColor = shadowColor;
+  c->shadowLightDir = shadowLightDir;
+  c->shadowFadeOut = shadowFadeOut;
+  if (mBakerMatBlock) c->mBakerMatBlock = std::make_unique<engine::MaterialPropertyBlock>(*mBakerMatBlock);
   c->set_enabled(enabled());
   return c;
 }

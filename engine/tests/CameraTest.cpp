@@ -42,7 +42,7 @@ TEST(Cameras, RenderByDepthAndMainByTag) {
   auto make = [&](const char* name, float depth) {
     auto* c = GameObject::Create(name)->AddComponent<Camera>();
     c->set_depth(depth);
-    c->onRenderImage() += engine::Callback<void(Camera*)>(
+    c->onPreRender() += engine::Callback<void(Camera*)>(
         engine::CallbackKey::Token(c, 1),
         [&order](Camera* cam) { order.push_back(cam->gameObject()->name()); });
     return c;

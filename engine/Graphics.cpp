@@ -1,0 +1,186 @@
+#include "engine/Graphics.h"
+
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/RenderLog.h"
+#include "engine/Screen.h"
+#include "engine/ShaderKernels.h"
+#include "engine/Texture2D.h"
+#include "engine/Time.h"
+
+namespace engine {
+namespace {
+
+std::shared_ptr<RenderTexture>& BackBufferSlot() {
+  static std::shared_ptr<RenderTexture> slot;
+  return slot;
+}
+
+std::shared_ptr<Texture> SharedOf(Texture* texture) {
+  if (!texture) return nullptr;
+  return std::static_pointer_cast<Texture>(texture->weak_from_this().lock());
+}
+
+Texture* Live(Texture* t) { return t && !t->IsDestroyed() ? t : nullptr; }
+
+RenderRecord Record(RenderPassKind kind, Texture* source, RenderTexture& target) {
+  RenderRecord r;
+  r.frame = Time::frameCount();
+  r.kind = kind;
+  if (source) {
+    r.source = source->name();
+    r.sourceId = source->GetInstanceID();
+  }
+  r.destination = target.name();
+  r.destinationId = target.GetInstanceID();
+  return r;
+}
+
+void Describe(RenderRecord& r, Material& material, int pass, std::shared_ptr<const PropertySnapshot> props) {
+  r.shader = material.shaderName();
+  r.pass = pass;
+  r.keywords = material.shaderKeywords();
+  r.properties = std::move(props);
+}
+
+}  // namespace
+
+RenderTexture* Graphics::backBuffer() {
+  auto& slot = BackBufferSlot();
+  const int w = Screen::width(), h = Screen::height();
+  if (!slot || slot->IsDestroyed() || slot->width() != w || slot->height() != h) {
+    slot = std::make_shared<RenderTexture>(w, h, 24, RenderTextureFormat::ARGB32);
+    slot->set_name("BackBuffer");
+    slot->Create();
+  }
+  return slot.get();
+}
+
+std::shared_ptr<const PixelImage> Graphics::ImageOf(Texture* texture) {
+  if (!Live(texture)) return nullptr;
+  if (auto* rt = dynamic_cast<RenderTexture*>(texture)) return rt->image();
+  if (auto* t2 = dynamic_cast<Texture2D*>(texture)) {
+    if (!t2->isReadable()) return PixelImage::Solid(t2->width(), t2->height(), Color32(0, 0, 0, 0));
+    return PixelImage::FromPixels(t2->width(), t2->height(), t2->GetPixels32());
+  }
+  return PixelImage::Solid(texture->width(), texture->height(), Color32(0, 0, 0, 0));
+}
+
+void Graphics::DrawPass(const std::shared_ptr<const PixelImage>& image, RenderTexture& target, Material* material,
+                        int pass, std::vector<Vector2> taps,
+                        const std::shared_ptr<const PropertySnapshot>& properties) {
+  const int w = target.width(), h = target.height();
+  std::shared_ptr<const ShaderKernel> kernel = material ? ShaderKernels::Find(material->shaderName()) : nullptr;
+  if (kernel) {
+    const int kernelPass = pass < 0 ? material->passCount() - 1 : pass;
+    auto props = properties ? properties : std::make_shared<const PropertySnapshot>();
+    target.SetImage(PixelImage::Deferred(
+        w, h, image ? image->depth() : 0,
+        [kernel, image, props, keywords = material->shaderKeywords(), taps = std::move(taps), kernelPass, w,
+         h](std::vector<Color32>& out) {
+          KernelInput in;
+          in.source = image.get();
+          in.width = w;
+          in.height = h;
+          in.pass = kernelPass;
+          in.properties = props.get();
+          in.keywords = &keywords;
+          in.taps = &taps;
+          (*kernel)(in, out);
+        }));
+    return;
+  }
+  if (!image) return;  // nothing to hand on: the target keeps its picture
+  if (image->width() == w && image->height() == h) {
+    target.SetImage(image);
+  } else if (image->solidColor()) {
+    target.SetImage(PixelImage::Solid(w, h, *image->solidColor()));
+  } else {
+    target.SetImage(PixelImage::Deferred(w, h, image->depth(), [image, w, h](std::vector<Color32>& out) {
+      ShaderKernels::Resample(*image, w, h, out);
+    }));
+  }
+}
+
+void Graphics::Blit(Texture* source, RenderTexture* dest) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  source = Live(source);
+  RenderTexture* target = dest && !dest->IsDestroyed() ? dest : backBuffer();
+  RenderTexture::set_active(dest);
+  RenderRecord r = Record(RenderPassKind::Blit, source, *target);
+  r.shader = "Hidden/BlitCopy";
+  r.pass = 0;
+  RenderLog::Append(std::move(r));
+  DrawPass(ImageOf(source), *target, nullptr, 0, {}, nullptr);
+}
+
+void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, int pass) {
+  if (!material || material->IsDestroyed()) {
+    Blit(source, dest);
+    return;
+  }
+  ENGINE_ASSERT_MAIN_THREAD();
+  source = Live(source);
+  RenderTexture* target = dest && !dest->IsDestroyed() ? dest : backBuffer();
+  RenderTexture::set_active(dest);
+  if (source) material->SetTexture("_MainTex", SharedOf(source));
+  auto props = material->Snapshot();
+  RenderRecord r = Record(RenderPassKind::BlitMaterial, source, *target);
+  Describe(r, *material, pass, props);
+  RenderLog::Append(std::move(r));
+  DrawPass(ImageOf(source), *target, material, pass, {}, props);
+}
+
+void Graphics::BlitMultiTap(Texture* source, RenderTexture* dest, Material* material,
+                            std::span<const Vector2> offsets) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  if (!material || material->IsDestroyed()) {
+    Debug::LogError("Graphics.BlitMultiTap: no material");
+    return;
+  }
+  source = Live(source);
+  RenderTexture* target = dest && !dest->IsDestroyed() ? dest : backBuffer();
+  RenderTexture::set_active(dest);
+  if (source) material->SetTexture("_MainTex", SharedOf(source));
+  auto props = material->Snapshot();
+  RenderRecord r = Record(RenderPassKind::BlitMultiTap, source, *target);
+  Describe(r, *material, 0, props);
+  r.taps.assign(offsets.begin(), offsets.end());
+  std::vector<Vector2> taps = r.taps;
+  RenderLog::Append(std::move(r));
+  DrawPass(ImageOf(source), *target, material, 0, std::move(taps), props);
+}
+
+void Graphics::CopyTexture(Texture* source, Texture* dest) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  source = Live(source);
+  dest = Live(dest);
+  if (!source || !dest) return;
+  if (source->width() != dest->width() || source->height() != dest->height()) {
+    Debug::LogError("Graphics.CopyTexture: source " + std::to_string(source->width()) + "x" +
+                    std::to_string(source->height()) + " and destination " + std::to_string(dest->width()) + "x" +
+                    std::to_string(dest->height()) + " differ in size");
+    return;
+  }
+  RenderRecord r;
+  r.frame = Time::frameCount();
+  r.kind = RenderPassKind::CopyTexture;
+  r.source = source->name();
+  r.sourceId = source->GetInstanceID();
+  r.destination = dest->name();
+  r.destinationId = dest->GetInstanceID();
+  RenderLog::Append(std::move(r));
+  auto image = ImageOf(source);
+  if (auto* rt = dynamic_cast<RenderTexture*>(dest)) {
+    rt->SetImage(image);
+  } else if (auto* t2 = dynamic_cast<Texture2D*>(dest); t2 && t2->isReadable()) {
+    t2->SetPixels32(image->pixels());
+  }
+}
+
+void Graphics::Reset() {
+  BackBufferSlot().reset();
+  RenderLog::Clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Passes over render targets: blits (plain, through a material's pass, multi-tap), texture
+// copies and the screen as a back-buffer texture. Each pass appends a record to the RenderLog
+// and leaves its picture in the destination: a plain blit copies (bilinear between sizes), a
+// pass through a shader with a CPU kernel runs the kernel, any other pass hands its source's
+// image on unchanged. Pictures are computed when first read (PixelImage). Main thread only.
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/Material.h"
+#include "engine/PixelImage.h"
+#include "engine/RenderTexture.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+class Graphics {
+ public:
+  // The screen as a texture ("BackBuffer"), Screen::width() x Screen::height(); made anew,
+  // cleared, when the screen's size has changed.
+  static RenderTexture* backBuffer();
+
+  // A plain copy of `source` into `dest` (null: the screen), which becomes the active target.
+  static void Blit(Texture* source, RenderTexture* dest);
+  // Through the material's pass (-1: every pass, the last one's picture remaining); the source
+  // becomes the material's "_MainTex". No material means a plain copy.
+  static void Blit(Texture* source, RenderTexture* dest, Material* material, int pass = -1);
+  // Through the material with the source sampled at each of the texel offsets.
+  static void BlitMultiTap(Texture* source, RenderTexture* dest, Material* material,
+                           std::span<const Vector2> offsets);
+  // Copies the whole picture; both must have the same size (an error is logged otherwise).
+  static void CopyTexture(Texture* source, Texture* dest);
+
+  // The picture a texture shows: a render target's own image, a 2D texture's pixels.
+  static std::shared_ptr<const PixelImage> ImageOf(Texture* texture);
+  // Puts `image` into `target` the way a pass through `material` (null: plain) would.
+  static void DrawPass(const std::shared_ptr<const PixelImage>& image, RenderTexture& target, Material* material,
+                       int pass, std::vector<Vector2> taps,
+                       const std::shared_ptr<const PropertySnapshot>& properties);
+
+ private:
+  friend class World;
+  static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// What would have gone to the GPU: one record per pass (a camera's clear, a blit, a texture
+// copy, an immediate-mode draw), kept for tests in a bounded log that drops its oldest records
+// beyond its capacity. Main thread only.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/ShaderProperties.h"
+#include "engine/Vector.h"
+
+namespace engine {
+
+enum class RenderPassKind {
+  Clear,         // a camera or GL.Clear cleared a target (clearFlags, clearColor)
+  Blit,          // a plain copy (shader "Hidden/BlitCopy")
+  BlitMaterial,  // a blit through a material's pass
+  BlitMultiTap,  // a blit through a material with tap offsets
+  CopyTexture,   // a texture copy
+  Immediate,     // an immediate-mode draw (GL.Begin .. GL.End)
+};
+const char* RenderPassKindName(RenderPassKind kind);
+
+struct RenderRecord {
+  int frame = 0;
+  RenderPassKind kind = RenderPassKind::Blit;
+  std::string source;  // texture names, empty for none; the screen is "BackBuffer"
+  int sourceId = 0;
+  std::string destination;
+  int destinationId = 0;
+  std::string shader;
+  int pass = -1;
+  std::vector<std::string> keywords;
+  std::shared_ptr<const PropertySnapshot> properties;  // null for plain passes
+  std::vector<Vector2> taps;
+  int mode = 0;  // GL mode of an immediate draw
+  std::vector<Vector3> vertices;
+  std::vector<Vector2> uvs;
+  int clearFlags = 0;
+  Color clearColor;
+};
+
+class RenderLog {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 4096;
+
+  static void Append(RenderRecord record);
+  // Oldest first.
+  static const std::deque<RenderRecord>& records();
+  static std::size_t size() { return records().size(); }
+  // The newest record, or null.
+  static const RenderRecord* last();
+  // The records appended since `mark` (a value of appended()) that are still kept.
+  static std::vector<const RenderRecord*> Since(long long mark);
+  // Records appended in this process, dropped ones included.
+  static long long appended();
+  static std::size_t capacity();
+  static void set_capacity(std::size_t capacity);
+  static void Clear();
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// What the device can render, as the device profile says: depth render textures, half-float
+// render textures, instanced drawing, and the shaders it cannot run (by name). A World starts
+// from the profile of its options (the player's --device option); tests set one directly.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class RenderTextureFormat;
+
+struct DeviceProfile {
+  bool depthTextures = true;      // Depth render textures
+  bool halfFloatTextures = true;  // ARGBHalf, RHalf and 11-11-10 float render textures
+  bool instancing = true;
+  std::set<std::string, std::less<>> unsupportedShaders;
+
+  // A comma-separated list of switches: "no-depth", "no-half", "no-instancing" and
+  // "no-shader=<name>" (repeatable). None (with the error) for anything else.
+  static std::optional<DeviceProfile> Parse(std::string_view spec, std::string& error);
+};
+
+class SystemInfo {
+ public:
+  static bool SupportsRenderTextureFormat(RenderTextureFormat format);
+  static bool supportsInstancing();
+  static bool IsShaderSupported(std::string_view shaderName);
+
+  static const DeviceProfile& deviceProfile();
+  static void SetDeviceProfile(DeviceProfile profile);
+};
+
+}  // namespace engine
