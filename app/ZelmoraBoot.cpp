@@ -9,6 +9,7 @@
 #include "core/XAudioManager.h"
 #include "core/XDebugManager.h"
 #include "core/XEngine.h"
+#include "core/XEngineVarient.h"
 #include "core/XLuaManager.h"
 #include "core/XManagerName.h"
 #include "core/XPlatformHooks.h"
@@ -19,6 +20,7 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/SortingLayer.h"
 #include "engine/World.h"
 #include "foundation/XEngineConst.h"
 #include "net/XBugly.h"
@@ -28,6 +30,7 @@
 #include "net/XWxMini.h"
 #include "net/ZelmoraWrap.h"
 #include "pak/XUpdateManager.h"
+#include "render/XRenderTypes.h"
 #include "res/XResBundleTypes.h"
 #include "res/XResourceInterface.h"
 #include "res/XResourceManager.h"
@@ -115,6 +118,13 @@ void SaveUpdateHistory(XUpdateHistory kind, const std::optional<std::string>& na
   }
 }
 
+// The engine's sorting layers are the project's bands, in their order.
+std::vector<std::string> SortingLayerNames() {
+  std::vector<std::string> names;
+  for (const XKVPair& band : XEngineVarient::XSortingLayerList()) names.push_back(band.name);
+  return names;
+}
+
 engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
   auto* go = engine::GameObject::Create(name);
   go->transform()->SetParent(parent->transform(), false);
@@ -136,6 +146,8 @@ void Install() {
   XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
   XResBundleTypes::Register();
   XUpdateManager::SetHistoryHook(&SaveUpdateHistory);
+  XRenderTypes::Register();
+  engine::SortingLayer::SetLayers(SortingLayerNames());
   XLuaManager::SetBindHook([](script::State& state) {
     LuaBinder::Bind(state);
     DelegateFactory::Init();

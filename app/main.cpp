@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "  --cache DIR        temporary cache (default: $XDG_CACHE_HOME/zelmora or ~/.cache/zelmora)\n"
     "  --streaming DIR    streaming assets of the non-Android profiles (default: DATA/StreamingAssets)\n"
     "  --package FILE     the Android profile's application package zip (default: DATA/base.apk)\n"
+    "  --device SPEC      what the device can render, a comma-separated list of no-depth,\n"
+    "                     no-half, no-instancing and no-shader=NAME (default: everything)\n"
     "  --frames N         stop after N frames\n"
     "  --dev              development switch (info log lines print)\n"
     "  --compiled-lua     the script loader also takes compiled (bytecode) chunks from the game's\n"
@@ -106,6 +108,11 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
     } else if (auto v = value("--package")) {
       if (v->empty()) return std::string("--package needs a file");
       app.packagePath = *v;
+    } else if (auto v = value("--device")) {
+      std::string error;
+      auto profile = engine::DeviceProfile::Parse(*v, error);
+      if (!profile) return "--device: " + error;
+      o.world.device = std::move(*profile);
     } else if (auto v = value("--frames")) {
       if (!ParseNumber(*v, o.frames) || o.frames < 0) return "bad frame count '" + std::string(*v) + "'";
     } else if (auto v = value("--pause-at")) {

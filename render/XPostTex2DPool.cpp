@@ -49,7 +49,7 @@ void XPostTex2DPool::FreeUsedTex(const std::string& tag) {
   if (tag.empty()) return;
   if (!texUsedList.ContainsKey(tag)) return;
   std::shared_ptr<engine::Texture2D> tex = texUsedList.TakeValueByKey(tag);
-  if (!tex) return;
+  if (!tex || tex->IsDestroyed()) return;  // a destroyed texture counts as none
   if (tex->name() == texWorkingTag) texWorkingTag.clear();
   const uint64_t key = GetTexKey(tex.get());
   if (texCacheList.ContainsKey(key)) {

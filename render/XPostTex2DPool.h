@@ -38,7 +38,8 @@ class XPostTex2DPool {
   std::shared_ptr<engine::Texture2D> TakeWorkingTex(int32_t width, int32_t height) {
     return TakeTex(texWorkingTag, width, height);
   }
-  // Takes the tag's texture back: freed when no free one has its size, else destroyed.
+  // Takes the tag's texture back: freed when no free one has its size, else destroyed (one
+  // destroyed meanwhile is just dropped).
   void FreeUsedTex(const std::string& tag);
   int32_t GetTexUsedCount() const { return texUsedList.Count(); }
   // The last texture lent out, or none when none is lent or it was destroyed. The tag is not
