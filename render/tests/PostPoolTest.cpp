@@ -182,6 +182,7 @@ TEST_F(PostPools, SupportChecksWarnByWhatTheDeviceLacks) {
   device.depthTextures = false;
   device.halfFloatTextures = false;
   engine::SystemInfo::SetDeviceProfile(device);
+  log.Clear();
   EXPECT_TRUE(XPostUtility::CheckSupported("XPostProcess", false, false));
   EXPECT_FALSE(XPostUtility::CheckSupported("XPostProcess", true, true));
   EXPECT_FALSE(XPostUtility::CheckSupported("XFog", false, true));

@@ -1,5 +1,7 @@
-// Shared ground of the rendering layer's tests: a world with the layer's registrations, the
-// resource mode put back afterwards, the log captured, and a shader bundle written to order.
+// Shared ground of the rendering layer's tests: a world with the layer's registrations and a
+// resource manager reading bundles from a folder of the test's own (the Res resource mode; the
+// mode and folder are put back afterwards), the log captured, and a shader bundle written to
+// order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +12,11 @@
 #include <vector>
 
 #include "core/XEngineVarient.h"
+#include <filesystem>
+#include <fstream>
+
 #include "engine/AssetBundle.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Shader.h"
 #include "engine/World.h"
@@ -20,7 +26,9 @@
 #include "render/XPostRTPool.h"
 #include "render/XPostUtility.h"
 #include "render/XRenderTypes.h"
+#include "pak/tests/PakTestUtil.h"
 #include "res/XResBundleTypes.h"
+#include "res/XResourceManager.h"
 
 namespace rendertest {
 
@@ -72,32 +80,58 @@ inline std::vector<std::uint8_t> ShaderBundle(const std::vector<BundleShader>& s
 
 class RenderFixture : public ::testing::Test {
  protected:
-  RenderFixture() : mMode(XEngineVarient::GetResMode()) {
+  RenderFixture() : mMode(XEngineVarient::GetResMode()), mPakPath(XEngineVarient::AppPakPath()) {
     XResBundleTypes::Register();
     XRenderTypes::Register();
+    XEngineVarient::SetResMode(XResMode::Res);
+    XEngineVarient::SetAppPakPath(mBundles);
+    StartManager();
   }
   ~RenderFixture() override {
     XPostRTPool::Instance().Clear();
     XPostUtility::ClearPostMaterials();
     XMaterialUtility::ClearMaterialsUtil();
     engine::Shader::ResetEngineSet();
+    if (mRoot) engine::DestroyImmediate(mRoot);
     XEngineVarient::SetResMode(mMode);
+    XEngineVarient::SetAppPakPath(mPakPath);
   }
 
-  // Loads the bundle as the shader bundle (replacing one loaded before).
-  void LoadShaderBundle(std::vector<std::uint8_t> bytes) {
-    if (mBundle) mBundle->Unload(true);
-    mBundle = engine::AssetBundle::LoadFromMemory(std::move(bytes));
-    ASSERT_TRUE(mBundle);
+  // Puts the bundle in the folder as the shader bundle, or takes it away (empty bytes), and
+  // starts the resource manager afresh, so that nothing loaded before answers.
+  void InstallShaderBundle(const std::vector<std::uint8_t>& bytes) {
+    const std::string file = mBundles + XEngineConst::BundleName_Shaders + XEngineConst::XBundleExt;
+    std::filesystem::create_directories(mBundles);
+    std::filesystem::remove(file);
+    if (!bytes.empty()) {
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    StartManager();
   }
-  std::vector<std::string> Errors() const { return log.Texts(engine::LogType::Error); }
+  // The shader lookup's own lines (the loader's lines about a missing bundle aside).
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const std::string& e : log.Texts(engine::LogType::Error))
+      if (e.starts_with("shader ")) out.push_back(e);
+    return out;
+  }
 
+  paktest::TempFolder dir;
   engine::World world;
   engine::LogCapture log;
 
  private:
+  void StartManager() {
+    if (mRoot) engine::DestroyImmediate(mRoot);
+    mRoot = engine::GameObject::Create("Zelmora");
+    mRoot->AddComponent<XResourceManager>();
+  }
+
   XResMode mMode;
-  std::shared_ptr<engine::AssetBundle> mBundle;
+  XPathText mPakPath;
+  std::string mBundles = dir / "bundles/";
+  engine::GameObject* mRoot = nullptr;
 };
 
 }  // namespace rendertest

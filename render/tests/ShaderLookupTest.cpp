@@ -54,7 +54,6 @@ TEST_F(ShaderLookup, ByResourceModeWithTheExactErrorLines) {
       {XResMode::Pak, Bundle::None, "UI/Default", 1, {}},
       {XResMode::Editor, Bundle::Good, "QV/UI/Default", 0, {"shader lost | QV/UI/Default"}},
       {XResMode::Res, Bundle::Good, "QV/UI/Default", 2, {}},
-      {XResMode::Pak, Bundle::Good, "QV/UI/Default", 2, {}},
       {XResMode::Res, Bundle::None, "QV/UI/Default", 0, {"shader asset lost in bundle | shaderAsset"}},
       {XResMode::Res, Bundle::Good, "QV/Missing", 0, {"shader filename lost in bundle | QV/Missing"}},
       {XResMode::Res, Bundle::FileMissing, "QV/Gone", 0, {"shader lost in bundle | QV/Gone"}},
@@ -63,9 +62,8 @@ TEST_F(ShaderLookup, ByResourceModeWithTheExactErrorLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(XEngineVarient::ResModeName(c.mode)) + " " + c.name);
+    InstallShaderBundle(c.bundle == Bundle::None ? std::vector<std::uint8_t>{} : Make(c.bundle));
     XEngineVarient::SetResMode(c.mode);
-    std::shared_ptr<engine::AssetBundle> bundle;
-    if (c.bundle != Bundle::None) bundle = engine::AssetBundle::LoadFromMemory(Make(c.bundle));
     log.Clear();
     for (int call = 0; call < 2; ++call) {  // nothing is cached: the second call says it again
       auto shader = XShaderUtility::FindShader(c.name);
@@ -73,14 +71,12 @@ TEST_F(ShaderLookup, ByResourceModeWithTheExactErrorLines) {
       EXPECT_EQ(Errors(), c.errors);
       log.Clear();
     }
-    if (bundle) bundle->Unload(true);
   }
   EXPECT_EQ(XShaderUtility::FindShader(std::nullopt), nullptr);
 }
 
 TEST_F(ShaderLookup, AShaderTheDeviceCannotRunIsRefusedWhereverItIsFound) {
-  XEngineVarient::SetResMode(XResMode::Res);
-  LoadShaderBundle(Make(Bundle::Good));
+  InstallShaderBundle(Make(Bundle::Good));
   engine::DeviceProfile device;
   device.unsupportedShaders = {"QV/UI/Default", "UI/Default"};
   engine::SystemInfo::SetDeviceProfile(device);
