@@ -143,6 +143,30 @@ void CheckCycles(const std::map<std::string, Planned>& bundles) {
     if (state[name] == 0) visit(visit, name);
 }
 
+// The shader bundle's shader list ("shaderAsset", XShaderAsset): each shader's declared name and
+// its asset path, in content order, unless the content gives its own list.
+void AddShaderList(engine::jet::Writer& w, const Planned& planned) {
+  const std::string listName = Lower(XEngineConst::ShaderAssetName);
+  std::vector<engine::jet::WriteValue> names, files;
+  std::set<std::string> seen;
+  for (const Item& item : planned.items) {
+    if (Lower(item.stem) == listName) return;
+    if (item.kind != Kind::Record || item.record != AssetKind::Shader) continue;
+    const nlohmann::json& j = item.json;
+    const std::string shader =
+        j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : item.stem;
+    if (!seen.insert(shader).second)
+      throw PackError(item.file->path + ": the shader '" + shader + "' is in the shader bundle twice");
+    names.push_back(engine::jet::WriteValue::String(shader));
+    files.push_back(engine::jet::WriteValue::String(item.asset));
+  }
+  w.AddData(Lower(XEngineConst::LocalAssetResDirPath) + Lower(XEngineConst::BundleName_Shaders) + "/" + listName +
+                ".asset",
+            "XShaderAsset",
+            {{"shaderNameList", engine::jet::WriteValue::Array(std::move(names))},
+             {"shaderFileNameList", engine::jet::WriteValue::Array(std::move(files))}});
+}
+
 }  // namespace
 
 BuildResult Build(const Content& content, const BuildOptions& options) {
@@ -315,6 +339,7 @@ BuildResult Build(const Content& content, const BuildOptions& options) {
             break;
         }
       }
+      if (name == XEngineConst::BundleName_Shaders + XEngineConst::XBundleExt) AddShaderList(w, planned);
       if (!planned.atlas.empty()) {
         PackedAtlas atlas = PackAtlas(planned.atlas, planned.atlasFolder);
         w.AddAtlas(planned.atlasAsset, planned.atlasTag, atlas.sprites, atlas.texture);

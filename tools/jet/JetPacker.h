@@ -27,7 +27,13 @@
 //     .asset.json               data asset: {"type", "fields": {...}}
 //     .audio.json, .video.json, .controller.json, .shader.json, .shadervariants.json
 //                               audio clip, video clip, animation controller, shader, shader
-//                               variant collection: the object is the record's fields
+//                               variant collection: the object is the record's fields; a
+//                               shader's are {"name", "properties": [declared names],
+//                               "passCount": n}
+// - the shader bundle (folder "a__003_shaders", XEngineConst::BundleName_Shaders) gets its shader
+//   list, the data asset "shaderAsset" of type "XShaderAsset": every shader's name (its "name",
+//   else its file stem) with its asset path, in content order, unless the folder holds its own
+//   "shaderAsset.asset.json"; a shader name there twice is refused.
 //     anything else             text asset (its bytes)
 // - a folder whose bundle name is an atlas's ("ui/texx2d/icons" -> "ui_texx2d_icons.
 //   spriteatlas.jet") packs its PNGs into one sprite atlas: the asset "<folder>/<atlas asset
