@@ -1,5 +1,7 @@
 #include "engine/Graphics.h"
 
+#include <typeinfo>
+
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/RenderLog.h"
@@ -22,6 +24,11 @@ std::shared_ptr<Texture> SharedOf(Texture* texture) {
 }
 
 Texture* Live(Texture* t) { return t && !t->IsDestroyed() ? t : nullptr; }
+
+int MainTexId() {
+  static const int id = Shader::PropertyToID("_MainTex");
+  return id;
+}
 
 RenderRecord Record(RenderPassKind kind, Texture* source, RenderTexture& target) {
   RenderRecord r;
@@ -58,6 +65,7 @@ RenderTexture* Graphics::backBuffer() {
 
 std::shared_ptr<const PixelImage> Graphics::ImageOf(Texture* texture) {
   if (!Live(texture)) return nullptr;
+  if (typeid(*texture) == typeid(RenderTexture)) return static_cast<RenderTexture*>(texture)->image();
   if (auto* rt = dynamic_cast<RenderTexture*>(texture)) return rt->image();
   if (auto* t2 = dynamic_cast<Texture2D*>(texture)) {
     if (!t2->isReadable()) return PixelImage::Solid(t2->width(), t2->height(), Color32(0, 0, 0, 0));
@@ -70,7 +78,7 @@ void Graphics::DrawPass(const std::shared_ptr<const PixelImage>& image, RenderTe
                         int pass, std::vector<Vector2> taps,
                         const std::shared_ptr<const PropertySnapshot>& properties) {
   const int w = target.width(), h = target.height();
-  std::shared_ptr<const ShaderKernel> kernel = material ? ShaderKernels::Find(material->shaderName()) : nullptr;
+  std::shared_ptr<const ShaderKernel> kernel = material ? material->Kernel() : nullptr;
   if (kernel) {
     const int kernelPass = pass < 0 ? material->passCount() - 1 : pass;
     auto props = properties ? properties : std::make_shared<const PropertySnapshot>();
@@ -123,7 +131,7 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, in
   source = Live(source);
   RenderTexture* target = dest && !dest->IsDestroyed() ? dest : backBuffer();
   RenderTexture::set_active(dest);
-  if (source) material->SetTexture("_MainTex", SharedOf(source));
+  if (source) material->SetTexture(MainTexId(), SharedOf(source));
   auto props = material->Snapshot();
   RenderRecord r = Record(RenderPassKind::BlitMaterial, source, *target);
   Describe(r, *material, pass, props);
@@ -141,7 +149,7 @@ void Graphics::BlitMultiTap(Texture* source, RenderTexture* dest, Material* mate
   source = Live(source);
   RenderTexture* target = dest && !dest->IsDestroyed() ? dest : backBuffer();
   RenderTexture::set_active(dest);
-  if (source) material->SetTexture("_MainTex", SharedOf(source));
+  if (source) material->SetTexture(MainTexId(), SharedOf(source));
   auto props = material->Snapshot();
   RenderRecord r = Record(RenderPassKind::BlitMultiTap, source, *target);
   Describe(r, *material, 0, props);

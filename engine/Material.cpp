@@ -50,3 +50,17 @@ std::shared_ptr<const PropertySnapshot> Material::Snapshot() const {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::shared_ptr<const ShaderKernel> Material::Kernel() const {
+  const long long generation = ShaderKernels::generation();
+  if (mKernelGeneration != generation || mKernelShader != mShaderName) {
+    mKernel = ShaderKernels::Find(mShaderName);
+    mKernelShader = mShaderName;
+    mKernelGeneration = generation;
+  }
+  return mKernel;
+}
+
+}  // namespace engine

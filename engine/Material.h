@@ -12,6 +12,7 @@
 #include "engine/Color.h"
 #include "engine/Object.h"
 #include "engine/Shader.h"
+#include "engine/ShaderKernels.h"
 #include "engine/ShaderProperties.h"
 #include "engine/Texture.h"
 #include "engine/Vector.h"
@@ -57,6 +58,7 @@ class Material : public Object {
   void SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
     Changed().SetTexture(name, std::move(texture));
   }
+  void SetTexture(int propertyId, std::shared_ptr<Texture> texture) { Changed().Set(propertyId, std::move(texture)); }
   void SetTextureScale(std::string_view name, Vector2 scale) { Changed().SetTextureScale(name, scale); }
   void SetTextureOffset(std::string_view name, Vector2 offset) { Changed().SetTextureOffset(name, offset); }
   // Neutral values when missing: see ShaderProperties.
@@ -85,6 +87,9 @@ class Material : public Object {
 
   // The values as they are now, shared until the next change.
   std::shared_ptr<const PropertySnapshot> Snapshot() const;
+  // The CPU kernel registered for the shader's name, or null (looked up again only after the
+  // registrations or the name changed).
+  std::shared_ptr<const ShaderKernel> Kernel() const;
 
  private:
   ShaderProperties& Changed() {
@@ -98,6 +103,9 @@ class Material : public Object {
   ShaderProperties mValues;
   bool mInstancing = false;
   mutable std::shared_ptr<const PropertySnapshot> mSnapshot;
+  mutable std::shared_ptr<const ShaderKernel> mKernel;
+  mutable std::string mKernelShader;
+  mutable long long mKernelGeneration = -1;
 };
 
 }  // namespace engine

@@ -36,7 +36,7 @@ const char* RenderPassKindName(RenderPassKind kind) {
   return "Unknown";
 }
 
-void RenderLog::Append(RenderRecord record) {
+void RenderLog::Append(RenderRecord&& record) {
   ENGINE_ASSERT_MAIN_THREAD();
   LogState& s = State();
   ++s.appended;

@@ -48,7 +48,7 @@ class RenderLog {
  public:
   static constexpr std::size_t kDefaultCapacity = 4096;
 
-  static void Append(RenderRecord record);
+  static void Append(RenderRecord&& record);
   // Oldest first.
   static const std::deque<RenderRecord>& records();
   static std::size_t size() { return records().size(); }

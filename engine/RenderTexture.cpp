@@ -10,8 +10,14 @@
 namespace engine {
 namespace {
 
-Ref<RenderTexture>& Active() {
-  static Ref<RenderTexture> active;
+// The active target: its address, and a weak handle that tells when it is gone (no strong
+// reference is taken: setting the target happens on every pass).
+struct ActiveTarget {
+  RenderTexture* raw = nullptr;
+  std::weak_ptr<Object> weak;
+};
+ActiveTarget& Active() {
+  static ActiveTarget active;
   return active;
 }
 
@@ -97,11 +103,18 @@ void RenderTexture::Release() {
 
 void RenderTexture::DiscardContents() { mImage = Cleared(mWidth, mHeight); }
 
-RenderTexture* RenderTexture::active() { return Active().Get(); }
+RenderTexture* RenderTexture::active() {
+  const ActiveTarget& a = Active();
+  return a.raw && !a.weak.expired() && !a.raw->IsDestroyed() ? a.raw : nullptr;
+}
 
 void RenderTexture::set_active(RenderTexture* target) {
   ENGINE_ASSERT_MAIN_THREAD();
-  Active() = Ref<RenderTexture>(target);
+  ActiveTarget& a = Active();
+  if (a.raw == target && (!target || !a.weak.expired())) return;
+  a.raw = target;
+  a.weak = target ? target->weak_from_this() : std::weak_ptr<Object>();
+  if (target && a.weak.expired()) a.raw = nullptr;  // not held by shared ownership: cannot be tracked
 }
 
 Color32 RenderTexture::GetPixel(int x, int y) const { return mImage->At(x, y); }

@@ -9,6 +9,8 @@
 // The sampling helpers follow the engine: texel centres at half-integers, bilinear filtering,
 // clamped edges.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,14 +42,36 @@ class ShaderKernels {
   static void Register(std::string shaderName, ShaderKernel kernel);
   static void Unregister(std::string_view shaderName);
   static std::shared_ptr<const ShaderKernel> Find(std::string_view shaderName);
+  // Goes up with every registration change (materials keep the kernel they found until then).
+  static long long generation();
 
   // The source's colour at (u, v) in 0..1, bilinear with clamped edges, in 0..255 per channel.
   struct Sample {
     float r, g, b, a;
   };
   static Sample SampleBilinear(const PixelImage& image, float u, float v);
-  static Sample SampleBilinear(const std::vector<Color32>& pixels, int width, int height, float u, float v);
-  static Color32 ToColor32(const Sample& s);
+  static Sample SampleBilinear(const std::vector<Color32>& pixels, int width, int height, float u, float v) {
+    const float fx = u * static_cast<float>(width) - 0.5f, fy = v * static_cast<float>(height) - 0.5f;
+    const float x0f = std::floor(fx), y0f = std::floor(fy);
+    const float tx = fx - x0f, ty = fy - y0f;
+    const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
+    const int xa = std::clamp(x0, 0, width - 1), xb = std::clamp(x0 + 1, 0, width - 1);
+    const int ya = std::clamp(y0, 0, height - 1), yb = std::clamp(y0 + 1, 0, height - 1);
+    const Color32 c00 = pixels[static_cast<std::size_t>(ya) * width + xa];
+    const Color32 c10 = pixels[static_cast<std::size_t>(ya) * width + xb];
+    const Color32 c01 = pixels[static_cast<std::size_t>(yb) * width + xa];
+    const Color32 c11 = pixels[static_cast<std::size_t>(yb) * width + xb];
+    auto mix = [tx, ty](float a, float b, float c, float d) {
+      const float bottom = a + (b - a) * tx, top = c + (d - c) * tx;
+      return bottom + (top - bottom) * ty;
+    };
+    return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
+            mix(c00.a, c10.a, c01.a, c11.a)};
+  }
+  static Color32 ToColor32(const Sample& s) {
+    auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 255)); };
+    return Color32(ch(s.r), ch(s.g), ch(s.b), ch(s.a));
+  }
   // The source drawn at width x height: shared when the sizes match, bilinear otherwise.
   static void Resample(const PixelImage& source, int width, int height, std::vector<Color32>& out);
 };
