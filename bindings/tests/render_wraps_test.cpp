@@ -1,5 +1,6 @@
-// The rendering classes as the scripts see them: exactly the listed names under their script
-// names, and scripts driving the shadow light, the shared materials and the tone-mapping effect.
+// The rendering classes (and the UI manager's shader setting) as the scripts see them: exactly
+// the listed names under their script names, and scripts driving the shadow light, the shared
+// materials and the tone-mapping effect.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -61,6 +62,7 @@ TEST_F(RenderWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
                   "material isGammaColorSpace lutSize validRenderTextureFormat validUserLutSize", "", ""},
            Listed{"PostExtra.TonemappingColorGrading.LUTSettings", "New", "enabled texture contribution", "", "",
                   "defaultSettings"},
+           Listed{"XUIManager", "SetUIDefaultMaterial", "", "", "", "Instance"},
        }) {
     std::map<std::string, std::string> expected;
     for (const std::string& f : Words(l.functions)) expected[f] = "f";

@@ -8,6 +8,12 @@ local M = {}
 function M.Run(game)
   coroutine.step(3)
   XLog.Log("demo", "waited 3 frames")
+  -- The shader bundle: the UI's default material takes "QV/UI/Default" from it, and the skeleton
+  -- grey material its own shader; a shader not found would leave a "shader ... lost" line.
+  Tovrin.XUIManager.SetUIDefaultMaterial(nil)
+  local gray = Tovrin.XMaterialUtility.SkinGrayGraphicMat
+  XLog.Log("demo", "shaders from the shader bundle", "UI default set",
+           gray and "skeleton grey material made" or "no skeleton grey material")
   -- A failed update still leaves the network round and the quit to run.
   local ok, err = pcall(update.Run)
   if not ok then XLog.LogWarning("demo: update stopped | " .. tostring(err)) end
