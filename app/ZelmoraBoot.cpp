@@ -39,6 +39,7 @@
 #include "res/XTexxMetaUtility.h"
 #include "ui/XUICanvasRoot.h"
 #include "ui/XUIManager.h"
+#include "ui/XUIMeta.h"
 #include "ui/touch/TouchKit.h"
 #include "ui/touch/XTouchKit.h"
 
@@ -172,6 +173,7 @@ engine::GameObject* BuildBootScene() {
   // interface beside it.
   uiRoot->AddComponent<TouchKit>()->cameraUI = engine::Ref<engine::Camera>(uiCamera);
   uiRoot->AddComponent<XTouchKit>();
+  uiRoot->AddComponent<XUIMeta>();  // the UI's named materials
   Child(uiRoot, XEngineConst::UICanvas)->AddComponent<XUICanvasRoot>();
   root->AddComponent<ZelmoraLauncher>();
   return root;

@@ -41,6 +41,17 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, TextureForma
   return std::make_shared<Texture2D>(width, height, format, mipChain);
 }
 
+const std::shared_ptr<Texture2D>& Texture2D::blackTexture() {
+  static const std::shared_ptr<Texture2D> black = [] {
+    auto t = Create(4, 4, TextureFormat::RGBA32, false);
+    const std::vector<Color32> pixels(16, Color32(0, 0, 0, 255));
+    t->SetPixels32(pixels);
+    t->set_name("Black");
+    return t;
+  }();
+  return black;
+}
+
 bool Texture2D::Reinitialize(int width, int height) {
   return Reinitialize(width, height, mFormat, mMipmapCount > 1);
 }

@@ -35,6 +35,8 @@ class Texture2D : public Texture {
   static std::shared_ptr<Texture2D> Create(int width, int height,
                                            TextureFormat format = TextureFormat::RGBA32,
                                            bool mipChain = true);
+  // The engine's shared 4 x 4 opaque black texture ("Black"), made on first use.
+  static const std::shared_ptr<Texture2D>& blackTexture();
 
   TextureFormat format() const { return mFormat; }
   int mipmapCount() const { return mMipmapCount; }

@@ -15,6 +15,7 @@
 #include "core/XLuaManager.h"
 #include "core/XUManager.h"
 #include "core/ZelmoraLauncher.h"
+#include "ui/XUIMeta.h"
 #include "core/tests/core_state.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -74,6 +75,8 @@ TEST_F(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
   EXPECT_TRUE(ZelmoraLauncher::IsGameStart);
   EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCanvasRoot);
   EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCamera);
+  ASSERT_TRUE(ZelmoraLauncher::Zelmora_XUIRoot);
+  EXPECT_NE(ZelmoraLauncher::Zelmora_XUIRoot->GetComponent<XUIMeta>(), nullptr);
   EXPECT_EQ(zplatform::JavaBridgeStandIn::Current()->CallCount(zplatform::JavaBridgeStandIn::kAndroidWrap, "MessageBox"), 0);
 
   std::vector<std::string> gameCalls;

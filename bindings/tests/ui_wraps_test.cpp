@@ -1,0 +1,98 @@
+// The UI framework's component classes as the scripts see them: exactly the listed names under
+// their script names, and scripts driving them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "bindings/tests/ScriptWrapsFixture.h"
+#include "core/script/ScriptStack.h"
+#include "engine/GameObject.h"
+#include "engine/Material.h"
+#include "engine/Renderer.h"
+#include "engine/Texture2D.h"
+#include "ui/XUICardXChapterGroundExt.h"
+#include "ui/XUIHpFillExt.h"
+#include "ui/XUIMeta.h"
+
+namespace {
+
+using wrapstest::Words;
+
+struct UIWraps : wrapstest::ScriptWrapsFixture {
+  UIWraps() : ScriptWrapsFixture("uiwraps") {
+    std::string probe = wrapstest::kOfferedProbe;
+    const std::string from = "local C = Tovrin[cls]";
+    probe.replace(probe.find(from), from.size(), "local C = loadstring('return Tovrin.' .. cls)()");
+    probe.replace(probe.find("function offered("), 17, "function offered_at(");
+    state.DoString(probe);
+  }
+  std::map<std::string, std::string> OfferedAt(const std::string& path) {
+    state.DoString("__r = offered_at('" + path + "')");
+    return wrapstest::ParseOffered(Global("__r"));
+  }
+  template <class T>
+  void Put(const char* name, T* object) {
+    script::Push(L, static_cast<engine::Component*>(object));
+    lua_setglobal(L, name);
+  }
+};
+
+TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
+  struct Listed {
+    const char* path;
+    const char* functions;
+    const char* readWrite;
+    const char* readOnly;
+    const char* staticReadWrite;
+    const char* staticReadOnly;
+  };
+  for (const Listed& l : {
+           Listed{"XUIMeta", "Clear AddMaterial FindMaterial DoFindMaterial", "matNameList matList", "", "",
+                  ""},
+           Listed{"XUI.XUIHpFillExt", "", "render imgColor fill horizontal", "", "", ""},
+           Listed{"XUI.XUICardXChapterGroundExt", "", "mainTex maskTex lv", "", "", ""},
+       }) {
+    std::map<std::string, std::string> expected;
+    for (const std::string& f : Words(l.functions)) expected[f] = "f";
+    for (const std::string& v : Words(l.readWrite)) expected[v] = "rw";
+    for (const std::string& v : Words(l.readOnly)) expected[v] = "r";
+    for (const std::string& v : Words(l.staticReadWrite)) expected[v] = "srw";
+    for (const std::string& v : Words(l.staticReadOnly)) expected[v] = "sr";
+    EXPECT_EQ(OfferedAt(l.path), expected) << l.path;
+    state.DoString(std::string("eq = rawget(Tovrin.") + l.path + ", '__eq') ~= nil");
+    EXPECT_EQ(Global("eq"), "true") << l.path;
+  }
+}
+
+TEST_F(UIWraps, ScriptsFillTheMaterialTableAndDriveTheExtensions) {
+  auto* meta = engine::GameObject::Create("XUIRoot")->AddComponent<XUIMeta>();
+  engine::GameObject* bar = engine::GameObject::Create("bar");
+  auto* mr = bar->AddComponent<engine::MeshRenderer>();
+  auto* hp = bar->AddComponent<XUIHpFillExt>();
+  auto* ground = engine::GameObject::Create("ground")->AddComponent<XUICardXChapterGroundExt>();
+  auto mat = engine::Material::Create("QV/X");
+  meta->AddMaterial("x", mat);
+  Put("meta", meta);
+  Put("hp", hp);
+  Put("mr", mr);
+  Put("ground", ground);
+  state.DoString(R"(
+    found = meta:FindMaterial('x') ~= nil
+    missing = meta:FindMaterial('y') == nil
+    names = #meta.matNameList
+    hp.render = mr
+    hp.fill = 0.5
+    fill = hp.fill
+    ground.lv = 4
+    lv = ground.lv
+  )");
+  EXPECT_EQ(Global("found"), "true");
+  EXPECT_EQ(Global("missing"), "true");
+  EXPECT_EQ(Global("names"), "1");
+  EXPECT_EQ(Global("fill"), "0.5");
+  EXPECT_EQ(Global("lv"), "4");
+  EXPECT_FLOAT_EQ(mr->propertyBlock().GetFloat("_Progress"), 0.5f);
+}
+
+}  // namespace
