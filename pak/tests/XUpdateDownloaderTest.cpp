@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <set>
 #include <system_error>
 
@@ -165,21 +166,36 @@ TEST_F(Download, PauseMidwayAndResumeWritesEveryBlockOnce) {
     std::lock_guard lock(m);
     return writes.size();
   };
-  server.delay = 10ms;
+  // Each thread's first request is held until all three are under way, and the pause comes while
+  // they are: every thread's next pass then sees it.
+  std::condition_variable gateMoved;
+  int held = 0;
+  bool open = false;
+  server.SetFault([&](const std::string&, int64_t, int64_t, std::optional<Bytes> bytes) {
+    std::unique_lock lock(m);
+    ++held;
+    gateMoved.notify_all();
+    gateMoved.wait_for(lock, 10s, [&] { return open; });  // never strands a thread if the test fails
+    return bytes;
+  });
   XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, Recorder(), false);
-  ASSERT_TRUE(FramesUntil([&] { return !Written().empty(); }));
+  ASSERT_TRUE(FramesUntil([&] {
+    std::lock_guard lock(m);
+    return held == 3;
+  }));
   XUpdateManager::UpdateDownPause(true);
-  // The requests under way complete and their blocks are stored; then nothing moves. (A thread
-  // past its pause check when the pause came makes that pass's request first.)
-  std::this_thread::sleep_for(50ms);
+  {
+    std::lock_guard lock(m);
+    open = true;
+  }
+  gateMoved.notify_all();
+  // The requests under way complete and their blocks are stored; then nothing moves.
+  ASSERT_TRUE(FramesUntil([&] { return written() == 3; }));
   ASSERT_TRUE(FramesUntil([&] { return XUpdateManager::UpdateLoadingList->Count() == 0; }));
-  const int asked = server.syncRequests.load();
-  ASSERT_TRUE(FramesUntil([&] { return written() == static_cast<size_t>(asked); }));
   std::this_thread::sleep_for(60ms);
   Frames(2);
-  EXPECT_EQ(server.syncRequests.load(), asked);
-  EXPECT_EQ(written(), static_cast<size_t>(asked));
-  EXPECT_LT(asked, 10);
+  EXPECT_EQ(server.syncRequests.load(), 3);
+  EXPECT_EQ(written(), 3u);
   XUpdateManager::UpdateDownPause(false);
   ASSERT_TRUE(UntilFinal());
   EXPECT_EQ(Events().back().ret, 0);
