@@ -39,6 +39,36 @@ class SdfTextSettings : public DataAsset {
   std::shared_ptr<SdfSpriteAsset> defaultSpriteAsset;
   // Shown for a sprite character that no sprite asset has.
   std::uint32_t missingCharacterSpriteUnicode = 0;
+
+  // The settings in force for every text (none until set).
+  static std::shared_ptr<SdfTextSettings>& instance() {
+    static std::shared_ptr<SdfTextSettings> current;
+    return current;
+  }
+};
+
+// The renderer's font engine: glyph tables built from font assets on demand. Only its state is
+// kept here; initialising again after a destroy starts with empty tables.
+class SdfFontEngine {
+ public:
+  static void InitializeFontEngine() {
+    State().initialized = true;
+    ++State().generation;
+  }
+  static void DestroyFontEngine() { State().initialized = false; }
+  static bool isInitialized() { return State().initialized; }
+  // Counts initialisations (tests read it to see a reset).
+  static int generation() { return State().generation; }
+
+ private:
+  struct EngineState {
+    bool initialized = false;
+    int generation = 0;
+  };
+  static EngineState& State() {
+    static EngineState s;
+    return s;
+  }
 };
 
 }  // namespace engine

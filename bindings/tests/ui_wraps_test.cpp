@@ -11,6 +11,7 @@
 #include "engine/Material.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
+#include "ui/XTextMesh.h"
 #include "ui/XUICardXChapterGroundExt.h"
 #include "ui/XUIHpFillExt.h"
 #include "ui/XUIMeta.h"
@@ -48,6 +49,22 @@ TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     const char* staticReadOnly;
   };
   for (const Listed& l : {
+           Listed{
+               "XTextMesh",
+               "New InitTextMesh_Settings_Editor ReplacePackageCode ClearTMPDynFontData "
+               "InitTextMesh_Settings_Build TMP_Print TMP_PrintFallbackFonts "
+               "SetFontaraMissSpriteCharToUnicode "
+               "SetFontaraFontFallback LoadTextMeshFontDefault SetFontaraSettings",
+               "", "",
+               "XTextMesh_Res_Path XTextMesh_Settings_Asset XTextMesh_Settings_Path XTextMesh_Sprite_Dir "
+               "XTextMesh_Sprite_Asset XTextMesh_Sprite_Path AssetResFontDefault XTextMesh_Font_SDF "
+               "XTextMesh_Font_DYN AssetResFontLngDir AssetResFontCurrency AssetResFont_kokr "
+               "AssetResFontLngZhcn "
+               "AssetResFontLngZhcn_default_SDF AssetResFontLngZhcn_default_DYN AssetResFontLngEnus "
+               "AssetResFontLngEnus_default_SDF XTMP_editor_Settings XTMP_Settings XTMP_Settings_bundleName "
+               "XTMP_SpriteAsset_bundleName XTMP_fontDefault XTMP_fontDefault_bundleName XTMP_fontLngList "
+               "XTMP_fontLngDict",
+               ""},
            Listed{"XUIMeta", "Clear AddMaterial FindMaterial DoFindMaterial", "matNameList matList", "", "",
                   ""},
            Listed{"XUI.XUIHpFillExt", "", "render imgColor fill horizontal", "", "", ""},
@@ -61,7 +78,8 @@ TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     for (const std::string& v : Words(l.staticReadOnly)) expected[v] = "sr";
     EXPECT_EQ(OfferedAt(l.path), expected) << l.path;
     state.DoString(std::string("eq = rawget(Tovrin.") + l.path + ", '__eq') ~= nil");
-    EXPECT_EQ(Global("eq"), "true") << l.path;
+    const bool component = std::string(l.path) != "XTextMesh";
+    EXPECT_EQ(Global("eq"), component ? "true" : "false") << l.path;
   }
 }
 
@@ -93,6 +111,29 @@ TEST_F(UIWraps, ScriptsFillTheMaterialTableAndDriveTheExtensions) {
   EXPECT_EQ(Global("fill"), "0.5");
   EXPECT_EQ(Global("lv"), "4");
   EXPECT_FLOAT_EQ(mr->propertyBlock().GetFloat("_Progress"), 0.5f);
+}
+
+TEST_F(UIWraps, ScriptsReadTheTextAssetsUnderTheirOwnNames) {
+  XTextMesh::ResetForTests();
+  XTextMesh::XLCT_Settings = std::make_shared<engine::SdfTextSettings>("settings");
+  XTextMesh::XLCT_fontLngList->push_back(std::make_shared<engine::SdfFontAsset>("zh"));
+  XTextMesh::XLCT_fontLngDict["a__005_fonts_zhcn_default.jet"] = XTextMesh::XLCT_fontLngList->front();
+  state.DoString(R"(
+    local T = Tovrin.XTextMesh
+    path = T.XTextMesh_Settings_Path
+    printed = T.TMP_Print()
+    count = T.XTMP_fontLngList.Length
+    inDict = T.XTMP_fontLngDict['a__005_fonts_zhcn_default.jet'] ~= nil
+    T.SetFontaraMissSpriteCharToUnicode(65)
+    T.XTMP_fontLngDict = {}
+  )");
+  EXPECT_EQ(Global("path"), "zPack/zLCT/Res/LCTSettings.asset");
+  EXPECT_EQ(Global("printed"), "LCT_settings\nLCT_fontDefault\n");
+  EXPECT_EQ(Global("count"), "1");
+  EXPECT_EQ(Global("inDict"), "true");
+  EXPECT_EQ(XTextMesh::XLCT_Settings->missingCharacterSpriteUnicode, 65u);
+  EXPECT_TRUE(XTextMesh::XLCT_fontLngDict.empty());
+  XTextMesh::ResetForTests();
 }
 
 }  // namespace
