@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/script/ScriptClass.h"
+#include "ui/XSpriteText.h"
 #include "ui/XTextMesh.h"
 
 using script::Ctor;
@@ -95,6 +96,33 @@ void Wrap_XTextMesh(script::Registrar& r) {
       .Var<&T::XLCT_fontDefault_bundleName>("XTMP_fontDefault_bundleName")
       .Var<&GetLngList, &SetLngList>("XTMP_fontLngList")
       .Var<&GetLngDict, &SetLngDict>("XTMP_fontLngDict")
+      .End();
+}
+
+void Wrap_XSpriteText(script::Registrar& r) {
+  using S = XSpriteText;
+  r.BeginClass<S, engine::MonoBehaviour>("XSpriteText")
+      .Func<&S::ChangeSpriteTextAtlas>("ChangeSpriteTextAtlas")
+      .Func<&S::OnSpriteTextChanged>("OnSpriteTextChanged")
+      .Var<&S::sortingLayer>("sortingLayer")
+      .Var<&S::sortingOrderId>("sortingOrderId")
+      .Var<&S::charSprites>("charSprites")
+      .Var<&S::textCharRootObj>("textCharRootObj")
+      .Var<&S::textCharObjs>("textCharObjs")
+      .Var<&S::alignMode, &S::set_alignMode>("alignMode")
+      .Var<&S::text, &S::set_text>("text")
+      .Var<&S::spacing, &S::set_spacing>("spacing")
+      .Var<&S::atlasName, &S::set_atlasName>("atlasName")
+      .ReadOnly<&S::XSpriteTextRoot>("XSpriteTextRoot")
+      .End();
+}
+
+void Wrap_XSpriteText_XSpriteTextAlign(script::Registrar& r) {
+  using A = XSpriteText::XSpriteTextAlign;
+  r.BeginEnum<A>("XSpriteTextAlign")
+      .Value("None", A::None)
+      .Value("Center", A::Center)
+      .Value("Left", A::Left)
       .End();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Class wrappers of the text classes (module Tovrin): the text renderer's asset loader.
+// Class wrappers of the text classes (module Tovrin): the text renderer's asset loader and the
+// sprite text with its alignment.
 
 namespace script {
 class Registrar;
@@ -7,4 +8,6 @@ class Registrar;
 
 namespace bindings {
 void Wrap_XTextMesh(script::Registrar& r);
+void Wrap_XSpriteText(script::Registrar& r);
+void Wrap_XSpriteText_XSpriteTextAlign(script::Registrar& r);
 }  // namespace bindings

@@ -11,6 +11,7 @@
 #include "engine/Material.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
+#include "ui/XSpriteText.h"
 #include "ui/XTextMesh.h"
 #include "ui/XUICardXChapterGroundExt.h"
 #include "ui/XUIHpFillExt.h"
@@ -65,6 +66,10 @@ TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
                "XTMP_SpriteAsset_bundleName XTMP_fontDefault XTMP_fontDefault_bundleName XTMP_fontLngList "
                "XTMP_fontLngDict",
                ""},
+           Listed{"XSpriteText", "ChangeSpriteTextAtlas OnSpriteTextChanged",
+                  "sortingLayer sortingOrderId charSprites textCharRootObj textCharObjs alignMode text "
+                  "spacing atlasName",
+                  "", "", "XSpriteTextRoot"},
            Listed{"XUIMeta", "Clear AddMaterial FindMaterial DoFindMaterial", "matNameList matList", "", "",
                   ""},
            Listed{"XUI.XUIHpFillExt", "", "render imgColor fill horizontal", "", "", ""},
@@ -111,6 +116,27 @@ TEST_F(UIWraps, ScriptsFillTheMaterialTableAndDriveTheExtensions) {
   EXPECT_EQ(Global("fill"), "0.5");
   EXPECT_EQ(Global("lv"), "4");
   EXPECT_FLOAT_EQ(mr->propertyBlock().GetFloat("_Progress"), 0.5f);
+}
+
+TEST_F(UIWraps, ScriptsSetTheSpriteTextAndItsAlignment) {
+  auto* st = engine::GameObject::Create("num")->AddComponent<XSpriteText>();
+  Put("st", st);
+  state.DoString(R"(
+    local A = Tovrin.XSpriteText.XSpriteTextAlign
+    center, left = A.Center, A.IntToEnum(2)
+    st.alignMode = A.None
+    read = st.alignMode == A.Center
+    st.text = nil
+    empty = st.text
+    root = Tovrin.XSpriteText.XSpriteTextRoot
+  )");
+  EXPECT_EQ(Global("read"), "true");
+  EXPECT_EQ(Global("empty"), "");
+  EXPECT_EQ(Global("root"), "XSpriteTextRoot");
+  EXPECT_EQ(st->alignMode(), XSpriteText::XSpriteTextAlign::Center);
+  state.DoString(
+      "same = Tovrin.XSpriteText.XSpriteTextAlign.IntToEnum(2) == Tovrin.XSpriteText.XSpriteTextAlign.Left");
+  EXPECT_EQ(Global("same"), "true");
 }
 
 TEST_F(UIWraps, ScriptsReadTheTextAssetsUnderTheirOwnNames) {
