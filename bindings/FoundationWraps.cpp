@@ -11,7 +11,7 @@
 #include "core/script/ScriptClass.h"
 #include "engine/Camera.h"
 #include "engine/Collider.h"
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/Mesh.h"
 #include "engine/Physics.h"
 #include "engine/RectTransform.h"

@@ -233,6 +233,7 @@ std::shared_ptr<Component> Camera::Clone() const {
   c->mOrthographicSize = mOrthographicSize;
   c->mDepth = mDepth;
   c->mCullingMask = mCullingMask;
+  c->mTargetDisplay = mTargetDisplay;
   c->mClearFlags = mClearFlags;
   c->mBackground = mBackground;
   c->mRect = mRect;

@@ -55,6 +55,9 @@ class Camera : public Behaviour {
   void set_depth(float d) { mDepth = d; }
   int cullingMask() const { return mCullingMask; }
   void set_cullingMask(int mask) { mCullingMask = mask; }
+  // The display it renders to (Display::displays()).
+  int targetDisplay() const { return mTargetDisplay; }
+  void set_targetDisplay(int display) { mTargetDisplay = display; }
   CameraClearFlags clearFlags() const { return mClearFlags; }
   void set_clearFlags(CameraClearFlags f) { mClearFlags = f; }
   Color backgroundColor() const { return mBackground; }
@@ -132,6 +135,7 @@ class Camera : public Behaviour {
   float mOrthographicSize = 5.0f;
   float mDepth = 0.0f;
   int mCullingMask = -1;
+  int mTargetDisplay = 0;
   CameraClearFlags mClearFlags = CameraClearFlags::Skybox;
   Color mBackground{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
   Rect mRect{0, 0, 1, 1};

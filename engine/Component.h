@@ -67,6 +67,10 @@ class Component : public Object {
   virtual bool TakesActivation() const { return false; }
   // The component is being destroyed (before it is marked destroyed).
   virtual void EngineDestroy() {}
+  // The object, or an ancestor, is about to move (before) or has moved under another parent.
+  virtual void EngineParentChanged(bool before) { (void)before; }
+  // The object's rectangle (RectTransform) changed its size or its place around the pivot.
+  virtual void EngineRectDimensionsChanged() {}
   // A copy for Instantiate, or null when the component is not copied.
   virtual std::shared_ptr<Component> Clone() const { return nullptr; }
   // After a copied tree is complete: points the copy's references into the copy.
@@ -77,7 +81,9 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Transform;
+  friend class RectTransform;
   friend class TemplateBuilder;
+  friend void NotifyParentChange(GameObject* root, bool before);
   GameObject* mGameObject = nullptr;
   bool mDestroying = false;
 };

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "engine/DataAsset.h"
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/MainThread.h"
 #include "engine/RectTransform.h"
 #include "engine/SerializedFields.h"

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/RectTransform.h"
 #include "engine/Snapshot.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
@@ -88,6 +89,7 @@ GameObject* GameObject::Create(std::string name) {
   auto go = MakeDetached(std::move(name));
   go->mScene = world.activeSceneHandle();
   world.ActiveSceneData().roots.push_back(go);
+  Transform::HierarchyChanged();
   return go.get();
 }
 
@@ -162,7 +164,10 @@ void GameObject::SetActive(bool active) {
   bool before = activeInHierarchy();
   mActiveSelf = active;
   bool after = activeInHierarchy();
-  if (before != after) PropagateActive(after);
+  if (before != after) {
+    Transform::HierarchyChanged();
+    PropagateActive(after);
+  }
 }
 
 void GameObject::PropagateActive(bool active) {
@@ -199,8 +204,13 @@ bool GameObject::AttachComponent(std::shared_ptr<Component> component) {
     }
     mTransform = transform;
   }
+  if (dynamic_cast<RectTransform*>(component.get()) && GetComponent<RectTransform>()) {
+    Debug::LogError("The game object '" + name() + "' already has a RectTransform");
+    return false;
+  }
   component->mGameObject = this;
   mComponents.push_back(component);
+  Transform::HierarchyChanged();
   if (IsAsset()) return true;
   if (auto behaviour = std::dynamic_pointer_cast<MonoBehaviour>(component)) {
     if (World* world = World::Current()) world->RegisterBehaviour(behaviour);
@@ -214,12 +224,14 @@ bool GameObject::AttachComponent(std::shared_ptr<Component> component) {
 
 void GameObject::RemoveComponent(Component* component) {
   std::erase_if(mComponents, [component](const auto& c) { return c.get() == component; });
+  Transform::HierarchyChanged();
 }
 
 void GameObject::DestroyObject() {
   ENGINE_ASSERT_MAIN_THREAD();
   if (mDestroying || IsDestroyed()) return;
   mDestroying = true;
+  Transform::HierarchyChanged();
   // Any callback below may destroy anything, this object's parent included (a child's OnDestroy
   // destroying its parent at once): the object and its parent stay alive until the walk ends.
   auto keep = shared_from_this();
@@ -240,6 +252,7 @@ void GameObject::DestroyObject() {
   }
   for (const auto& c : components) c->mGameObject = nullptr;
   MarkDestroyed();
+  Transform::HierarchyChanged();
 }
 
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool instantiateInWorldSpace) {
@@ -258,6 +271,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool inst
   copy->mActiveSelf = false;
   copy->mScene = world.activeSceneHandle();
   world.ActiveSceneData().roots.push_back(copy);
+  Transform::HierarchyChanged();
   GameObject* raw = copy.get();
   if (IsAlive(parent)) {
     raw->transform()->SetParent(parent, false);

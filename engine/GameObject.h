@@ -78,6 +78,13 @@ class GameObject final : public Object {
     return out;
   }
   std::vector<Component*> GetComponents() const { return GetComponents<Component>(); }
+  // Each live component in order, without a list; visit returns false to stop. The visit must
+  // not add or remove components.
+  template <class F>
+  void VisitComponents(F&& visit) const {
+    for (const auto& c : mComponents)
+      if (!c->IsDestroyed() && !visit(c.get())) return;
+  }
   // Depth first, this object first; inactive objects only with includeInactive.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
@@ -121,10 +128,12 @@ class GameObject final : public Object {
 
  private:
   friend class Transform;
+  friend class RectTransform;
   friend class Component;
   friend class World;
   friend class TemplateBuilder;
   friend GameObject* Instantiate(const GameObject*, Transform*, bool);
+  friend void NotifyParentChange(GameObject* root, bool before);
 
   static std::shared_ptr<GameObject> MakeDetached(std::string name);
   static std::shared_ptr<GameObject> CopyTree(const GameObject* src, ObjectRemap& remap);

@@ -17,6 +17,16 @@ void Material::set_shader(std::shared_ptr<Shader> shader) {
   if (mShader) mShaderName = mShader->name();
 }
 
+std::shared_ptr<Material> Material::CreateCopy(const Material& source) {
+  auto m = std::make_shared<Material>(source.mShader);
+  m->mShaderName = source.mShaderName;
+  m->set_name(source.name());
+  m->mKeywords = source.mKeywords;
+  m->mValues = source.mValues;
+  m->mInstancing = source.mInstancing;
+  return m;
+}
+
 void Material::EnableKeyword(std::string_view keyword) {
   if (!IsKeywordEnabled(keyword)) mKeywords.emplace_back(keyword);
 }

@@ -29,6 +29,8 @@ class Material : public Object {
   static std::shared_ptr<Material> Create(std::shared_ptr<Shader> shader) {
     return std::make_shared<Material>(std::move(shader));
   }
+  // A new material with the source's shader, keywords and values (and its name).
+  static std::shared_ptr<Material> CreateCopy(const Material& source);
 
   // The shader object (null when the material only names one, or it was destroyed).
   Shader* shader() const { return mShader && !mShader->IsDestroyed() ? mShader.get() : nullptr; }

@@ -1,45 +1,89 @@
 #pragma once
-// The rectangle placement of a UI object, kept beside its Transform: anchors, pivot, anchored
-// position and size, with the offsets derived from them as the engine defines them
-// (offsetMin = anchoredPosition - sizeDelta * pivot, offsetMax = offsetMin + sizeDelta).
-// The 3D anchored position's z is the Transform's local z. Laying rectangles out inside their
-// parents belongs to the UI layer.
+// The rectangle placement of a UI object, kept beside its Transform: anchors, pivot and size
+// delta. The rectangle comes from the parent's rectangle (a parent without one counts as an
+// empty rectangle at its origin):
+//   size     = parent size × (anchorMax − anchorMin) + sizeDelta
+//   rect     = (−pivot × size, size), in the object's local space (origin at the pivot)
+// The anchored position is where the pivot sits from the anchor reference point, the point
+// between the anchors that the pivot picks out on the parent's rectangle; the Transform's local
+// position is the truth, so moving the Transform moves the anchored position with it:
+//   localPosition.xy = parent.rect.position + parent.rect.size × lerp(anchorMin, anchorMax, pivot)
+//                      + anchoredPosition
+// As the engine has it, a change of anchors, pivot or size delta (here or in a parent) keeps
+// every anchored position, so the Transforms below move. A rectangle whose size or place around
+// the pivot changes tells the components on its object (EngineRectDimensionsChanged), after its
+// children have followed. offsetMin = anchoredPosition − sizeDelta × pivot, offsetMax =
+// offsetMin + sizeDelta.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "engine/Component.h"
+#include "engine/Geometry.h"
 #include "engine/Vector.h"
 
 namespace engine {
 
 class RectTransform : public Component {
  public:
+  // The rectangle of the object, or null when it has none.
+  static RectTransform* Of(const GameObject* go);
+  // The object's rectangle, added when it has none (UI components need one).
+  static RectTransform* Require(GameObject* go);
+
   Vector2 anchorMin() const { return mAnchorMin; }
-  void set_anchorMin(Vector2 v) { mAnchorMin = v; }
+  void set_anchorMin(Vector2 v);
   Vector2 anchorMax() const { return mAnchorMax; }
-  void set_anchorMax(Vector2 v) { mAnchorMax = v; }
+  void set_anchorMax(Vector2 v);
   Vector2 pivot() const { return mPivot; }
-  void set_pivot(Vector2 v) { mPivot = v; }
-  Vector2 anchoredPosition() const { return mAnchoredPosition; }
-  void set_anchoredPosition(Vector2 v) { mAnchoredPosition = v; }
+  void set_pivot(Vector2 v);
+  Vector2 sizeDelta() const { return mSizeDelta; }
+  void set_sizeDelta(Vector2 v);
+  Vector2 anchoredPosition() const;
+  void set_anchoredPosition(Vector2 v);
   Vector3 anchoredPosition3D() const;
   void set_anchoredPosition3D(Vector3 v);
-  Vector2 sizeDelta() const { return mSizeDelta; }
-  void set_sizeDelta(Vector2 v) { mSizeDelta = v; }
-  Vector2 offsetMin() const { return mAnchoredPosition - Vector2::Scale(mSizeDelta, mPivot); }
+  Vector2 offsetMin() const { return anchoredPosition() - Vector2::Scale(mSizeDelta, mPivot); }
   void set_offsetMin(Vector2 v);
   Vector2 offsetMax() const { return offsetMin() + mSizeDelta; }
   void set_offsetMax(Vector2 v);
 
+  Rect rect() const;
+  // The parent's rectangle component, or null.
+  RectTransform* parentRect() const;
+  // Corners in the object's local space, then in world space: bottom left, top left, top right,
+  // bottom right.
+  void GetLocalCorners(std::array<Vector3, 4>& corners) const;
+  void GetWorldCorners(std::array<Vector3, 4>& corners) const;
+
  protected:
   std::shared_ptr<Component> Clone() const override;
+  void EngineParentChanged(bool before) override;
 
  private:
+  Rect ComputeRect(const Rect& parent) const;
+  Rect ParentRectValue() const;
+  Vector2 AnchorReference(const Rect& parent) const;
+  // Applies a change of anchors, pivot or size delta, keeping the anchored position.
+  template <class F>
+  void Change(F&& apply);
+  void SetLocalXY(Vector2 xy);
+  // The rectangle went from before to after: the children follow, then the object hears.
+  void DimensionsChanged();
+  void ParentRectChanged(const Rect& parentBefore, const Rect& parentAfter);
+
   Vector2 mAnchorMin{0.5f, 0.5f};
   Vector2 mAnchorMax{0.5f, 0.5f};
   Vector2 mPivot{0.5f, 0.5f};
-  Vector2 mAnchoredPosition;
   Vector2 mSizeDelta{100, 100};
+  mutable Rect mRect;
+  mutable std::uint64_t mRectVersion = 0;
+  mutable RectTransform* mParentRect = nullptr;
+  mutable std::uint64_t mParentVersion = 0;
+  // Across a move under another parent: the parent and the rectangle before it.
+  const Transform* mParentBefore = nullptr;
+  Rect mRectBefore;
 };
 
 }  // namespace engine

@@ -16,6 +16,13 @@ class RectTransformUtility {
   // false when the ray runs parallel to the rectangle or the rectangle is behind it.
   static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
                                                  const Camera* cam, Vector2& localPoint);
+  // Whether the rectangle (its max edges excluded) lies under the screen point.
+  static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* cam);
+  // The world point under the screen point on the rectangle's plane.
+  static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                 const Camera* cam, Vector3& worldPoint);
+  // The screen point of a world point: through the camera, or the point's x and y without one.
+  static Vector2 WorldToScreenPoint(const Camera* cam, Vector3 worldPoint);
 };
 
 }  // namespace engine

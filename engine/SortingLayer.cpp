@@ -30,4 +30,11 @@ std::string SortingLayer::IDToName(int id) {
   return id >= 0 && id < static_cast<int>(l.size()) ? l[static_cast<std::size_t>(id)] : std::string();
 }
 
+int SortingLayer::GetLayerValueFromID(int id) {
+  // A layer's id is its place in the list, which is also its order.
+  return id >= 0 && id < static_cast<int>(Layers().size()) ? id : 0;
+}
+
+int SortingLayer::GetLayerValueFromName(std::string_view name) { return GetLayerValueFromID(NameToID(name)); }
+
 }  // namespace engine

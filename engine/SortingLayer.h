@@ -18,6 +18,9 @@ class SortingLayer {
   static int NameToID(std::string_view name);
   // The name of the id, or empty.
   static std::string IDToName(int id);
+  // The layer's order value: layers draw from the lowest value up. 0 for an unknown layer.
+  static int GetLayerValueFromID(int id);
+  static int GetLayerValueFromName(std::string_view name);
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Snapshot.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -62,10 +63,13 @@ void Transform::SetSiblingIndex(int index) {
   auto& list = OwnerList();
   auto it = std::find_if(list.begin(), list.end(), [go](const auto& p) { return p.get() == go; });
   if (it == list.end()) return;
+  const std::size_t from = static_cast<std::size_t>(it - list.begin());
+  const std::size_t at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1));
+  if (from == at) return;
   auto self = *it;
   list.erase(it);
-  std::size_t at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
+  HierarchyChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -123,9 +127,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   bool wasActive = go->activeInHierarchy();
   int sceneHandle = go->scene().handle();
 
+  auto keep = go->shared_from_this();  // the notifications may destroy anything
+  NotifyParentChange(go, true);
+  if (go->IsDestroyed() || go->IsDestroying() || mParent == parent) return;
+  if (parent && (parent->IsDestroyed() || !parent->gameObject() || parent->gameObject()->IsDestroying())) return;
   auto self = TakeFromOwner();
   if (!self) return;
   mParent = parent;
+  HierarchyChanged();
   if (parent) {
     parent->mChildren.push_back(std::move(self));
   } else {
@@ -138,9 +147,25 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
     auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
     mLocalScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    PlacementChanged();
   }
+  NotifyParentChange(go, false);
+  if (go->IsDestroyed() || go->IsDestroying()) return;
   bool nowActive = go->activeInHierarchy();
   if (wasActive != nowActive) go->PropagateActive(nowActive);
+}
+
+void NotifyParentChange(GameObject* root, bool before) {
+  if (!root || root->IsDestroyed()) return;
+  const Snapshot<Component> components(root->mComponents);
+  for (const auto& c : components) {
+    if (!c->IsDestroyed() && c->gameObject() == root) c->EngineParentChanged(before);
+    if (root->IsDestroyed()) return;
+  }
+  const Snapshot<GameObject> children(root->transform()->mChildren);
+  for (const auto& child : children) {
+    if (!child->IsDestroyed() && child->parentObject() == root) NotifyParentChange(child.get(), before);
+  }
 }
 
 void Transform::DetachChildren() {
@@ -152,7 +177,10 @@ Vector3 Transform::position() const {
   return mParent ? mParent->localToWorldMatrix().MultiplyPoint3x4(mLocalPosition) : mLocalPosition;
 }
 
-void Transform::set_position(Vector3 p) { mLocalPosition = mParent ? mParent->InverseTransformPoint(p) : p; }
+void Transform::set_position(Vector3 p) {
+  mLocalPosition = mParent ? mParent->InverseTransformPoint(p) : p;
+  PlacementChanged();
+}
 
 Quaternion Transform::rotation() const {
   return mParent ? (mParent->rotation() * mLocalRotation).normalized() : mLocalRotation;
@@ -160,15 +188,20 @@ Quaternion Transform::rotation() const {
 
 void Transform::set_rotation(const Quaternion& q) {
   mLocalRotation = mParent ? (Quaternion::Inverse(mParent->rotation()) * q).normalized() : q.normalized();
+  PlacementChanged();
 }
 
 Vector3 Transform::lossyScale() const {
   return mParent ? Vector3::Scale(mParent->lossyScale(), mLocalScale) : mLocalScale;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
-  return mParent ? mParent->localToWorldMatrix() * local : local;
+const Matrix4x4& Transform::localToWorldMatrix() const {
+  if (mWorldVersion != gPlacementVersion) {
+    Matrix4x4 local = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
+    mWorld = mParent ? mParent->localToWorldMatrix() * local : local;
+    mWorldVersion = gPlacementVersion;
+  }
+  return mWorld;
 }
 
 void Transform::Translate(Vector3 delta, Space relativeTo) {

@@ -2,6 +2,7 @@
 // Placement of a scene object: local position, rotation and scale relative to its parent, the
 // ordered children it owns, and the world placement derived from the chain of parents.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -43,13 +44,22 @@ class Transform : public Component {
 
   // Local placement.
   Vector3 localPosition() const { return mLocalPosition; }
-  void set_localPosition(Vector3 p) { mLocalPosition = p; }
+  void set_localPosition(Vector3 p) {
+    mLocalPosition = p;
+    PlacementChanged();
+  }
   Quaternion localRotation() const { return mLocalRotation; }
-  void set_localRotation(const Quaternion& q) { mLocalRotation = q.normalized(); }
+  void set_localRotation(const Quaternion& q) {
+    mLocalRotation = q.normalized();
+    PlacementChanged();
+  }
   Vector3 localScale() const { return mLocalScale; }
-  void set_localScale(Vector3 s) { mLocalScale = s; }
+  void set_localScale(Vector3 s) {
+    mLocalScale = s;
+    PlacementChanged();
+  }
   Vector3 localEulerAngles() const { return mLocalRotation.eulerAngles(); }
-  void set_localEulerAngles(Vector3 deg) { mLocalRotation = Quaternion::Euler(deg); }
+  void set_localEulerAngles(Vector3 deg) { set_localRotation(Quaternion::Euler(deg)); }
 
   // World placement.
   Vector3 position() const;
@@ -68,7 +78,8 @@ class Transform : public Component {
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
 
-  Matrix4x4 localToWorldMatrix() const;
+  // Kept until any placement changes.
+  const Matrix4x4& localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
   Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -82,13 +93,27 @@ class Transform : public Component {
   void Rotate(Vector3 axis, float angleDeg, Space relativeTo = Space::Self);
   void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up());
 
+ // Counters that move whenever any placement (a local position, rotation or scale, a parent, a
+  // rectangle) or the hierarchy (parents, sibling order, activation, components) changes
+  // anywhere: caches of derived values (world matrices, rectangles, a canvas's graphics in draw
+  // order) compare them to know they are current. Main thread only.
+  static std::uint64_t placementVersion() { return gPlacementVersion; }
+  static std::uint64_t hierarchyVersion() { return gHierarchyVersion; }
+  static void PlacementChanged() { ++gPlacementVersion; }
+  static void HierarchyChanged() {
+    ++gHierarchyVersion;
+    ++gPlacementVersion;
+  }
+
  protected:
   std::shared_ptr<Component> Clone() const override;
 
  private:
   friend class GameObject;
+  friend class RectTransform;
   friend class World;
   friend class TemplateBuilder;
+  friend void NotifyParentChange(GameObject* root, bool before);
   // The list that owns this transform's object: the parent's children or its scene's roots.
   std::vector<std::shared_ptr<GameObject>>& OwnerList() const;
   std::shared_ptr<GameObject> TakeFromOwner();
@@ -98,6 +123,15 @@ class Transform : public Component {
   Vector3 mLocalPosition;
   Quaternion mLocalRotation;
   Vector3 mLocalScale = Vector3::one();
+  mutable Matrix4x4 mWorld;
+  mutable std::uint64_t mWorldVersion = 0;
+
+  static inline std::uint64_t gPlacementVersion = 1;
+  static inline std::uint64_t gHierarchyVersion = 1;
 };
+
+// Tells every component of the object and its descendants (inactive ones included) that the
+// object is about to move, or has moved, under another parent; a component may destroy anything.
+void NotifyParentChange(GameObject* root, bool before);
 
 }  // namespace engine

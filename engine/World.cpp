@@ -34,6 +34,10 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/ui/CanvasPass.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/StencilMaterial.h"
 
 namespace engine {
 namespace {
@@ -545,6 +549,9 @@ void World::Step(double dt) {
     t.deltaTime = frameDelta;
   }
 
+  mPhase = FramePhase::Canvases;
+  ENGINE_CONTAIN(CanvasPass::Run());
+
   mPhase = FramePhase::Cameras;
   Camera::RenderAll();
   mCameraPhase.InvokeAll();
@@ -614,6 +621,10 @@ void World::ResetEngineStatics() {
   Graphics::Reset();
   GL::Reset();
   Shader::ResetGlobals();
+  Display::Reset();
+  CanvasUpdateRegistry::Reset();
+  CanvasPass::Reset();
+  StencilMaterial::ClearAll();
 }
 
 void World::OnInputPhase() {

@@ -14,6 +14,8 @@
 //                resumed, in the order they were started
 //   5. late      LateUpdate
 //   6. fixed     FixedUpdate once per whole fixed time step accumulated (scaled time)
+//   6b. canvases the canvas pass (CanvasPass): the UI is laid out, clipped, rebuilt and
+//                recorded in draw order
 //   7. cameras   every running camera by depth renders (pre-render, clear, image effects,
 //                post-render), then the cameraPhase event; then temporary render textures
 //                idle for 15 frames are freed
@@ -73,6 +75,7 @@ enum class FramePhase {
   Tasks,
   LateUpdate,
   FixedUpdate,
+  Canvases,
   Cameras,
   EndOfFrame,
   Destroy,

@@ -7,7 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/GUIUtility.h"
 #include "engine/GameObject.h"
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/LayerMask.h"
 #include "engine/MainThread.h"
 #include "engine/RectTransform.h"

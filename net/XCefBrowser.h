@@ -21,7 +21,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
-#include "engine/RawImage.h"
+#include "engine/ui/RawImage.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 #include "engine/Vector.h"

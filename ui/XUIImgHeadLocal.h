@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/GameObject.h"
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/Object.h"
-#include "engine/RawImage.h"
+#include "engine/ui/RawImage.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "pak/XLocalHeadAgent.h"

@@ -11,7 +11,7 @@
 #include "core/script/ScriptStack.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
-#include "engine/RawImage.h"
+#include "engine/ui/RawImage.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 #include "net/XCefBrowser.h"

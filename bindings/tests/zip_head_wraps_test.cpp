@@ -12,7 +12,7 @@
 #include "bindings/tests/ScriptWrapsFixture.h"
 #include "core/script/ScriptStack.h"
 #include "engine/GameObject.h"
-#include "engine/RawImage.h"
+#include "engine/ui/RawImage.h"
 #include "ui/XUIImgHeadLocal.h"
 
 namespace {

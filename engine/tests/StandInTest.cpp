@@ -4,7 +4,7 @@
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/ParticleSystem.h"
 #include "engine/RectTransform.h"
 #include "engine/Renderer.h"
@@ -54,7 +54,7 @@ TEST(StandIns, ClonesCopyEveryComponentsState) {
   go->AddComponent<engine::SkeletonGraphic>()->set_freeze(true);
   go->AddComponent<engine::SkeletonAnimation>()->set_valid(false);
   go->AddComponent<engine::Image>()->set_color({0.5f, 0.5f, 0.5f, 0.5f});
-  go->AddComponent<engine::RectTransform>()->set_sizeDelta({3, 4});
+  engine::RectTransform::Require(go)->set_sizeDelta({3, 4});
 
   GameObject* copy = engine::Instantiate(go);
   EXPECT_EQ(copy->GetComponent<engine::ParticleSystem>()->particleCount(), 3);

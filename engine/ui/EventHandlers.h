@@ -1,8 +1,9 @@
 #pragma once
 // The UI event handlers a component can implement, and ExecuteEvents, which sends one event to
-// the handlers on one object. A handler is called while its component runs (a behaviour that is
-// switched off or on an inactive object hears nothing); an exception out of one handler is
-// logged and the others still hear the event.
+// the handlers on one object, or to the nearest object from a target up that handles it (the
+// event bubbles up). A handler is called while its component runs (a behaviour that is switched
+// off or on an inactive object hears nothing); an exception out of one handler is logged and
+// the others still hear the event.
 
 #include <exception>
 #include <string>
@@ -36,6 +37,34 @@ class IPointerUpHandler : public virtual IEventSystemHandler {
  public:
   virtual void OnPointerUp(PointerEventData& eventData) = 0;
 };
+class IPointerClickHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+class IInitializePotentialDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
+};
+class IBeginDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+};
+class IDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+class IEndDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
+class IDropHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDrop(PointerEventData& eventData) = 0;
+};
+class IScrollHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnScroll(PointerEventData& eventData) = 0;
+};
 class ISelectHandler : public virtual IEventSystemHandler {
  public:
   virtual void OnSelect(BaseEventData& eventData) = 0;
@@ -58,6 +87,15 @@ class ExecuteEvents {
       &IPointerDownHandler::OnPointerDown;
   static constexpr Function<IPointerUpHandler, PointerEventData> pointerUpHandler =
       &IPointerUpHandler::OnPointerUp;
+  static constexpr Function<IPointerClickHandler, PointerEventData> pointerClickHandler =
+      &IPointerClickHandler::OnPointerClick;
+  static constexpr Function<IInitializePotentialDragHandler, PointerEventData> initializePotentialDrag =
+      &IInitializePotentialDragHandler::OnInitializePotentialDrag;
+  static constexpr Function<IBeginDragHandler, PointerEventData> beginDragHandler = &IBeginDragHandler::OnBeginDrag;
+  static constexpr Function<IDragHandler, PointerEventData> dragHandler = &IDragHandler::OnDrag;
+  static constexpr Function<IEndDragHandler, PointerEventData> endDragHandler = &IEndDragHandler::OnEndDrag;
+  static constexpr Function<IDropHandler, PointerEventData> dropHandler = &IDropHandler::OnDrop;
+  static constexpr Function<IScrollHandler, PointerEventData> scrollHandler = &IScrollHandler::OnScroll;
   static constexpr Function<ISelectHandler, BaseEventData> selectHandler = &ISelectHandler::OnSelect;
   static constexpr Function<IDeselectHandler, BaseEventData> deselectHandler = &IDeselectHandler::OnDeselect;
 
@@ -81,8 +119,33 @@ class ExecuteEvents {
   }
 
   template <class Handler>
-  static bool CanHandleEvent(GameObject* target) {
-    return !HandlersOn<Handler>(target).empty();
+  static bool CanHandleEvent(const GameObject* target) {
+    if (!IsAlive(target)) return false;
+    bool found = false;
+    target->VisitComponents([&found](Component* c) {
+      found = dynamic_cast<Handler*>(c) && Runs(c);
+      return !found;
+    });
+    return found;
+  }
+
+  // The target, or its nearest ancestor, that has a running handler of that kind; null when none.
+  template <class Handler>
+  static GameObject* GetEventHandler(GameObject* target) {
+    for (GameObject* go = IsAlive(target) ? target : nullptr; go; go = go->parentObject())
+      if (CanHandleEvent<Handler>(go)) return go;
+    return nullptr;
+  }
+
+  // Sends the event to the nearest object from the target up that handles it; that object, or
+  // null when none did.
+  template <class Handler, class Data>
+  static GameObject* ExecuteHierarchy(GameObject* target, Data& eventData, Function<Handler, Data> function) {
+    GameObject* handler = GetEventHandler<Handler>(target);
+    if (!handler) return nullptr;
+    Ref<GameObject> keep(handler);
+    Execute(handler, eventData, function);
+    return keep.Get();
   }
 
  private:

@@ -1,28 +1,29 @@
 #pragma once
-// The UI text component: the text it shows.
+// The UI text component: a maskable graphic showing its text at a font size. Without a font
+// renderer it lays its characters (UTF-8 code points) out on one line, each an em wide from the
+// rectangle's left edge, and draws one quad per character that is not white space.
 
 #include <memory>
 #include <string>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/ui/MaskableGraphic.h"
 
 namespace engine {
 
-class Text : public MonoBehaviour {
+class Text : public MaskableGraphic {
  public:
   const std::string& text() const { return mText; }
-  void set_text(std::string text) { mText = std::move(text); }
+  void set_text(std::string text);
+  int fontSize() const { return mFontSize; }
+  void set_fontSize(int size);
 
  protected:
-  std::shared_ptr<Component> Clone() const override {
-    auto c = std::make_shared<Text>();
-    c->mText = mText;
-    c->set_enabled(enabled());
-    return c;
-  }
+  void OnPopulateMesh(VertexHelper& vh) override;
+  std::shared_ptr<Component> Clone() const override;
 
  private:
   std::string mText;
+  int mFontSize = 14;
 };
 
 }  // namespace engine

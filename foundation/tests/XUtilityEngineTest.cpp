@@ -9,7 +9,7 @@
 #include "engine/Collider.h"
 #include "engine/DebugDraw.h"
 #include "engine/GameObject.h"
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/Mesh.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RawImage.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/Texture2D.h"
 #include "engine/World.h"
 #include "foundation/XPathGuard.h"
