@@ -110,6 +110,10 @@ void MaskUtilities::Notify2DMaskStateChanged(Component* mask) {
   ForEachBelow<IClippable>(mask->gameObject(), [own](IClippable* c) {
     if (dynamic_cast<Component*>(c)->gameObject() != own) c->RecalculateClipping();
   });
+  // The masks inside it intersect with it, or no longer do.
+  ForEachBelow<RectMask2D>(mask->gameObject(), [mask](RectMask2D* m) {
+    if (m != mask) m->RecalculateClippers();
+  });
 }
 
 }  // namespace engine

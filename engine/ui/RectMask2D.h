@@ -30,6 +30,8 @@ class RectMask2D : public UIBehaviour, public ICanvasRaycastFilter {
   void AddClippable(IClippable* clippable);
   void RemoveClippable(IClippable* clippable);
 
+  // A mask around it started or stopped: its clippers are found again at the next clipping.
+  void RecalculateClippers() { mShouldRecalculateClipRects = true; }
   // Clips and culls its targets (the canvas pass calls it).
   void PerformClipping();
   bool IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera) override;
