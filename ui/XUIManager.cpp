@@ -1,7 +1,26 @@
 #include "ui/XUIManager.h"
 
+#include "engine/Material.h"
+#include "engine/Shader.h"
 #include "engine/ui/Canvas.h"
 #include "render/XShaderUtility.h"
+
+void XUIManager::Awake() {
+  mManagerName = XManagerName::UI;
+  XUManager::Awake();
+  gInstance = this;
+  AddSpriteAtlasListener();
+}
+
+void XUIManager::OnDestroy() {
+  OnDestroyBefore();
+  if (gInstance == this) gInstance = nullptr;
+  XUManager::OnDestroy();
+}
+
+void XUIManager::AddSpriteAtlasListener() {
+  // The listener arrives with the sprite-atlas late binding; until then there is none to add.
+}
 
 void XUIManager::SetUIDefaultMaterial(const std::optional<std::string>& shaderName) {
   auto shader = XShaderUtility::FindShader(shaderName.value_or("QV/UI/Default"));

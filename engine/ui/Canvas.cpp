@@ -75,7 +75,30 @@ void Canvas::set_renderMode(RenderMode mode) {
   SortingChanged();
 }
 
-Camera* Canvas::worldCamera() const { return mWorldCamera.Get(); }
+RenderMode Canvas::renderMode() const {
+  const Canvas* root = rootCanvas();
+  return root == this ? mRenderMode : root->mRenderMode;
+}
+
+Camera* Canvas::worldCamera() const {
+  const Canvas* root = rootCanvas();
+  return root == this ? mWorldCamera.Get() : root->mWorldCamera.Get();
+}
+
+int Canvas::targetDisplay() const {
+  const Canvas* root = rootCanvas();
+  return root == this ? mTargetDisplay : root->mTargetDisplay;
+}
+
+float Canvas::scaleFactor() const {
+  const Canvas* root = rootCanvas();
+  return root == this ? mScaleFactor : root->mScaleFactor;
+}
+
+float Canvas::referencePixelsPerUnit() const {
+  const Canvas* root = rootCanvas();
+  return root == this ? mReferencePixelsPerUnit : root->mReferencePixelsPerUnit;
+}
 
 void Canvas::set_worldCamera(Camera* camera) { mWorldCamera = Ref<Camera>(camera); }
 
@@ -151,9 +174,8 @@ const Canvas* Canvas::sortingCanvas() const {
 }
 
 bool Canvas::rendersAsOverlay() const {
-  const Canvas* root = rootCanvas();
-  return root->mRenderMode == RenderMode::ScreenSpaceOverlay ||
-         (root->mRenderMode == RenderMode::ScreenSpaceCamera && !root->worldCamera());
+  return renderMode() == RenderMode::ScreenSpaceOverlay ||
+         (renderMode() == RenderMode::ScreenSpaceCamera && !worldCamera());
 }
 
 void Canvas::PlaceRoot() {

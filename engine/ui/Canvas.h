@@ -37,18 +37,19 @@ class Canvas : public Behaviour {
  public:
   ~Canvas() override;
 
-  RenderMode renderMode() const { return mRenderMode; }
+  // A nested canvas takes its render mode, camera, display and scale from its root canvas.
+  RenderMode renderMode() const;
   void set_renderMode(RenderMode mode);
   Camera* worldCamera() const;
   void set_worldCamera(Camera* camera);
   float planeDistance() const { return mPlaneDistance; }
   void set_planeDistance(float d) { mPlaneDistance = d; }
-  int targetDisplay() const { return mTargetDisplay; }
+  int targetDisplay() const;
   void set_targetDisplay(int display) { mTargetDisplay = display; }
-  float scaleFactor() const { return mScaleFactor; }
+  float scaleFactor() const;
   // Non-positive factors are ignored.
   void set_scaleFactor(float f);
-  float referencePixelsPerUnit() const { return mReferencePixelsPerUnit; }
+  float referencePixelsPerUnit() const;
   void set_referencePixelsPerUnit(float v) { mReferencePixelsPerUnit = v; }
 
   bool overrideSorting() const { return mOverrideSorting; }

@@ -107,13 +107,11 @@ void Graphic::SetAllDirty() {
 }
 
 void Graphic::SetVerticesDirty() {
-  if (!NeedsMeshRebuild()) return;
   mVertsDirty = true;
   if (IsActive()) CanvasUpdateRegistry::RegisterForGraphicRebuild(this);
 }
 
 void Graphic::SetMaterialDirty() {
-  if (!NeedsMaterialRebuild()) return;
   mMaterialDirty = true;
   if (IsActive()) CanvasUpdateRegistry::RegisterForGraphicRebuild(this);
 }

@@ -63,8 +63,10 @@ class Graphic : public UIBehaviour {
   int vertexCount() const { return mMesh.currentVertCount(); }
 
   void SetAllDirty();
-  void SetVerticesDirty();
-  void SetMaterialDirty();
+  // Mark the mesh or the material for the next rebuild; a graphic that draws nothing may
+  // refuse.
+  virtual void SetVerticesDirty();
+  virtual void SetMaterialDirty();
   bool verticesDirty() const { return mVertsDirty; }
   bool materialDirty() const { return mMaterialDirty; }
   // Fills the mesh and the material for rendering when marked (the canvas pass calls it).
@@ -96,9 +98,8 @@ class Graphic : public UIBehaviour {
   virtual void OnPopulateMesh(VertexHelper& vh);
   virtual void UpdateGeometry();
   virtual void UpdateMaterial();
-  // A mesh-less graphic (nothing drawn) may say so.
-  virtual bool NeedsMeshRebuild() const { return true; }
-  virtual bool NeedsMaterialRebuild() const { return true; }
+  // Which of the toolkit's mesh paths fills the mesh; here both fill the same mesh.
+  bool useLegacyMeshGeneration = true;
 
   void OnEnable() override;
   void OnDisable() override;

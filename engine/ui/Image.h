@@ -20,6 +20,7 @@ namespace engine {
 
 class Image : public MaskableGraphic {
  public:
+  Image() { useLegacyMeshGeneration = false; }
   enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
   enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
 

@@ -13,7 +13,7 @@ TEST(XUIManager, TheDefaultMaterialTakesTheFoundShaderAndKeepsItsOwnOtherwise) {
   engine::World world;
   const XResMode mode = XEngineVarient::GetResMode();
   XEngineVarient::SetResMode(XResMode::Editor);
-  engine::Material* mat = engine::Canvas::GetDefaultCanvasMaterial();
+  engine::Material* mat = engine::Canvas::GetDefaultCanvasMaterial().get();
   EXPECT_EQ(mat->shaderName(), "UI/Default");
   engine::Shader::AddToEngineSet(engine::Shader::Create("QV/UI/Default"));
   XUIManager::SetUIDefaultMaterial(std::nullopt);
