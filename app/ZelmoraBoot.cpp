@@ -37,9 +37,14 @@
 #include "res/XResourceUtility.h"
 #include "res/XSceneManager.h"
 #include "res/XTexxMetaUtility.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/PointerInputModule.h"
+#include "ui/XScreenWinAspect.h"
 #include "ui/XUICanvasRoot.h"
 #include "ui/XUIManager.h"
 #include "ui/XUIMeta.h"
+#include "ui/XUIRootBuilder.h"
+#include "ui/XUITypes.h"
 #include "ui/touch/TouchKit.h"
 #include "ui/touch/XTouchKit.h"
 
@@ -146,6 +151,7 @@ void Install() {
   XMotorAnalytics::OnBeforeSceneLoad();
   XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
   XResBundleTypes::Register();
+  XUITypes::Register();
   XUpdateManager::SetHistoryHook(&SaveUpdateHistory);
   XRenderTypes::Register();
   engine::SortingLayer::SetLayers(SortingLayerNames());
@@ -154,7 +160,7 @@ void Install() {
     DelegateFactory::Init();
   });
   XDebugManager::SetCommandHooks({.addBootUpdateForceBundleName = &XUpdateManager::AddBootUpdateForceBundleName,
-                                  .setWindowsTitle = {}});
+                                  .setWindowsTitle = &XScreenWinAspectInterface::SetWindowsTitle});
   XPathGridThreadMgr::InstallThreadStops();
   XAIComponentTypes::Register();
   ZelmoraLauncher::SetBootPlan(MakePlan());
@@ -162,19 +168,23 @@ void Install() {
 
 engine::GameObject* BuildBootScene() {
   auto* root = engine::GameObject::Create(XEngineConst::AppName);
-  Child(root, XEngineConst::Zelmora_EventSystem);
+  auto* eventSystem = Child(root, XEngineConst::Zelmora_EventSystem);
+  eventSystem->AddComponent<engine::EventSystem>();
+  eventSystem->AddComponent<engine::PointerInputModule>();
   Child(root, XEngineConst::Zelmora_XProcess);
   Child(root, XEngineConst::Zelmora_XSDK);
   Child(root, XEngineConst::Zelmora_XMotor);
   Child(root, "XAudio")->AddComponent<engine::AudioListener>();  // the audio manager's voice root
   auto* uiRoot = Child(root, XEngineConst::Zelmora_XUIRoot);
   auto* uiCamera = Child(uiRoot, "UICamera")->AddComponent<engine::Camera>();
+  uiCamera->set_orthographic(true);
   // The gesture core is never created on demand: the scene holds it, with the scripts' gesture
   // interface beside it.
   uiRoot->AddComponent<TouchKit>()->cameraUI = engine::Ref<engine::Camera>(uiCamera);
   uiRoot->AddComponent<XTouchKit>();
   uiRoot->AddComponent<XUIMeta>();  // the UI's named materials
-  Child(uiRoot, XEngineConst::UICanvas)->AddComponent<XUICanvasRoot>();
+  // The band layers start in the first frame, before the launcher: before any script looks one up.
+  XUIRootBuilder::Build(Child(uiRoot, XEngineConst::UICanvas), uiCamera);
   root->AddComponent<ZelmoraLauncher>();
   return root;
 }

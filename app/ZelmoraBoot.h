@@ -13,8 +13,9 @@ namespace ZelmoraBoot {
 // Installs the platform hooks and hands the launcher its boot plan.
 void Install();
 
-// The boot scene: the root object "Zelmora" with its child paths, the canvas root, the touch kit
-// and gesture interface on the UI root, and the launcher component. The launcher starts at the first frame.
+// The boot scene: the root object "Zelmora" with its child paths, the event system with its
+// pointer module, the UI root (the UI canvas with its canvas root and one layer per UI band), the
+// touch kit and gesture interface on the UI root, and the launcher component. The launcher starts at the first frame.
 engine::GameObject* BuildBootScene();
 
 // Ends a run: asks the platform to quit when nothing has yet, removes the launcher so the

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/UIRecordFile.h"
 #include "app/ZelmoraBoot.h"
 #include "core/XEngineVarient.h"
 #include "core/script/XLuaLoader.h"
@@ -45,6 +46,10 @@ constexpr const char* kUsage =
     "  --touch-replay FILE\n"
     "                     recorded touches fed into the input frame by frame, from the first frame\n"
     "                     (lines of: frame finger phase x y [taps]; \"#\" starts a comment)\n"
+    "  --ui-record FILE   what the UI draws, written to FILE after each frame's canvas pass: one\n"
+    "                     tab-separated line per graphic in draw order (frame, path, canvas, layer,\n"
+    "                     order, depth, shader, texture, colour, vertices, rectangle, clip, stencil,\n"
+    "                     culled)\n"
     "  --help             this text\n"
     "\n"
     "Other arguments are left to the game (Application::GetCommandLineArgs).\n";
@@ -59,6 +64,7 @@ struct Options {
   double seconds = 0;
   int pauseAt = 0;
   std::string touchReplay;
+  std::string uiRecord;
   bool help = false;
 };
 
@@ -117,6 +123,9 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
       if (!ParseNumber(*v, o.frames) || o.frames < 0) return "bad frame count '" + std::string(*v) + "'";
     } else if (auto v = value("--pause-at")) {
       if (!ParseNumber(*v, o.pauseAt) || o.pauseAt < 1) return "bad pause frame '" + std::string(*v) + "'";
+    } else if (auto v = value("--ui-record")) {
+      if (v->empty()) return std::string("--ui-record needs a file");
+      o.uiRecord = *v;
     } else if (auto v = value("--touch-replay")) {
       if (v->empty()) return std::string("--touch-replay needs a file");
       o.touchReplay = *v;
@@ -155,6 +164,11 @@ int main(int argc, char** argv) {
   engine::Debug::SetEcho(true);
   try {
     engine::World world(options.world);
+    ZelmoraBoot::UIRecordFile uiRecord;
+    if (!options.uiRecord.empty() && !uiRecord.Open(options.uiRecord)) {
+      std::fprintf(stderr, "zelmora: --ui-record: cannot write %s\n", options.uiRecord.c_str());
+      return 2;
+    }
     engine::Debug::Log(std::string("zelmora started: platform ") + engine::PlatformName(engine::Application::platform()) +
                        ", data " + engine::Application::dataPath());
     engine::RunLimits limits;

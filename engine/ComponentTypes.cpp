@@ -3,7 +3,15 @@
 #include <map>
 
 #include "engine/DataAsset.h"
+#include "engine/PolygonCollider2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Text.h"
 #include "engine/MainThread.h"
 #include "engine/RectTransform.h"
 #include "engine/SerializedFields.h"
@@ -51,9 +59,56 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     for (const auto& m : f["materials"].AsArray()) materials.push_back(m.AsAsset<Material>());
     if (!materials.empty()) r.set_sharedMaterials(std::move(materials));
   });
-  Add<Image>(t, "Image", [](Image& i, const SerializedFields& f) {
+  // The UI toolkit's components.
+  auto graphic = [](Graphic& g, const SerializedFields& f) {
+    g.set_color(f["color"].AsColor(Color::white()));
+    g.set_raycastTarget(f["raycastTarget"].AsBool(true));
+    if (auto m = f["material"].AsAsset<Material>()) g.set_material(std::move(m));
+  };
+  Add<Image>(t, "Image", [graphic](Image& i, const SerializedFields& f) {
+    graphic(i, f);
     i.set_sprite(f["sprite"].AsAsset<Sprite>());
-    i.set_color(f["color"].AsColor(Color::white()));
+    i.set_type(static_cast<Image::Type>(f["type"].AsInt(0)));
+    i.set_fillCenter(f["fillCenter"].AsBool(true));
+    i.set_fillMethod(static_cast<Image::FillMethod>(f["fillMethod"].AsInt(4)));
+    i.set_fillAmount(f["fillAmount"].AsFloat(1));
+    i.set_fillClockwise(f["fillClockwise"].AsBool(true));
+    i.set_fillOrigin(f["fillOrigin"].AsInt(0));
+    i.set_preserveAspect(f["preserveAspect"].AsBool(false));
+  });
+  Add<RawImage>(t, "RawImage", [graphic](RawImage& i, const SerializedFields& f) {
+    graphic(i, f);
+    if (auto tex = f["texture"].AsAsset<Texture2D>()) i.set_texture(std::move(tex));
+    i.set_uvRect(f["uvRect"].AsRect({0, 0, 1, 1}));
+  });
+  Add<Text>(t, "Text", [graphic](Text& i, const SerializedFields& f) {
+    graphic(i, f);
+    i.set_text(f["text"].AsText());
+    i.set_fontSize(f["fontSize"].AsInt(14));
+  });
+  Add<Canvas>(t, "Canvas", [](Canvas& c, const SerializedFields& f) {
+    c.set_renderMode(static_cast<RenderMode>(f["renderMode"].AsInt(0)));
+    c.set_overrideSorting(f["overrideSorting"].AsBool(false));
+    c.set_sortingLayerName(f["sortingLayerName"].AsText("Default"));
+    c.set_sortingOrder(f["sortingOrder"].AsInt(0));
+    c.set_planeDistance(f["planeDistance"].AsFloat(100));
+  });
+  Add<CanvasScaler>(t, "CanvasScaler", [](CanvasScaler& s, const SerializedFields& f) {
+    s.set_uiScaleMode(static_cast<CanvasScaler::ScaleMode>(f["uiScaleMode"].AsInt(0)));
+    s.set_referenceResolution(f["referenceResolution"].AsVector2({800, 600}));
+    s.set_screenMatchMode(static_cast<CanvasScaler::ScreenMatchMode>(f["screenMatchMode"].AsInt(0)));
+    s.set_matchWidthOrHeight(f["matchWidthOrHeight"].AsFloat(0));
+  });
+  Add<GraphicRaycaster>(t, "GraphicRaycaster", [](GraphicRaycaster& r, const SerializedFields& f) {
+    r.set_ignoreReversedGraphics(f["ignoreReversedGraphics"].AsBool(true));
+  });
+  Add<Mask>(t, "Mask", [](Mask& m, const SerializedFields& f) { m.set_showMaskGraphic(f["showMaskGraphic"].AsBool(true)); });
+  Add<RectMask2D>(t, "RectMask2D", [](RectMask2D&, const SerializedFields&) {});
+  Add<PolygonCollider2D>(t, "PolygonCollider2D", [](PolygonCollider2D& p, const SerializedFields& f) {
+    p.set_offset(f["offset"].AsVector2({}));
+    std::vector<Vector2> points;
+    for (const auto& v : f["points"].AsArray()) points.push_back(v.AsVector2({}));
+    if (!points.empty()) p.set_points(std::move(points));
   });
   Add<RectTransform>(t, "RectTransform", [](RectTransform& r, const SerializedFields& f) {
     r.set_anchorMin(f["anchorMin"].AsVector2(r.anchorMin()));

@@ -21,6 +21,11 @@ bool XTouch::IsTouchOverUI() {
 }
 
 bool XTouch::IsTouchOverUI(engine::Vector2 pos) {
-  (void)pos;
-  return engine::EventSystem::current() != nullptr && false;
+  engine::EventSystem* es = engine::EventSystem::current();
+  if (!es) return false;
+  engine::PointerEventData data(es);
+  data.position = pos;
+  uiRaycastResult.clear();
+  es->RaycastAll(data, uiRaycastResult);
+  return !uiRaycastResult.empty();
 }
