@@ -9,6 +9,7 @@
 #include "res/XImageCompress.h"
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
+#include "ui/XScreenWinAspect.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
 #include "ui/touch/XTouchKit.h"
@@ -103,6 +104,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XResourceGroup::ClearGroupCallback>("Tovrin.XResourceGroup.ClearGroupCallback"),
       RowOf<XImageCompress::ImageCompressOnAwake>("Tovrin.XImageCompress.ImageCompressOnAwake"),
       RowOf<XTouchKit::XTouchCallback>("Tovrin.XTouchKit.XTouchCallback"),
+      RowOf<XScreenWinAspectDef::OnResolutionChanged>("Tovrin.XScreenWinAspectDef.OnResolutionChanged"),
       RowOf<XUICoroutine::OnStepCountReturn>("Tovrin.XUICoroutine.OnStepCountReturn"),
       RowOf<XUIClickEffect::OnClickEvent>("Tovrin.XUIClickEffect.OnClickEvent"),
   };

@@ -24,6 +24,7 @@
 #include "res/XImageCompress.h"
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
+#include "ui/XScreenWinAspect.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
 #include "ui/touch/XTouchKit.h"
@@ -96,7 +97,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_float", &DelegateCtor<EventAction_float>},
         {"Action_bool", &DelegateCtor<EventAction_bool>}}},
       {17, "SceneManagement", 6, {}, {}},
-      {18, "EventSystems", 6, {}, {}},
+      {18, "EventSystems", 6, {&Wrap_EventSystem, &Wrap_PointerEventData, &Wrap_RaycastResult}, {}},
       {19, "Video", 6, {}, {}},
       {20, "VideoPlayer", 19, {}, {}},
       {21, "AI", 6, {}, {}},
@@ -127,7 +128,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_Engine_Texture2Ds", &DelegateCtor<PlatformDelegate::Action_Texture2Ds>}}},
       {27, "Collections", 26, {}, {}},
       {28, "Generic", 27, {}, {}},
-      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XShadowLight, &Wrap_TouchKit, &Wrap_XTouch, &Wrap_XTouchKit, &Wrap_XTouchGesture, &Wrap_TKTapRecognizer, &Wrap_TKSwipeRecognizer, &Wrap_TKPanRecognizer, &Wrap_TKScreenEdgePan, &Wrap_TKPinchRecognizer, &Wrap_TKSwipeOnPanRecognizer, &Wrap_TKLongPressRecognizer, &Wrap_TKSwipeDirection, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XUIManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XUIMeta, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XUICoroutine, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta, &Wrap_XTextMesh, &Wrap_XUIClickEffect, &Wrap_TKAbstractGestureRecognizer, &Wrap_XPostExtraUtility, &Wrap_XMaterialUtility, &Wrap_XSpriteText}, {}},
+      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XShadowLight, &Wrap_TouchKit, &Wrap_XTouch, &Wrap_XTouchKit, &Wrap_XTouchGesture, &Wrap_TKTapRecognizer, &Wrap_TKSwipeRecognizer, &Wrap_TKPanRecognizer, &Wrap_TKScreenEdgePan, &Wrap_TKPinchRecognizer, &Wrap_TKSwipeOnPanRecognizer, &Wrap_TKLongPressRecognizer, &Wrap_TKSwipeDirection, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XUISortingLayer, &Wrap_XUICanvasRoot, &Wrap_XUICanvasLayer, &Wrap_XUICanvasWnd, &Wrap_XUICanvasInWnd, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XUIManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XScreenWinAspectDef, &Wrap_XScreenWinAspectInterface, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XUIMeta, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XUICoroutine, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta, &Wrap_XTextMesh, &Wrap_XUIClickEffect, &Wrap_XUIRectRaycaster, &Wrap_XUIRectTrans, &Wrap_TKAbstractGestureRecognizer, &Wrap_XPostExtraUtility, &Wrap_XMaterialUtility, &Wrap_XSpriteText}, {}},
       {30, "XUIStyle", 29, {}, {}},
       {31, "XUIDrag", 29, {}, {}},
       {32, "XUITimer", 29, {}, {}},
@@ -141,7 +142,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {40, "XUI", 29, {&Wrap_XUIHpFillExt, &Wrap_XUICardXChapterGroundExt}, {}},
       {41, "XTouchKit", 29, {}, {{"XTouchCallback", &DelegateCtor<XTouchKit::XTouchCallback>}}},
       {42, "XModelPartMeta", 29, {}, {}},
-      {43, "XScreenWinAspectDef", 29, {}, {}},
+      {43, "XScreenWinAspectDef", 29, {}, {{"OnResolutionChanged", &DelegateCtor<XScreenWinAspectDef::OnResolutionChanged>}}},
       {44, "XUIEventListener", 29, {}, {}},
       {45, "XUIClickListener", 29, {}, {}},
       {46, "XOpRet", 29, {}, {{"OpCallback", &DelegateCtor<OpRetDelegate::OpCallback>}}},

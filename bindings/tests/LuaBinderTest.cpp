@@ -141,6 +141,8 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
         expected.insert(value);
     }
     if (path == "System") expected.insert({"ZipArchive", "HttpRequest"});
+    if (path == "Engine.EventSystems")
+      for (const char* cls : {"EventSystem", "PointerEventData", "RaycastResult"}) expected.insert(cls);
     EXPECT_EQ(path.starts_with("Tovrin") ? ModuleKeys(expected) : Keys(), expected) << path;
     lua_pop(L, 1);
   }
