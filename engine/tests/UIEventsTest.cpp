@@ -214,6 +214,8 @@ struct Pointers : Raycasts {
     target->AddComponent<Dropper>()->log = &log;
     Frame();
   }
+  // The module tells the objects under its pointers that they left when it goes: before the log.
+  ~Pointers() override { engine::DestroyImmediate(esObj); }
   void Touch(engine::TouchPhase phase, Vector2 at) {
     engine::Touch t;
     t.fingerId = 0;
