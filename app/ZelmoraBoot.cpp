@@ -152,6 +152,7 @@ void Install() {
   XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
   XResBundleTypes::Register();
   XUITypes::Register();
+  engine::SortingLayer::SetLayers(SortingLayerNames());
   XUpdateManager::SetHistoryHook(&SaveUpdateHistory);
   XRenderTypes::Register();
   engine::SortingLayer::SetLayers(SortingLayerNames());

@@ -5,10 +5,12 @@
 #include "core/script/ScriptClass.h"
 #include "engine/Behaviour.h"
 #include "engine/Component.h"
+#include "engine/ComponentTypes.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
+#include "engine/RectTransform.h"
 #include "engine/Texture2D.h"
 #include "engine/Transform.h"
 
@@ -22,6 +24,19 @@ void Destroy1(Object* o) { engine::Destroy(o); }
 void Destroy2(Object* o, float t) { engine::Destroy(o, t); }
 void DestroyImmediate(Object* o) { engine::DestroyImmediate(o); }
 GameObject* Find(std::string_view name) { return GameObject::Find(name); }
+
+// Scripts build objects the way scene data does: a new root object, and components by their
+// registered type name (nil for a name nobody registered, or when the object refuses it).
+GameObject* NewObject(std::optional<std::string> name) {
+  return name ? GameObject::Create(std::move(*name)) : GameObject::Create();
+}
+Component* AddComponentNamed(GameObject& go, std::string_view type) {
+  if (type == "RectTransform") return RectTransform::Require(&go);
+  const ComponentTypes::Entry* entry = ComponentTypes::Find(type);
+  if (!entry || !entry->create) return nullptr;
+  std::shared_ptr<Component> c = entry->create();
+  return go.AttachComponent(c) && !c->IsDestroyed() ? c.get() : nullptr;
+}
 
 // The first component on the object whose script class, or a base of it, has that name (in full,
 // "Tovrin.XTouchKit", or short, "XTouchKit"); nil when none.
@@ -99,6 +114,8 @@ void Wrap_GameObject(script::Registrar& r) {
       .Func<&GameObject::CompareTag>("CompareTag")
       .Func<&Find>("Find")
       .Func<&GetComponentNamed>("GetComponent")
+      .Func<&AddComponentNamed>("AddComponent")
+      .Func<&NewObject>("New")
       .Prop<&GameObject::transform>("transform")
       .Prop<&GameObject::activeSelf>("activeSelf")
       .Prop<&GameObject::activeInHierarchy>("activeInHierarchy")

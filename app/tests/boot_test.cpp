@@ -19,11 +19,15 @@
 #include "core/tests/core_state.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/SortingLayer.h"
 #include "engine/World.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/bundle/JetWriter.h"
 #include "net/XSDKManager.h"
 #include "net/ZelmoraWrap.h"
 #include "platform/JavaBridge.h"
+#include "ui/XUICanvasLayer.h"
+#include "ui/XUICanvasRoot.h"
 
 namespace {
 
@@ -61,8 +65,10 @@ const std::vector<std::string> kPlanOrder = {"XAudioManager", "XWebManager",    
                                              "XSceneManager", "XThreadManager",  "XNetworkManager",
                                              "XUpdateManager", "XResourceManager", "XLuaManager"};
 
-// Each boot starts from the class-wide state of a new process.
-struct Boot : coretest::CoreTest {};
+// Each boot starts from the class-wide state of a new process; the boot's sorting layers go too.
+struct Boot : coretest::CoreTest {
+  ~Boot() override { engine::SortingLayer::SetLayers({}); }
+};
 
 TEST_F(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
   engine::World world(Options(engine::RuntimePlatform::Android));
@@ -77,6 +83,12 @@ TEST_F(Boot, AndroidBootRegistersThePlanInOrderRunsTheChainAndShutsDownOnQuit) {
   EXPECT_TRUE(ZelmoraLauncher::Zelmora_uiCamera);
   ASSERT_TRUE(ZelmoraLauncher::Zelmora_XUIRoot);
   EXPECT_NE(ZelmoraLauncher::Zelmora_XUIRoot->GetComponent<XUIMeta>(), nullptr);
+  // The band layers started in the first frame, each on its own band, before any script looks.
+  XUICanvasLayer* wndLayer = XUICanvasRoot::Launched()->FindUICanvasLayer("UIWnd");
+  ASSERT_NE(wndLayer, nullptr);
+  EXPECT_EQ(wndLayer->xSortingLayer, XSortingLayer::UIWnd);
+  EXPECT_EQ(wndLayer->gameObject()->name(), "UIWnd");
+  EXPECT_NE(engine::EventSystem::current(), nullptr);
   EXPECT_EQ(zplatform::JavaBridgeStandIn::Current()->CallCount(zplatform::JavaBridgeStandIn::kAndroidWrap, "MessageBox"), 0);
 
   std::vector<std::string> gameCalls;

@@ -105,7 +105,7 @@ class BinderTest : public ::testing::Test {
 // What each registered engine class puts into its table: functions and metamethods.
 const std::map<std::string, std::set<std::string>> kEngineClasses = {
     {"Object", {"GetInstanceID", "Destroy", "DestroyImmediate"}},
-    {"GameObject", {"SetActive", "CompareTag", "Find", "GetComponent"}},
+    {"GameObject", {"SetActive", "CompareTag", "Find", "GetComponent", "AddComponent", "New"}},
     {"Component", {"CompareTag", "GetComponent"}},
     {"Transform",
      {"SetParent", "GetChild", "Find", "IsChildOf", "TransformPoint", "InverseTransformPoint",
