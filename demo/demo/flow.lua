@@ -14,6 +14,7 @@ function M.Run(game)
   local gray = Tovrin.XMaterialUtility.SkinGrayGraphicMat
   XLog.Log("demo", "shaders from the shader bundle", "UI default set",
            gray and "skeleton grey material made" or "no skeleton grey material")
+  require("demo.windows").Run()
   -- A failed update still leaves the network round and the quit to run.
   local ok, err = pcall(update.Run)
   if not ok then XLog.LogWarning("demo: update stopped | " .. tostring(err)) end

@@ -191,7 +191,7 @@ TEST_F(Canvases, RecordsTellWhatEachGraphicDraws) {
   const engine::CanvasRecord* w = RecordOf("white");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->material->shaderName(), "UI/Default");
-  EXPECT_EQ(w->texture->name(), "UnityWhite");
+  EXPECT_EQ(w->texture->name(), "UIWhite");
   EXPECT_EQ(w->color, engine::Color(1, 0, 0, 0.5f));
   EXPECT_EQ(w->rect, Rect(10 - 500, 20 - 400, 30, 40));  // the canvas's origin is the screen's centre
   EXPECT_FALSE(w->hasClipRect);
@@ -203,7 +203,7 @@ TEST_F(Canvases, RecordsTellWhatEachGraphicDraws) {
 
   std::string line;
   CanvasPass::AppendLine(*w, line);
-  EXPECT_EQ(line, "canvas/white\tcanvas\tDefault\t0\t0\tUI/Default\tUnityWhite\t1,0,0,0.5\t4\t-490,-380,30,40\tnone\t0\t0");
+  EXPECT_EQ(line, "canvas/white\tcanvas\tDefault\t0\t0\tUI/Default\tUIWhite\t1,0,0,0.5\t4\t-490,-380,30,40\tnone\t0\t0");
 }
 
 TEST_F(Canvases, RectMasksClipToTheirIntersectionAndCullWhatLiesOutside) {

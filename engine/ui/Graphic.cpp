@@ -17,7 +17,7 @@ Graphic::~Graphic() {
 const std::shared_ptr<Texture>& Graphic::whiteTexture() {
   static const std::shared_ptr<Texture> white = [] {
     auto t = Texture2D::Create(4, 4);
-    t->set_name("UnityWhite");
+    t->set_name("UIWhite");
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) t->SetPixel(x, y, Color::white());
     t->Apply();
