@@ -183,7 +183,12 @@ void Transform::set_position(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-  return mParent ? (mParent->rotation() * mLocalRotation).normalized() : mLocalRotation;
+  if (!mParent) return mLocalRotation;
+  if (mWorldRotationVersion != gPlacementVersion) {
+    mWorldRotation = (mParent->rotation() * mLocalRotation).normalized();
+    mWorldRotationVersion = gPlacementVersion;
+  }
+  return mWorldRotation;
 }
 
 void Transform::set_rotation(const Quaternion& q) {

@@ -78,7 +78,7 @@ class Transform : public Component {
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
 
-  // Kept until any placement changes.
+  // Kept until any placement changes (as is the world rotation).
   const Matrix4x4& localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
@@ -125,6 +125,8 @@ class Transform : public Component {
   Vector3 mLocalScale = Vector3::one();
   mutable Matrix4x4 mWorld;
   mutable std::uint64_t mWorldVersion = 0;
+  mutable Quaternion mWorldRotation;
+  mutable std::uint64_t mWorldRotationVersion = 0;
 
   static inline std::uint64_t gPlacementVersion = 1;
   static inline std::uint64_t gHierarchyVersion = 1;

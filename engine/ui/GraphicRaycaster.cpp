@@ -14,7 +14,10 @@ namespace engine {
 
 void GraphicRaycaster::Awake() { RectTransform::Require(gameObject()); }
 
-Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
+Canvas* GraphicRaycaster::canvas() const {
+  if (!mCanvas) mCanvas = Ref<Canvas>(GetComponent<Canvas>());
+  return mCanvas.Get();
+}
 
 Camera* GraphicRaycaster::eventCamera() const {
   const Canvas* c = canvas();
@@ -65,13 +68,11 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
   const bool overlay = c->renderMode() == RenderMode::ScreenSpaceOverlay;
   const int layer = c->effectiveSortingLayerID();
   const int order = c->effectiveSortingOrder();
+  const Vector3 view = camera ? camera->transform()->forward() : Vector3::forward();
   for (Graphic* g : mHits) {
     const Transform* t = g->transform();
     const Vector3 forward = t->forward();
-    if (mIgnoreReversedGraphics) {
-      const Vector3 view = camera ? camera->transform()->forward() : Vector3::forward();
-      if (Vector3::Dot(view, forward) <= 0) continue;
-    }
+    if (mIgnoreReversedGraphics && Vector3::Dot(view, forward) <= 0) continue;
     float distance = 0;
     if (camera && !overlay) {
       distance = Vector3::Dot(forward, t->position() - camera->transform()->position()) /

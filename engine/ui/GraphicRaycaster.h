@@ -27,6 +27,7 @@ class GraphicRaycaster : public BaseRaycaster {
   BlockingObjects blockingObjects() const { return mBlockingObjects; }
   void set_blockingObjects(BlockingObjects b) { mBlockingObjects = b; }
 
+  // The canvas on the same object.
   Canvas* canvas() const;
   // Null for an overlay canvas or a camera canvas without a camera; else the canvas's camera,
   // or the main camera when it has none.
@@ -45,6 +46,7 @@ class GraphicRaycaster : public BaseRaycaster {
   bool mIgnoreReversedGraphics = true;
   BlockingObjects mBlockingObjects = BlockingObjects::None;
   std::vector<Graphic*> mHits;
+  mutable Ref<Canvas> mCanvas;  // looked up again once it is gone
 };
 
 }  // namespace engine
