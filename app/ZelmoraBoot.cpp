@@ -152,7 +152,6 @@ void Install() {
   XLuaLoader::SetTextAssetFinder(&FindLuaChunk);
   XResBundleTypes::Register();
   XUITypes::Register();
-  engine::SortingLayer::SetLayers(SortingLayerNames());
   XUpdateManager::SetHistoryHook(&SaveUpdateHistory);
   XRenderTypes::Register();
   engine::SortingLayer::SetLayers(SortingLayerNames());
