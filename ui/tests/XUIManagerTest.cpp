@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/XEngineVarient.h"
+#include "engine/Material.h"
 #include "engine/Shader.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
