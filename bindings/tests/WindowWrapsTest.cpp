@@ -29,8 +29,8 @@ namespace {
 using engine::GameObject;
 using wrapstest::Words;
 
-struct UIWraps : wrapstest::ScriptWrapsFixture {
-  UIWraps() : ScriptWrapsFixture("uiwraps") {
+struct WindowWraps : wrapstest::ScriptWrapsFixture {
+  WindowWraps() : ScriptWrapsFixture("windowwraps") {
     std::vector<std::string> bands;
     for (const XKVPair& band : XEngineVarient::XSortingLayerList()) bands.push_back(band.name);
     engine::SortingLayer::SetLayers(bands);
@@ -46,7 +46,7 @@ struct UIWraps : wrapstest::ScriptWrapsFixture {
     GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
     world.Step(0.1);  // the layers start
   }
-  ~UIWraps() override {
+  ~WindowWraps() override {
     ZelmoraLauncher::Zelmora_uiCanvasRoot = {};
     engine::SortingLayer::SetLayers({});
   }
@@ -80,7 +80,7 @@ struct UIWraps : wrapstest::ScriptWrapsFixture {
   }
 };
 
-TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
+TEST_F(WindowWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
   struct Listed {
     const char* cls;
     const char* functions;  // instance and static functions, New and delegate constructors
@@ -128,7 +128,7 @@ TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
   EXPECT_EQ(Eval("Tovrin.XUICanvasLayer.XUICanvasLayer_WndPartCount"), "100");
 }
 
-TEST_F(UIWraps, AScriptOpensRaisesAndHitsWindows) {
+TEST_F(WindowWraps, AScriptOpensRaisesAndHitsWindows) {
   NewWindow("first");
   NewWindow("second");
   state.DoString(R"(
