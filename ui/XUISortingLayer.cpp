@@ -28,7 +28,8 @@ void XUISortingLayer::UpdateSortingLayer() {
 
 void XUISortingLayer::UpdateRenderLayer(engine::Renderer* renderer, const std::string& sortingLayerName, int orderId) {
   if (!engine::IsAlive(renderer)) return;
-  (void)sortingLayerName, (void)orderId;  // TODO-REBASE renderer->set_sortingLayerName(sortingLayerName); renderer->set_sortingOrder(orderId);
+  renderer->set_sortingLayerName(sortingLayerName);
+  renderer->set_sortingOrder(orderId);
 }
 
 void XUISortingLayer::UpdateRenderLayer(const std::vector<engine::Renderer*>& renderers,

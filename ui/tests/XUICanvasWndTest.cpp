@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "ui/XUICanvasInWnd.h"
+#include "ui/XUISortingLayer.h"
 #include "ui/tests/UIWindowsKit.h"
 
 namespace {
@@ -129,6 +131,48 @@ TEST_F(WindowOrders, NestedCanvasesKeepTheirOffsetAboveTheirWindow) {
 
   engine::DestroyImmediate(panel);
   EXPECT_EQ(wnd->canvasInWndList.size(), 1u);
+}
+
+TEST_F(WindowOrders, SortingLayerFollowersKeepTheirOffsetFromTheWindow) {
+  XUICanvasWnd* wnd = Open("wnd");
+  struct Follower {
+    engine::Canvas* canvas;
+    std::vector<engine::SpriteRenderer*> renderers;  // its own, a child's, an inactive child's
+  };
+  auto follow = [&](const std::string& name, int order) {
+    GameObject* go = Placed(name, wnd->gameObject(), {0, 0, 10, 10});
+    Follower f{go->AddComponent<engine::Canvas>(), {go->AddComponent<engine::SpriteRenderer>()}};
+    for (int i = 0; i < 2; ++i) {
+      GameObject* c = Placed(name + std::to_string(i), go, {0, 0, 1, 1});
+      f.renderers.push_back(c->AddComponent<engine::SpriteRenderer>());
+      if (i == 1) c->SetActive(false);
+    }
+    auto* s = go->AddComponent<XUISortingLayer>();
+    s->sortingLayer = XSortingLayer::UIWnd;
+    s->sortingOrderId = order;  // aligned to window order 0
+    s->UpdateSortingLayer();
+    return f;
+  };
+  auto orders = [](const Follower& f) {
+    std::vector<int> o{f.canvas->sortingOrder()};
+    for (auto* r : f.renderers) o.push_back(r->sortingOrder());
+    return o;
+  };
+  const Follower rising = follow("rising", 50);
+  const Follower flat = follow("flat", 0);
+  // The canvas takes the order, the own renderer the next (twice: alone, then first of the
+  // tree), then each renderer below it in turn, inactive ones included.
+  wnd->OnChangeSortOrder(300);
+  EXPECT_EQ(orders(rising), (std::vector<int>{350, 352, 353, 354}));
+  EXPECT_EQ(rising.renderers.back()->sortingLayerName(), "UIWnd");
+  wnd->OnChangeSortOrder(200);
+  EXPECT_EQ(orders(rising), (std::vector<int>{250, 252, 253, 254}));
+  // An offset of 0 gives every canvas and renderer that same order.
+  EXPECT_EQ(orders(flat), (std::vector<int>{200, 202, 203, 204}));
+  XUISortingLayer* zero = flat.canvas->GetComponent<XUISortingLayer>();
+  zero->sortingOrderId = 0;
+  zero->UpdateSortingLayer();
+  EXPECT_EQ(orders(flat), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(WindowOrders, WindowsAndNestedCanvasesAlreadyGoneAreNeverTouched) {
