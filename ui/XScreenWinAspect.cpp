@@ -45,8 +45,8 @@ void XScreenWinAspect::ResetState() {
 void XScreenWinAspect::Constrain(int& width, int& height, bool fromWidth) {
   const WindowState& s = gState;
   const bool locked = s.aspectWidth > 0 && s.aspectHeight > 0;
-  auto heightOf = [&s](int w) { return static_cast<int>(std::lround(w * s.aspectHeight / s.aspectWidth)); };
-  auto widthOf = [&s](int h) { return static_cast<int>(std::lround(h * s.aspectWidth / s.aspectHeight)); };
+  auto heightOf = [&](int w) { return static_cast<int>(std::lround(w * s.aspectHeight / s.aspectWidth)); };
+  auto widthOf = [&](int h) { return static_cast<int>(std::lround(h * s.aspectWidth / s.aspectHeight)); };
   auto clamp = [](int v, int lo, int hi) {
     if (lo > 0 && v < lo) v = lo;
     if (hi > 0 && v > hi) v = hi;
