@@ -7,7 +7,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
@@ -109,6 +113,45 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     std::vector<Vector2> points;
     for (const auto& v : f["points"].AsArray()) points.push_back(v.AsVector2({}));
     if (!points.empty()) p.set_points(std::move(points));
+  });
+  // Layout. A padding is a record of left, right, top and bottom.
+  auto layoutGroup = [](LayoutGroup& g, const SerializedFields& f) {
+    const SerializedFields p = f["padding"].AsRecord();
+    g.set_padding({p["left"].AsInt(0), p["right"].AsInt(0), p["top"].AsInt(0), p["bottom"].AsInt(0)});
+    g.set_childAlignment(static_cast<TextAnchor>(f["childAlignment"].AsInt(0)));
+  };
+  auto rowColumn = [layoutGroup](HorizontalOrVerticalLayoutGroup& g, const SerializedFields& f) {
+    layoutGroup(g, f);
+    g.set_spacing(f["spacing"].AsFloat(0));
+    g.set_childForceExpandWidth(f["childForceExpandWidth"].AsBool(true));
+    g.set_childForceExpandHeight(f["childForceExpandHeight"].AsBool(true));
+    g.set_childControlWidth(f["childControlWidth"].AsBool(true));
+    g.set_childControlHeight(f["childControlHeight"].AsBool(true));
+  };
+  Add<HorizontalLayoutGroup>(t, "HorizontalLayoutGroup", rowColumn);
+  Add<VerticalLayoutGroup>(t, "VerticalLayoutGroup", rowColumn);
+  Add<GridLayoutGroup>(t, "GridLayoutGroup", [layoutGroup](GridLayoutGroup& g, const SerializedFields& f) {
+    layoutGroup(g, f);
+    g.set_startCorner(static_cast<GridLayoutGroup::Corner>(f["startCorner"].AsInt(0)));
+    g.set_startAxis(static_cast<GridLayoutGroup::Axis>(f["startAxis"].AsInt(0)));
+    g.set_cellSize(f["cellSize"].AsVector2({100, 100}));
+    g.set_spacing(f["spacing"].AsVector2({}));
+    g.set_constraint(static_cast<GridLayoutGroup::Constraint>(f["constraint"].AsInt(0)));
+    g.set_constraintCount(f["constraintCount"].AsInt(2));
+  });
+  Add<LayoutElement>(t, "LayoutElement", [](LayoutElement& e, const SerializedFields& f) {
+    e.set_ignoreLayout(f["ignoreLayout"].AsBool(false));
+    e.set_minWidth(f["minWidth"].AsFloat(-1));
+    e.set_minHeight(f["minHeight"].AsFloat(-1));
+    e.set_preferredWidth(f["preferredWidth"].AsFloat(-1));
+    e.set_preferredHeight(f["preferredHeight"].AsFloat(-1));
+    e.set_flexibleWidth(f["flexibleWidth"].AsFloat(-1));
+    e.set_flexibleHeight(f["flexibleHeight"].AsFloat(-1));
+    e.set_layoutPriority(f["layoutPriority"].AsInt(1));
+  });
+  Add<ContentSizeFitter>(t, "ContentSizeFitter", [](ContentSizeFitter& c, const SerializedFields& f) {
+    c.set_horizontalFit(static_cast<ContentSizeFitter::FitMode>(f["horizontalFit"].AsInt(0)));
+    c.set_verticalFit(static_cast<ContentSizeFitter::FitMode>(f["verticalFit"].AsInt(0)));
   });
   Add<RectTransform>(t, "RectTransform", [](RectTransform& r, const SerializedFields& f) {
     r.set_anchorMin(f["anchorMin"].AsVector2(r.anchorMin()));

@@ -108,6 +108,28 @@ void RectTransform::set_sizeDelta(Vector2 v) {
   Change([&] { mSizeDelta = v; });
 }
 
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+  const Rect parent = ParentRectValue();
+  Vector2 delta = mSizeDelta;
+  delta[axis] = size - parent.size()[axis] * (mAnchorMax[axis] - mAnchorMin[axis]);
+  set_sizeDelta(delta);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+  const int axis = edge == Edge::Top || edge == Edge::Bottom ? 1 : 0;
+  const bool fromEnd = edge == Edge::Top || edge == Edge::Right;
+  const float anchor = fromEnd ? 1.0f : 0.0f;
+  // One change of anchors and size, so the rectangle notices once.
+  Change([&] {
+    mAnchorMin[axis] = anchor;
+    mAnchorMax[axis] = anchor;
+    mSizeDelta[axis] = size;
+  });
+  Vector2 anchored = anchoredPosition();
+  anchored[axis] = fromEnd ? -inset - size * (1 - mPivot[axis]) : inset + size * mPivot[axis];
+  set_anchoredPosition(anchored);
+}
+
 void RectTransform::set_offsetMin(Vector2 v) {
   const Vector2 delta = v - offsetMin();
   const Vector2 anchored = anchoredPosition() + Vector2::Scale(delta, Vector2::one() - mPivot);

@@ -27,6 +27,7 @@ namespace engine {
 
 class RectTransform : public Component {
  public:
+  enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
   // The rectangle of the object, or null when it has none.
   static RectTransform* Of(const GameObject* go);
   // The object's rectangle, added when it has none (UI components need one).
@@ -50,6 +51,12 @@ class RectTransform : public Component {
   void set_offsetMax(Vector2 v);
 
   Rect rect() const;
+  // Sets the size on one axis (0 x, 1 y) keeping the anchors: the size delta takes up what the
+  // anchors do not give.
+  void SetSizeWithCurrentAnchors(int axis, float size);
+  // Anchors the rectangle to one edge of its parent on that edge's axis and places it inset
+  // from that edge with the given size (what layout groups do to their children).
+  void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
   // The parent's rectangle component, or null.
   RectTransform* parentRect() const;
   // Corners in the object's local space, then in world space: bottom left, top left, top right,

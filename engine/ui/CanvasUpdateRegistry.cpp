@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectMask2D.h"
 
 namespace engine {
@@ -60,6 +61,8 @@ void CanvasUpdateRegistry::UpdateCanvases() {
     ENGINE_CONTAIN(c->PlaceRoot());
   }
   Canvas::willRenderCanvases().InvokeAll();
+  // Layouts settle before masks clip and graphics fill their meshes in the rectangles they set.
+  LayoutRebuilder::PerformLayoutUpdate();
   for (std::size_t i = 0; i < q.clippers.size(); ++i) ENGINE_CONTAIN(q.clippers[i]->PerformClipping());
   gRebuilding = true;
   // A rebuild may mark others: they wait in the fresh list for the next pass.
@@ -82,6 +85,7 @@ void CanvasUpdateRegistry::Reset() {
   q.clippers.clear();
   q.canvases.clear();
   Canvas::willRenderCanvases().Clear();
+  LayoutRebuilder::Reset();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/Texture2D.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutRebuilder.h"
 
 namespace engine {
 namespace {
@@ -113,12 +114,14 @@ void Image::set_sprite(std::shared_ptr<Sprite> s) {
   if (mSprite == s) return;
   mSprite = std::move(s);
   SetAllDirty();
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 void Image::set_overrideSprite(std::shared_ptr<Sprite> s) {
   if (mOverrideSprite == s) return;
   mOverrideSprite = std::move(s);
   SetAllDirty();
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 Sprite* Image::activeSprite() const {
@@ -130,6 +133,7 @@ void Image::set_type(Type t) {
   if (mType == t) return;
   mType = t;
   SetVerticesDirty();
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 void Image::set_preserveAspect(bool on) {
   if (mPreserveAspect == on) return;
@@ -175,6 +179,16 @@ float Image::pixelsPerUnit() const {
   const Canvas* c = canvas();
   const float referencePpu = c ? c->referencePixelsPerUnit() : 100.0f;
   return spritePpu / (referencePpu > 0 ? referencePpu : 100.0f) * mPixelsPerUnitMultiplier;
+}
+
+float Image::PreferredSize(int axis) const {
+  const Sprite* s = activeSprite();
+  if (!s) return 0;
+  if (mType == Type::Sliced || mType == Type::Tiled) {
+    const Vector4 b = s->border();  // left, bottom, right, top
+    return (axis == 0 ? b.x + b.z : b.y + b.w) / pixelsPerUnit();
+  }
+  return s->rect().size()[axis] / pixelsPerUnit();
 }
 
 bool Image::hasBorder() const {

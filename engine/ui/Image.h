@@ -10,15 +10,18 @@
 //     or not; below 0.001 nothing is drawn;
 //   - Tiled: drawn as Simple here.
 // Without a sprite it draws a plain quad of its colour with the white texture.
+// As a layout element (priority 0) it prefers its sprite's size in canvas units (a sliced or
+// tiled image the size of its borders) and is not flexible.
 
 #include <memory>
 
 #include "engine/Sprite.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/MaskableGraphic.h"
 
 namespace engine {
 
-class Image : public MaskableGraphic {
+class Image : public MaskableGraphic, public ILayoutElement {
  public:
   Image() { useLegacyMeshGeneration = false; }
   enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
@@ -54,6 +57,16 @@ class Image : public MaskableGraphic {
 
   Texture* mainTexture() const override;
 
+  void CalculateLayoutInputHorizontal() override {}
+  void CalculateLayoutInputVertical() override {}
+  float minWidth() const override { return 0; }
+  float preferredWidth() const override { return PreferredSize(0); }
+  float flexibleWidth() const override { return -1; }
+  float minHeight() const override { return 0; }
+  float preferredHeight() const override { return PreferredSize(1); }
+  float flexibleHeight() const override { return -1; }
+  int layoutPriority() const override { return 0; }
+
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
   std::shared_ptr<Component> Clone() const override;
@@ -65,6 +78,7 @@ class Image : public MaskableGraphic {
   void GenerateSlicedSprite(VertexHelper& vh);
   void GenerateFilledSprite(VertexHelper& vh, bool preserveAspect);
   Vector4 GetDrawingDimensions(bool shouldPreserveAspect) const;
+  float PreferredSize(int axis) const;
 
   std::shared_ptr<Sprite> mSprite;
   std::shared_ptr<Sprite> mOverrideSprite;

@@ -1,17 +1,27 @@
 #include "engine/ui/Text.h"
 
+#include "engine/ui/LayoutRebuilder.h"
+
 namespace engine {
 
 void Text::set_text(std::string text) {
   if (mText == text) return;
   mText = std::move(text);
   SetVerticesDirty();
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 void Text::set_fontSize(int size) {
   if (mFontSize == size) return;
   mFontSize = size;
   SetVerticesDirty();
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+}
+
+float Text::preferredWidth() const {
+  std::size_t codePoints = 0;
+  for (unsigned char c : mText) codePoints += (c & 0xC0) != 0x80;
+  return static_cast<float>(codePoints) * static_cast<float>(mFontSize);
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
