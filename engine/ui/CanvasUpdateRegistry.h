@@ -2,9 +2,8 @@
 // The UI's work before drawing: the graphics marked for a rebuild, the rectangle masks that
 // clip, and the steps that run them (UpdateCanvases): the root canvases are placed on the screen,
 // the will-render event is raised, the queued layouts settle (LayoutRebuilder), every rectangle
-// mask clips and culls, and every marked
-// graphic rebuilds its mesh and material. The canvas pass (CanvasPass) runs these steps each
-// frame before it records what is drawn.
+// mask clips and culls, and every marked graphic rebuilds its mesh and material. The canvas pass
+// (CanvasPass) runs these steps each frame before it records what is drawn.
 
 #include <vector>
 
