@@ -7,9 +7,11 @@
 #include "ui/XUICanvasLayer.h"
 #include "ui/XUICanvasRoot.h"
 #include "ui/XUICanvasWnd.h"
+#include "ui/XUIContentSizeFitter.h"
 #include "ui/XUIHoleImage.h"
 #include "ui/XUIHoleMask.h"
 #include "ui/XUIImgEmpty.h"
+#include "ui/XUIInternally.h"
 #include "ui/XUIRectRaycaster.h"
 #include "ui/XUIRectTrans.h"
 #include "ui/XUISortingLayer.h"
@@ -64,5 +66,16 @@ void XUITypes::Register() {
   });
   ComponentTypes::Register<XUIHoleMask>("XUIHoleMask", [](XUIHoleMask& m, const SerializedFields& f) {
     m.set_showMaskGraphic(f["showMaskGraphic"].AsBool(true));
+  });
+  ComponentTypes::Register<XUIContentSizeFitter>("XUIContentSizeFitter",
+                                                 [](XUIContentSizeFitter& c, const SerializedFields& f) {
+                                                   using Fit = engine::ContentSizeFitter::FitMode;
+                                                   c.maxWidthOrHeight = f["maxWidthOrHeight"].AsFloat(200);
+                                                   c.set_horizontalFit(static_cast<Fit>(f["m_HorizontalFit"].AsInt(0)));
+                                                   c.set_verticalFit(static_cast<Fit>(f["m_VerticalFit"].AsInt(0)));
+                                                 });
+  ComponentTypes::Register<XUIInternally>("XUIInternally", [](XUIInternally& k, const SerializedFields& f) {
+    k.m_ContentRect = f["m_ContentRect"].AsObject<engine::RectTransform>();
+    k.m_TargetRect = f["m_TargetRect"].AsObject<engine::RectTransform>();
   });
 }
