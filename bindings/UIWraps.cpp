@@ -21,6 +21,7 @@
 #include "ui/XUIManager.h"
 #include "ui/XUIMeta.h"
 #include "ui/XUIRectRaycaster.h"
+#include "ui/XUIInternally.h"
 #include "ui/XUIRectTrans.h"
 #include "ui/XUISortingLayer.h"
 
@@ -268,6 +269,18 @@ void Wrap_XUIRectTrans(script::Registrar& r) {
       .Var<&T::uiRectDepth>("uiRectDepth")
       .Var<&T::uiRectDragging>("uiRectDragging")
       .ReadOnly<&T::rectTransform>("rectTransform")
+      .End();
+}
+
+void Wrap_XUIInternally(script::Registrar& r) {
+  using T = XUIInternally;
+  r.BeginClass<T, engine::MonoBehaviour>("XUIInternally")
+      .Func<&T::SetContent>("SetContent")
+      .Func<&T::TryInternally>("TryInternally")
+      .Var<&T::m_ContentRect>("m_ContentRect")
+      .Var<&T::m_TargetRect>("m_TargetRect")
+      .ReadOnly<&T::LengthX>("LengthX")
+      .ReadOnly<&T::LengthY>("LengthY")
       .End();
 }
 

@@ -23,6 +23,7 @@ void Wrap_XUICanvasWnd(script::Registrar& r);
 void Wrap_XUICanvasInWnd(script::Registrar& r);
 void Wrap_XUIRectRaycaster(script::Registrar& r);
 void Wrap_XUIRectTrans(script::Registrar& r);
+void Wrap_XUIInternally(script::Registrar& r);
 void Wrap_XUIManager(script::Registrar& r);
 void Wrap_XUIMeta(script::Registrar& r);
 void Wrap_XUIHpFillExt(script::Registrar& r);

@@ -20,6 +20,7 @@
 #include "ui/XUICanvasLayer.h"
 #include "ui/XUICanvasRoot.h"
 #include "ui/XUICanvasWnd.h"
+#include "ui/XUIInternally.h"
 #include "ui/XUIRectRaycaster.h"
 #include "ui/XUIRectTrans.h"
 #include "ui/XUIRootBuilder.h"
@@ -115,6 +116,7 @@ TEST_F(WindowWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
                   "uiRectRaycaster uiRectGraphicPrev raycastTarget uiRectSortingOrder uiRectDepth uiRectDragging",
                   "rectTransform", ""},
            Listed{"XUIManager", "SetUIDefaultMaterial", "", "", "Instance"},
+           Listed{"XUIInternally", "SetContent TryInternally", "m_ContentRect m_TargetRect", "LengthX LengthY", ""},
        }) {
     std::map<std::string, std::string> expected;
     for (const std::string& f : Words(l.functions)) expected[f] = "f";
@@ -126,6 +128,25 @@ TEST_F(WindowWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
   }
   EXPECT_EQ(Eval("type(Tovrin.XScreenWinAspectDef.OnResolutionChanged)"), "function");
   EXPECT_EQ(Eval("Tovrin.XUICanvasLayer.XUICanvasLayer_WndPartCount"), "100");
+}
+
+TEST_F(WindowWraps, AScriptKeepsAPanelInsideAnArea) {
+  GameObject* area = GameObject::Create("area");
+  engine::RectTransform* areaRect = engine::RectTransform::Require(area);
+  areaRect->set_sizeDelta({300, 200});  // -150 .. 150 about its centre
+  GameObject* tip = GameObject::Create("tip");
+  engine::RectTransform* tipRect = engine::RectTransform::Require(tip);
+  tipRect->set_sizeDelta({100, 50});
+  tip->transform()->set_localPosition({150, 0, 4});  // 100 .. 200: 50 past the right edge
+  script::Push(L, static_cast<engine::Component*>(area->AddComponent<XUIInternally>()));
+  lua_setglobal(L, "keeper");
+  script::Push(L, static_cast<engine::Component*>(areaRect));
+  lua_setglobal(L, "areaRect");
+  script::Push(L, static_cast<engine::Component*>(tipRect));
+  lua_setglobal(L, "tipRect");
+  state.DoString("keeper.m_TargetRect = areaRect; keeper.m_ContentRect = tipRect; keeper:SetContent()");
+  EXPECT_EQ(Eval("keeper.LengthX .. ' ' .. keeper.LengthY"), "-50 0");
+  EXPECT_EQ(tip->transform()->localPosition(), engine::Vector3(100, 0, 0));
 }
 
 TEST_F(WindowWraps, AScriptOpensRaisesAndHitsWindows) {
