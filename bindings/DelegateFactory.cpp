@@ -12,6 +12,7 @@
 #include "ui/XScreenWinAspect.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
+#include "ui/XUIJoyStick.h"
 #include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -107,6 +108,10 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XScreenWinAspectDef::OnResolutionChanged>("Tovrin.XScreenWinAspectDef.OnResolutionChanged"),
       RowOf<XUICoroutine::OnStepCountReturn>("Tovrin.XUICoroutine.OnStepCountReturn"),
       RowOf<XUIClickEffect::OnClickEvent>("Tovrin.XUIClickEffect.OnClickEvent"),
+      RowOf<XUIJoyStick::JoyStickTouchBegin>("Tovrin.XUIJoyStick.JoyStickTouchBegin"),
+      RowOf<XUIJoyStick::JoyStickTouchMove>("Tovrin.XUIJoyStick.JoyStickTouchMove"),
+      RowOf<XUIJoyStick::JoyStickTouchEnd>("Tovrin.XUIJoyStick.JoyStickTouchEnd"),
+      RowOf<XUIJoyStick::funCheckLook>("Tovrin.XUIJoyStick.funCheckLook"),
   };
   return rows;
 }

@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
+#include "ui/XUIJoyStick.h"
 #include "ui/touch/XTouch.h"
 #include "ui/touch/XTouchKit.h"
 
@@ -157,6 +158,7 @@ void Wrap_XTouch(script::Registrar& r) {
       .New<script::Ctor<>>()
       .Func<&XTouch::GetTouch>("GetTouch")
       .Func<&TouchOverUI, &TouchOverUIAt>("IsTouchOverUI")
+      .Var<&XTouch::uiRaycastResult>("uiRaycastResult")
       .ReadOnly<&XTouch::touchCount>("touchCount")
       .End();
 }
@@ -374,6 +376,26 @@ void Wrap_XUIClickEffect(script::Registrar& r) {
       .Prop<&E::effectActive, &E::set_effectActive>("effectActive")
       .ReadOnly<&E::Instance>("Instance")
       .Delegate<E::OnClickEvent>("OnClickEvent")
+      .End();
+}
+
+void Wrap_XUIJoyStick(script::Registrar& r) {
+  using J = XUIJoyStick;
+  r.BeginClass<J, engine::MonoBehaviour>("XUIJoyStick")
+      .Func<&J::OnPointerDown>("OnPointerDown")
+      .Func<&J::OnPointerUp>("OnPointerUp")
+      .Func<&J::OnDrag>("OnDrag")
+      .Var<&J::JoyStickRadius>("JoyStickRadius")
+      .Var<&J::JoyStickResetSpeed>("JoyStickResetSpeed")
+      .Var<&J::OnJoyStickTouchBegin>("OnJoyStickTouchBegin")
+      .Var<&J::OnJoyStickTouchMove>("OnJoyStickTouchMove")
+      .Var<&J::OnJoyStickTouchEnd>("OnJoyStickTouchEnd")
+      .Var<&J::OnCheckLook>("OnCheckLook")
+      .ReadOnly<&J::TouchedAxis>("TouchedAxis")
+      .Delegate<J::funCheckLook>("funCheckLook")
+      .Delegate<J::JoyStickTouchEnd>("JoyStickTouchEnd")
+      .Delegate<J::JoyStickTouchMove>("JoyStickTouchMove")
+      .Delegate<J::JoyStickTouchBegin>("JoyStickTouchBegin")
       .End();
 }
 

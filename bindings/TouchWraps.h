@@ -1,6 +1,6 @@
 #pragma once
 // Class wrappers of touch input and the gesture classes (the framework's module), the engine's
-// touch record (the engine's module), the click effect and the stepped routine.
+// touch record (the engine's module), the click effect, the thumb stick and the stepped routine.
 
 namespace script {
 class Registrar;
@@ -25,5 +25,6 @@ void Wrap_TKLongPressRecognizer(script::Registrar& r);
 void Wrap_TKSwipeDirection(script::Registrar& r);
 void Wrap_XUICoroutine(script::Registrar& r);
 void Wrap_XUIClickEffect(script::Registrar& r);
+void Wrap_XUIJoyStick(script::Registrar& r);
 void Wrap_TKAbstractGestureRecognizer(script::Registrar& r);
 }  // namespace bindings

@@ -8,6 +8,7 @@
 #include "engine/TouchReplay.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
+#include "ui/XUIJoyStick.h"
 #include "ui/touch/XTouchKit.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(TouchWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
                   "designTimeResolution",
                   "runtimeScaleModifier runtimeDistanceModifier pixelsToMotorUnitsMultiplier ScreenPixelsPerCm",
                   "IsPrintTouchLog", "instance"},
-           Listed{"XTouch", "New GetTouch IsTouchOverUI", "", "", "", "touchCount"},
+           Listed{"XTouch", "New GetTouch IsTouchOverUI", "", "", "uiRaycastResult", "touchCount"},
            Listed{"XTouchKit",
                   "IsCameraIgnore RemoveCameraIgnore AddCameraIgnore DestroyAllTouches DelTouchTagList "
                   "GetTouchCountByTag EnableTouchByTagAndIndex EnableTouchTagList AddTouchTap AddTouchSwipeOnPan "
@@ -98,6 +99,11 @@ TEST_F(TouchWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
                   "btLuaTable onStepCountReturn", "", "", ""},
            Listed{"XUIClickEffect", "PlayEffect DoPlayEffect OnClickEvent",
                   "onClickEvent uiCamera effectWaitTime effectPool effectActive", "", "", "Instance"},
+           Listed{"XUIJoyStick",
+                  "OnPointerDown OnPointerUp OnDrag funCheckLook JoyStickTouchEnd JoyStickTouchMove JoyStickTouchBegin",
+                  "JoyStickRadius JoyStickResetSpeed OnJoyStickTouchBegin OnJoyStickTouchMove OnJoyStickTouchEnd "
+                  "OnCheckLook",
+                  "TouchedAxis", "", ""},
            Listed{"TKAbstractGestureRecognizer",
                   "tryAddTrackingTouch GetTouchCount SetLimitFrameRect IsValidLimitFrame touchLocation "
                   "startTouchLocation CompareTo ToString",
@@ -112,7 +118,9 @@ TEST_F(TouchWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     EXPECT_EQ(Offered(l.cls), expected) << l.cls;
   }
   for (const char* ctor : {"Tovrin.XTouchKit.XTouchCallback", "Tovrin.XUICoroutine.OnStepCountReturn",
-                           "Tovrin.XUIClickEffect.OnClickEvent", "System.Action_Tovrin_XTouchGesture"})
+                           "Tovrin.XUIClickEffect.OnClickEvent", "Tovrin.XUIJoyStick.funCheckLook",
+                           "Tovrin.XUIJoyStick.JoyStickTouchEnd", "Tovrin.XUIJoyStick.JoyStickTouchMove",
+                           "Tovrin.XUIJoyStick.JoyStickTouchBegin", "System.Action_Tovrin_XTouchGesture"})
     EXPECT_EQ(Eval("type(" + std::string(ctor) + ")"), "function") << ctor;
 
   const std::pair<const char*, int> directions[] = {
@@ -250,6 +258,33 @@ TEST_F(TouchWraps, TheClickEffectAndTheSteppedRoutineTakeScriptFunctions) {
   EXPECT_EQ(Global("clicks"), "false");
   EXPECT_EQ(Global("steps"), "1|1|0");
   EXPECT_TRUE(effect->effectActive());
+}
+
+TEST_F(TouchWraps, TheThumbStickTakesPointerRecordsAndScriptFunctions) {
+  auto* pad = engine::GameObject::Create("pad");
+  engine::RectTransform::Require(pad);
+  auto* knob = engine::GameObject::Create(XUIJoyStick::KnobName);
+  engine::RectTransform::Require(knob);
+  knob->transform()->SetParent(pad->transform(), false);
+  auto* stick = pad->AddComponent<XUIJoyStick>();
+  world.Step(0.1);  // the stick finds its knob when it starts
+  script::Push(L, static_cast<engine::Component*>(stick));
+  lua_setglobal(L, "stick");
+  state.DoString(R"(
+    seen = ""
+    stick.OnJoyStickTouchBegin = function(v) seen = seen .. string.format("begin %.2f %.2f|", v.x, v.y) end
+    stick.OnJoyStickTouchEnd = Tovrin.XUIJoyStick.JoyStickTouchEnd(function() seen = seen .. "end" end)
+    stick.OnCheckLook = Tovrin.XUIJoyStick.funCheckLook(nil)
+    local data = Engine.EventSystems.PointerEventData.New(nil)
+    data.position = Engine.Vector2.New(0, -50)
+    stick:OnPointerDown(data)
+    axis = string.format("%.2f", stick.TouchedAxis.y)
+    stick:OnPointerUp(data)
+  )");
+  EXPECT_EQ(Global("seen"), "begin 0.00 -0.01|end");
+  EXPECT_EQ(Global("axis"), "-0.01");
+  ASSERT_TRUE(stick->OnCheckLook);
+  EXPECT_FALSE((*stick->OnCheckLook)(7));  // the no-op default answers false
 }
 
 }  // namespace

@@ -4,7 +4,14 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/RectTransform.h"
+#include "engine/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
 #include "ui/tests/TouchTestKit.h"
+#include "ui/touch/TKTapRecognizer.h"
 #include "ui/touch/XTouch.h"
 
 namespace {
@@ -215,6 +222,35 @@ TEST_F(GestureCore, OnlyABeganTouchOverTheUIMakesATouchOverTheUI) {
   EXPECT_FALSE(XTouch::IsTouchOverUI());
   EXPECT_EQ(XTouch::touchCount(), 1);
   EXPECT_EQ(XTouch::GetTouch(0).position, engine::Vector2(10, 10));
+
+  engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+  auto* canvas = engine::GameObject::Create("canvas");
+  canvas->AddComponent<engine::Canvas>();
+  canvas->AddComponent<engine::GraphicRaycaster>();
+  auto* button = engine::GameObject::Create("button");
+  button->transform()->SetParent(canvas->transform(), false);
+  auto* rect = engine::RectTransform::Require(button);
+  rect->set_anchorMin({0, 0});
+  rect->set_anchorMax({0, 0});
+  rect->set_pivot({0, 0});
+  rect->set_sizeDelta({100, 100});
+  button->AddComponent<engine::Image>();
+  world.Step(0.1);  // the canvas lays out its graphics before they can be hit
+  auto tap = Add<TKTapRecognizer>();
+  auto probe = AddProbe(true);
+  bool beganOnUI = false, movedOnUI = true;
+  probe->onCall = [&] {
+    (probe->calls.back()[0] == 'B' ? beganOnUI : movedOnUI) = XTouch::IsTouchOverUI();
+  };
+  Play("1 0 Began 10 10\n2 0 Moved 20 10\n");
+  EXPECT_TRUE(beganOnUI);
+  EXPECT_FALSE(movedOnUI);  // a moving touch over the UI does not count
+  EXPECT_TRUE(tap->touchGesture->isTouchOnUI);  // the record of a recognizer that saw the touch begin
+  ASSERT_TRUE(XTouch::IsTouchOverUI({50, 50}));
+  ASSERT_EQ(XTouch::uiRaycastResult.size(), 1u);
+  EXPECT_EQ(XTouch::uiRaycastResult[0].gameObject.Get(), button);
+  EXPECT_FALSE(XTouch::IsTouchOverUI({150, 50}));
+  EXPECT_TRUE(XTouch::uiRaycastResult.empty());  // each query clears the list first
 }
 
 }  // namespace
