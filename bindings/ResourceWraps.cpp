@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/ResourceHandles.h"
 #include "core/script/ScriptClass.h"
 #include "engine/Material.h"
 #include "foundation/XLog.h"
@@ -18,111 +19,6 @@
 using script::Callback;
 using script::Ctor;
 using script::LuaFunctionPtr;
-
-namespace bindings {
-namespace {
-
-// Bundle records and asset requests have no script class: scripts hold them as opaque handles
-// they can only hand back.
-template <class T>
-struct Handle {
-  std::shared_ptr<T> ptr;
-};
-template <class T>
-const char* HandleKind();
-template <>
-const char* HandleKind<XResource>() {
-  return "Zelmora.XResource";
-}
-template <>
-const char* HandleKind<engine::AssetBundleRequest>() {
-  return "Zelmora.AssetBundleRequest";
-}
-
-// The utility's dictionary of texture names, nil or a plain table of strings.
-struct TexxDict {
-  std::optional<std::map<std::string, std::string>> map;
-};
-
-}  // namespace
-}  // namespace bindings
-
-namespace script {
-
-template <class T>
-struct HandleTraits {
-  struct Box {
-    std::shared_ptr<T> ptr;
-  };
-  static Box* At(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(Box) || !lua_getmetatable(L, idx))
-      return nullptr;
-    luaL_getmetatable(L, bindings::HandleKind<T>());
-    const bool ours = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    return ours ? static_cast<Box*>(lua_touserdata(L, idx)) : nullptr;
-  }
-  static bool Is(lua_State* L, int idx) { return lua_isnil(L, idx) || At(L, idx); }
-  static bindings::Handle<T> Check(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return {};
-    Box* box = At(L, idx);
-    if (!box) detail::ThrowType(L, idx, bindings::HandleKind<T>() + 8);
-    return {box->ptr};
-  }
-  static void Push(lua_State* L, const bindings::Handle<T>& v) {
-    if (!v.ptr) {
-      lua_pushnil(L);
-      return;
-    }
-    void* mem = lua_newuserdata(L, sizeof(Box));
-    new (mem) Box{v.ptr};
-    if (luaL_newmetatable(L, bindings::HandleKind<T>())) {
-      lua_pushcfunction(L, [](lua_State* S) {
-        static_cast<Box*>(lua_touserdata(S, 1))->~Box();
-        return 0;
-      });
-      lua_setfield(L, -2, "__gc");
-      lua_pushstring(L, bindings::HandleKind<T>() + 8);
-      lua_setfield(L, -2, "__metatable");
-    }
-    lua_setmetatable(L, -2);
-  }
-};
-template <>
-struct Traits<bindings::Handle<XResource>> : HandleTraits<XResource> {};
-template <>
-struct Traits<bindings::Handle<engine::AssetBundleRequest>> : HandleTraits<engine::AssetBundleRequest> {};
-
-template <>
-struct Traits<bindings::TexxDict> {
-  static bool Is(lua_State* L, int idx) { return lua_isnil(L, idx) || lua_istable(L, idx); }
-  static bindings::TexxDict Check(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return {};
-    if (!lua_istable(L, idx)) detail::ThrowType(L, idx, "table");
-    std::map<std::string, std::string> map;
-    const int t = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
-    lua_pushnil(L);
-    while (lua_next(L, t) != 0) {
-      map[Traits<std::string>::Check(L, -2)] = Traits<std::string>::Check(L, -1);
-      lua_pop(L, 1);
-    }
-    return {std::move(map)};
-  }
-  static void Push(lua_State* L, const bindings::TexxDict& v) {
-    if (!v.map) {
-      lua_pushnil(L);
-      return;
-    }
-    lua_createtable(L, 0, static_cast<int>(v.map->size()));
-    for (const auto& [k, s] : *v.map) {
-      Traits<std::string>::Push(L, k);
-      Traits<std::string>::Push(L, s);
-      lua_rawset(L, -3);
-    }
-  }
-};
-
-}  // namespace script
 
 namespace bindings {
 namespace {
@@ -175,8 +71,8 @@ std::shared_ptr<engine::Sprite> GetSpriteInSpriteAtlas(engine::Object* atlas, co
 }
 std::shared_ptr<engine::Object> GetUndefObject() { return U::UndefObject(); }
 void SetUndefObject(std::shared_ptr<engine::Object> o) { U::UndefObject() = std::move(o); }
-TexxDict GetTexxDict() { return {U::texxDict}; }
-void SetTexxDict(TexxDict d) { U::texxDict = std::move(d.map); }
+StringMap GetTexxDict() { return {U::texxDict}; }
+void SetTexxDict(StringMap d) { U::texxDict = std::move(d.map); }
 
 // ---- XResourceGroup -----------------------------------------------------------------------------
 void AddGroupResLength(G* g, ResHandle res, bool add) {
