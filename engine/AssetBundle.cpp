@@ -18,7 +18,10 @@ namespace engine {
 namespace {
 
 std::atomic<std::uint64_t> gMaxBundleBytes{AssetBundle::kDefaultMaxBundleBytes};
-std::vector<std::weak_ptr<AssetBundle>> gLoaded;  // main thread
+// Registered bundles in load order (main thread). Unloaded and dropped ones are skipped by the
+// readers and stay until the list holds twice as many entries as there are live bundles, so a
+// load or an unload scans nothing and thousands of bundles come and go in linear time.
+std::vector<std::weak_ptr<AssetBundle>> gLoaded;
 std::atomic<std::size_t> gLive{0};                // made and not unloaded, held or not
 
 constexpr std::uint32_t kDefaultStreamBuffer = 64 * 1024;
@@ -249,10 +252,11 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromStreamAsync(std::
 
 std::shared_ptr<AssetBundle> AssetBundle::Register(std::shared_ptr<AssetBundle> bundle) {
   bundle->mCompletionFrame = Time::frameCount();
-  std::erase_if(gLoaded, [](const std::weak_ptr<AssetBundle>& w) {
-    auto b = w.lock();
-    return !b || b->IsDestroyed();
-  });
+  if (gLoaded.size() > 2 * gLive.load(std::memory_order_relaxed) + 16)
+    std::erase_if(gLoaded, [](const std::weak_ptr<AssetBundle>& w) {
+      auto b = w.lock();
+      return !b || b->IsDestroyed();
+    });
   gLoaded.push_back(bundle);
   return bundle;
 }
@@ -477,10 +481,6 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   mAssets.clear();
   mData.reset();
   DropLive();
-  std::erase_if(gLoaded, [this](const std::weak_ptr<AssetBundle>& w) {
-    auto b = w.lock();
-    return !b || b.get() == this;
-  });
   if (unloadAllLoadedObjects) {
     for (const auto& w : made)
       if (auto o = w.lock()) DestroyImmediate(o.get());

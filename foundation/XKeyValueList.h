@@ -1,8 +1,12 @@
 #pragma once
-// XKeyValueList<K,V>: an insertion-ordered map (key list, value list, key-to-position index) with
-// positional and keyed access. XKeyValueList<V> is the same map keyed by integers it hands out
+// XKeyValueList<K,V>: an insertion-ordered map (key list, value list, key index) with positional
+// and keyed access. The index holds each key's insertion number, not its position: entries only
+// ever join at the end, so the numbers stay ascending along the list and a key's position is a
+// binary search away, while a removal re-indexes nothing (clearing a long list from its front
+// stays linear). XKeyValueList<V> is the same map keyed by integers it hands out
 // itself (1, 2, 3, ... in order of addition). Not synchronised: owners lock around shared use.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,11 +51,11 @@ struct TextHash {
 
 template <class K>
 struct IndexMap {
-  using type = std::unordered_map<K, int32_t>;
+  using type = std::unordered_map<K, int64_t>;
 };
 template <>
 struct IndexMap<std::string> {
-  using type = std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>>;
+  using type = std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>>;
 };
 
 }  // namespace xkv_detail
@@ -70,6 +74,7 @@ class XKeyValueList {
   void Clear() {
     _AddRefCount = 0;
     _IndexDict.clear();
+    _NumberList.clear();
     _KeyList.clear();
     _ValueList.clear();
   }
@@ -83,8 +88,9 @@ class XKeyValueList {
   const std::vector<V>& GetValueList() const { return _ValueList; }
 
   bool Add(const K& k, V v) {
-    auto [it, inserted] = _IndexDict.try_emplace(k, Count());
+    auto [it, inserted] = _IndexDict.try_emplace(k, _NextNumber);
     if (!inserted) return false;
+    _NumberList.push_back(_NextNumber++);
     _KeyList.push_back(k);
     _ValueList.push_back(std::move(v));
     ++_AddRefCount;
@@ -94,7 +100,9 @@ class XKeyValueList {
   template <class Q>
   int32_t FindIndex(const Q& k) const {
     auto it = _IndexDict.find(k);
-    return it == _IndexDict.end() ? -1 : it->second;
+    if (it == _IndexDict.end()) return -1;
+    return static_cast<int32_t>(std::lower_bound(_NumberList.begin(), _NumberList.end(), it->second) -
+                                _NumberList.begin());
   }
 
   void RemoveAt(int32_t index) {
@@ -102,7 +110,7 @@ class XKeyValueList {
     _IndexDict.erase(_KeyList[index]);
     _ValueList.erase(_ValueList.begin() + index);
     _KeyList.erase(_KeyList.begin() + index);
-    for (int32_t p = index; p < Count(); ++p) --_IndexDict.find(_KeyList[p])->second;
+    _NumberList.erase(_NumberList.begin() + index);
   }
 
   template <class Q>
@@ -228,7 +236,10 @@ class XKeyValueList {
   int32_t _AddRefCount = 0;
   std::vector<K> _KeyList;
   std::vector<V> _ValueList;
+  // Key -> insertion number; the numbers of the entries in list order, ascending.
   typename xkv_detail::IndexMap<K>::type _IndexDict;
+  std::vector<int64_t> _NumberList;
+  int64_t _NextNumber = 0;
 };
 
 // The single-type form: keyed by the numbers it hands out.
