@@ -230,6 +230,10 @@ void Transform::Rotate(Vector3 axis, float angleDeg, Space relativeTo) {
   }
 }
 
+void Transform::set_forward(Vector3 direction) {
+  if (direction.sqrMagnitude() > 0.0f) set_rotation(Quaternion::LookRotation(direction, Vector3::up()));
+}
+
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
   Vector3 dir = worldPosition - position();
   if (dir.sqrMagnitude() > 0.0f) set_rotation(Quaternion::LookRotation(dir, worldUp));

@@ -75,6 +75,9 @@ class Transform : public Component {
     set_rotation(q);
   }
   Vector3 forward() const { return rotation() * Vector3::forward(); }
+  // Turns the object so that its z axis points along `direction`, keeping the world up where it
+  // can; a zero direction changes nothing.
+  void set_forward(Vector3 direction);
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
 

@@ -135,6 +135,11 @@ struct Vector3 {
     if (m <= maxDelta || m == 0.0f) return target;
     return current + d / m * maxDelta;
   }
+  // Turns current toward target by at most maxRadiansDelta and moves its length toward the
+  // target's by at most maxMagnitudeDelta. A zero vector has no direction to turn: it moves
+  // straight toward target as a point does. Opposite vectors turn about an axis perpendicular
+  // to current (around y when current is horizontal), so the result is always finite.
+  static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta);
   static Vector3 Project(Vector3 v, Vector3 onNormal) {
     float sqr = Dot(onNormal, onNormal);
     if (sqr < Mathf::Epsilon) return zero();
@@ -157,6 +162,36 @@ struct Vector3 {
 };
 
 inline Vector2::Vector2(const Vector3& v) : x(v.x), y(v.y) {}
+
+inline Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
+                                      float maxMagnitudeDelta) {
+  const float currentLength = current.magnitude();
+  const float targetLength = target.magnitude();
+  constexpr float kTiny = 1e-6f;
+  if (currentLength <= kTiny || targetLength <= kTiny) return MoveTowards(current, target, maxMagnitudeDelta);
+  const Vector3 from = current / currentLength;
+  const Vector3 to = target / targetLength;
+  const float cosAngle = Mathf::Clamp(Dot(from, to), -1.0f, 1.0f);
+  const float angle = std::acos(cosAngle);
+  Vector3 direction;
+  if (angle <= maxRadiansDelta) {
+    direction = to;
+  } else {
+    // The unit vector perpendicular to `from` in the plane of the turn.
+    Vector3 side = to - from * cosAngle;
+    if (side.sqrMagnitude() <= kTiny * kTiny) {
+      side = Cross(from, up());
+      if (side.sqrMagnitude() <= kTiny * kTiny) side = Cross(from, right());
+    }
+    side = side / side.magnitude();
+    const float step = maxRadiansDelta > 0.0f ? maxRadiansDelta : 0.0f;
+    direction = from * std::cos(step) + side * std::sin(step);
+  }
+  float length = targetLength;
+  if (std::fabs(targetLength - currentLength) > maxMagnitudeDelta)
+    length = currentLength + (targetLength > currentLength ? maxMagnitudeDelta : -maxMagnitudeDelta);
+  return direction * length;
+}
 
 struct Vector4 {
   float x = 0, y = 0, z = 0, w = 0;

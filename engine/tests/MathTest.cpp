@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Color.h"
 #include "engine/Geometry.h"
 #include "engine/Mathf.h"
@@ -32,6 +34,28 @@ TEST(Math, RotationsTurnVectorsTheEngineWay) {
   EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), Quaternion::Euler(0, 0, 30)), 30.0f, 1e-3f);
   Quaternion half = Quaternion::Slerp(Quaternion::identity(), Quaternion::Euler(0, 90, 0), 0.5f);
   EXPECT_TRUE(half == Quaternion::Euler(0, 45, 0));
+}
+
+TEST(Math, RotateTowardsTurnsByABoundedAngleAndLength) {
+  const float quarter = Mathf::PI / 2;
+  struct Case {
+    Vector3 current, target;
+    float radians, length;
+    Vector3 expected;
+  };
+  for (const Case& c : {
+           Case{{1, 0, 0}, {0, 0, 3}, quarter / 2, 0.5f, Vector3(0.7071068f * 1.5f, 0, 0.7071068f * 1.5f)},
+           Case{{1, 0, 0}, {0, 0, 3}, 10, 10, {0, 0, 3}},       // within both bounds: the target
+           Case{{2, 0, 0}, {0, 0, 2}, 0, 0, {2, 0, 0}},         // no step allowed
+           Case{{0, 0, 0}, {0, 4, 0}, 1, 1, {0, 1, 0}},         // from zero: straight toward it
+           Case{{0, 0, 2}, {0, 0, 0}, 1, 0.5f, {0, 0, 1.5f}},   // toward zero: the length only
+           Case{{0, 0, 1}, {0, 0, -1}, quarter, 0, {-1, 0, 0}},  // opposite: about the world up
+           Case{{0, 1, 0}, {0, -1, 0}, quarter, 0, {0, 0, -1}},  // opposite and vertical
+       }) {
+    const Vector3 got = Vector3::RotateTowards(c.current, c.target, c.radians, c.length);
+    EXPECT_TRUE(std::isfinite(got.x) && std::isfinite(got.y) && std::isfinite(got.z));
+    EXPECT_LT((got - c.expected).magnitude(), 1e-4f) << c.current << " -> " << c.target << " gave " << got;
+  }
 }
 
 TEST(Math, MatrixInverseUndoesTRS) {

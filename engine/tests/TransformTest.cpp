@@ -62,6 +62,17 @@ TEST_F(Transforms, WorldPlacementFollowsParents) {
   EXPECT_EQ(child->transform()->localPosition(), Vector3(0, 2.5f, 0));
 }
 
+TEST_F(Transforms, SettingForwardTurnsTheZAxisAndKeepsUpWhereItCan) {
+  Transform* t = GameObject::Create("facing")->transform();
+  t->set_forward({1, 0, 1});
+  EXPECT_EQ(t->forward(), Vector3(0.7071068f, 0, 0.7071068f));
+  EXPECT_EQ(t->up(), Vector3::up());
+  t->set_forward({0, 0, 0});  // no direction: unchanged
+  EXPECT_EQ(t->forward(), Vector3(0.7071068f, 0, 0.7071068f));
+  t->set_forward({0, -3, 0});  // straight down: up cannot stay
+  EXPECT_EQ(t->forward(), Vector3::down());
+}
+
 TEST_F(Transforms, SetParentKeepsWorldOrLocalPlacement) {
   GameObject* parent = GameObject::Create("p");
   parent->transform()->set_position({5, 0, 0});
