@@ -298,6 +298,10 @@ void Simulator::rebuildObstacles() {
 
 void Simulator::doStep() {
   std::lock_guard lock(mLock);
+  StepLocked();
+}
+
+void Simulator::StepLocked() {
   rebuildObstacles();
   updateDeleteAgent();
   kdTree_.buildAgentTree();

@@ -86,6 +86,8 @@ class Simulator {
   // Obstacle rebuild, deferred deletion, agent tree, neighbours and new velocities of every agent,
   // moves, clock; under the lock.
   void doStep();
+  // The same step for a caller that holds Lock() (the worker).
+  void StepLocked();
 
   std::mutex& Lock() const { return mLock; }
 
