@@ -210,6 +210,11 @@ int32_t Simulator::getNumAgents() {
   return static_cast<int32_t>(agents_.size());
 }
 
+float Simulator::getGlobalTime() {
+  std::lock_guard lock(mLock);
+  return globalTime_;
+}
+
 void Simulator::setTimeStep(float timeStep) {
   std::lock_guard lock(mLock);
   timeStep_ = timeStep;

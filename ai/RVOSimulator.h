@@ -74,6 +74,7 @@ class Simulator {
   int32_t getNumAgents();
 
   // ---- time ----
+  float getGlobalTime();
   void setTimeStep(float timeStep);
   void setMoveStep(float moveStep);
 

@@ -1,6 +1,7 @@
 #include "app/ZelmoraBoot.h"
 
 #include "ai/XAIComponentTypes.h"
+#include "ai/XAIMoveThread.h"
 #include "ai/XPathGridThread.h"
 #include "bindings/DelegateFactory.h"
 #include "bindings/LuaBinder.h"
@@ -162,6 +163,7 @@ void Install() {
   XDebugManager::SetCommandHooks({.addBootUpdateForceBundleName = &XUpdateManager::AddBootUpdateForceBundleName,
                                   .setWindowsTitle = &XScreenWinAspectInterface::SetWindowsTitle});
   XPathGridThreadMgr::InstallThreadStops();
+  XAIMoveThreadMgr::InstallThreadStops();
   XAIComponentTypes::Register();
   ZelmoraLauncher::SetBootPlan(MakePlan());
 }

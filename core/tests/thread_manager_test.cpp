@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/tests/thread_test_support.h"
-#include "core/thread/XAIMoveThreadMgr.h"
 #include "core/thread/XSafeData.h"
 #include "core/thread/XThreadEventQueue.h"
 #include "core/thread/XThreadManager.h"
@@ -48,12 +47,12 @@ class ThreadManager : public ::testing::Test {
     manager = root->AddComponent<XThreadManager>();
   }
   void TearDown() override {
-    // Back to the framework's own stops.
+    // Back to no stops.
     IdleOwner::DestroyInstance();
     XSafeDataDict<IdleData>::DestroyInstance();
     XThreadManager::SetStopHook(XThreadStopStep::PathGrid, nullptr);
     XThreadManager::SetStopHook(XThreadStopStep::PathGridData, nullptr);
-    XThreadManager::SetStopHook(XThreadStopStep::AIMove, [] { XAIMoveThreadMgr::DestroyInstance(); });
+    XThreadManager::SetStopHook(XThreadStopStep::AIMove, nullptr);
     XThreadManager::SetStopHook(XThreadStopStep::LocalAsset, nullptr);
   }
   XOpRet::OpCallback Record(const std::string& name) {

@@ -48,7 +48,7 @@ int32_t XThreadBase::CreateThread(const std::shared_ptr<XThreadObj>& mgr, float 
     });
     mStop = mThread.get_stop_source();
   } catch (const std::exception& error) {
-    XLog::LogError("CreateThread | ", error.what());
+    XLog::LogError(CreateThreadErrorText(), error.what());
     return 0;
   }
   threadMgr = mgr;

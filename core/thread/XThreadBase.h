@@ -92,6 +92,8 @@ class XThreadBase : public std::enable_shared_from_this<XThreadBase> {
     OnThreadExit();
   }
 
+  // The start of the error logged when no thread could be made.
+  virtual const char* CreateThreadErrorText() const { return "CreateThread | "; }
   // Sleeps, cut short when the worker is told to leave; false in that case.
   bool SleepFor(std::chrono::milliseconds duration);
   // ceil(threadStepTime * 1000) milliseconds.

@@ -4,20 +4,14 @@
 #include <deque>
 
 #include "core/XManagerName.h"
-#include "core/thread/XAIMoveThreadMgr.h"
 #include "core/thread/XThreadEventQueue.h"
 #include "engine/MainThread.h"
 
 namespace {
 
 std::array<std::function<void()>, 4>& StopHooks() {
-  // The path-grid stops come with the navigation layer, which installs them at start-up.
-  static std::array<std::function<void()>, 4> hooks = {
-      nullptr,
-      nullptr,
-      [] { XAIMoveThreadMgr::DestroyInstance(); },
-      nullptr,
-  };
+  // The stops come with the layers that own the workers, which install them at start-up.
+  static std::array<std::function<void()>, 4> hooks;
   return hooks;
 }
 

@@ -44,9 +44,8 @@ class XThreadManager : public XUManager {
   // Stops every worker-owning system, in XThreadStopStep order. Main thread, holding no lock.
   void DestroyAllThreadManager();
 
-  // Installs (or, with an empty function, removes) the stop of one step. The crowd step starts
-  // with the framework's own form; the others are empty until their layers install them. Main
-  // thread, at start-up.
+  // Installs (or, with an empty function, removes) the stop of one step. Every step is empty
+  // until its layer installs it. Main thread, at start-up.
   static void SetStopHook(XThreadStopStep step, std::function<void()> stop);
 
  protected:
