@@ -80,4 +80,5 @@ void XAIComponentTypes::Register() {
           a.SetBTLogLevel(static_cast<XBehavTreeLogLevel>(
               f["btLogLevel"].AsInt(static_cast<int32_t>(a.GetBTLogLevel()))));
       });
+  RegisterCrowds();
 }

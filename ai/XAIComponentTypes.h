@@ -1,10 +1,14 @@
 #pragma once
 // The AI components that scenes and object templates in bundles carry, registered by class name
 // with the engine's component types: grids and cell metas are authored in scenes, managers and
-// agents carry their links and settings.
+// agents carry their links and settings; crowds carry their style settings and obstacles.
 
 class XAIComponentTypes {
  public:
   // Main thread, at start-up.
   static void Register();
+
+ private:
+  // The crowd components (XAIMoveComponentTypes.cpp).
+  static void RegisterCrowds();
 };

@@ -2,7 +2,10 @@
 // registered type, copied with the template, and a copied grid that initialises and answers.
 #include <gtest/gtest.h>
 
+#include "ai/RVOSimulator.h"
 #include "ai/XAIComponentTypes.h"
+#include "ai/XAIMoveAgent.h"
+#include "ai/XAIMoveManager.h"
 #include "ai/XBehavTreeAgent.h"
 #include "ai/XBehavTreeManager.h"
 #include "ai/XBehavTreeMeta.h"
@@ -83,7 +86,8 @@ struct AIBundleTypes : pathgrid_test::PathGridWorld {
 
 TEST_F(AIBundleTypes, EveryComponentIsRegistered) {
   for (const char* name : {"XPathGridMeta", "XPathGridManager", "XPathGridAgent", "XPathGridMaker",
-                           "XPathGridTest", "XBehavTreeManager", "XBehavTreeAgent"})
+                           "XPathGridTest", "XBehavTreeManager", "XBehavTreeAgent", "XAIMoveManager",
+                           "XAIMoveAgent", "XAIMoveTest"})
     EXPECT_TRUE(engine::ComponentTypes::Find(name)) << name;
 }
 
@@ -134,6 +138,64 @@ TEST_F(AIBundleTypes, ATemplateGridIsCopiedWithItsFieldsAndLinksAndAnswers) {
   EXPECT_EQ(thinker->GetBTLogLevel(), XBehavTreeLogLevel::LogRun);
   EXPECT_EQ(thinker->btAgentMeta->btLogLevel, XBehavTreeLogLevel::LogRun);
   EXPECT_EQ(thinker->btAgentId, 1);  // registered with the copied manager
+}
+
+TEST_F(AIBundleTypes, ATemplateCrowdIsCopiedWithItsSettingsAndItsAgentJoinsIt) {
+  using engine::jet::ValueType;
+  std::vector<WriteObject> o(2);
+  o[0].name = "Crowd";
+  o[0].components = {WriteComponent{
+      "XAIMoveManager",
+      true,
+      {{"aiMgrTag", WriteValue::String("bundled-crowd")},
+       {"_aiMgrStyle", WriteValue::Int(3)},
+       {"rvo2DParam", WriteValue::Record({{"stepRunCount", WriteValue::Int(0)},
+                                          {"agentParam", WriteValue::Record({{"radius", WriteValue::Float(2)}})}})},
+       {"flockReynoldParam", WriteValue::Record({{"updateStepCount", WriteValue::Int(4)}})},
+       {"aiMoveObstacles", WriteValue::Array({WriteValue::Record({{"obstacleTag", WriteValue::String("wall")},
+                                                                  {"obstacleBounding", WriteValue::Bool(true)},
+                                                                  {"obstacleWorking", WriteValue::Bool(true)}})})}}}};
+  o[1].name = "Walker";
+  o[1].parent = 0;
+  o[1].components = {WriteComponent{
+      "XAIMoveAgent",
+      true,
+      {{"moveManager", WriteValue::Object(0)},
+       {"moveTo", WriteValue::Int(1)},
+       {"movePos", WriteValue::Floats(ValueType::Vector3, {5, 0, 0})},
+       {"rvo2DAgentParam", WriteValue::Record({{"maxSpeed", WriteValue::Float(3)}, {"colliderLayer", WriteValue::Int(4)}})},
+       {"flockReynoldAgentParam", WriteValue::Record({{"moveStyle", WriteValue::Int(1)}})}}}};
+  engine::jet::Writer w("crowd.jet");
+  w.AddTemplate("assets/res/map/crowd.prefab", o);
+  auto bundle = engine::AssetBundle::LoadFromMemory(w.Finish());
+  ASSERT_TRUE(bundle);
+  auto prefab = bundle->LoadAsset<engine::GameObject>("crowd");
+  ASSERT_TRUE(prefab);
+  engine::GameObject* copy = engine::Instantiate(prefab.get());
+  auto* crowd = copy->GetComponent<XAIMoveManager>();
+  ASSERT_NE(crowd, nullptr);
+  EXPECT_EQ(crowd->aiMgrTag, "bundled-crowd");
+  EXPECT_EQ(crowd->aiMgrStyle(), XAIStyle::RVO2D);
+  EXPECT_EQ(crowd->rvo2DParam.stepRunCount, 0);
+  EXPECT_EQ(crowd->rvo2DParam.agentParam.radius, 2.0f);
+  EXPECT_EQ(crowd->rvo2DParam.runtimeStep, 0.033f);  // not stored: the default
+  EXPECT_EQ(crowd->flockReynoldParam.updateStepCount, 4);
+  ASSERT_EQ(crowd->aiMoveObstacles.size(), 1u);
+  EXPECT_EQ(crowd->aiMoveObstacles[0].obstacleTag, "wall");
+  EXPECT_TRUE(crowd->aiMoveObstacles[0].obstacleBounding);
+
+  auto* walker = copy->transform()->Find("Walker")->gameObject()->GetComponent<XAIMoveAgent>();
+  ASSERT_NE(walker, nullptr);
+  EXPECT_EQ(walker->moveManager.Get(), crowd);
+  EXPECT_EQ(walker->moveTo, XAIMoveTo::TargetPosition);
+  EXPECT_EQ(walker->movePos, engine::Vector3(5, 0, 0));
+  EXPECT_EQ(walker->rvo2DAgentParam.colliderLayer, XAIStyleRVO2DLayer::Layer2);
+  EXPECT_EQ(walker->flockReynoldAgentParam.moveStyle, XAIStyleFlockReynold::Seek);
+  world.Step(0.02);
+  EXPECT_TRUE(walker->IsAIAgentRegisted());
+  ASSERT_GT(walker->moveAgentId, 0);
+  EXPECT_EQ(RVO::Simulator::FindInstance("bundled-crowd")->FindAgent(walker->moveAgentId)->maxSpeed_, 3.0f);
+  engine::DestroyImmediate(copy);
 }
 
 }  // namespace
