@@ -53,12 +53,18 @@ TEST_F(MoveThreadTest, TheTenthErrorStopsTheWorkerAndTheCrowdStartsAFreshOne) {
     throw std::runtime_error("boom");
   });
   WorkerCrowd("errors");
-  ASSERT_TRUE(StepUntil([&] { return Count("[thread] XAIMoveThread-") >= 3; }));  // start, exit, start
+  // Start, exit, start; the error line and the fresh count come in frames of their own, which a
+  // slow machine can put after the second start.
+  auto owner = XAIMoveThreadMgr::GetInstance("errors");
+  ASSERT_TRUE(StepUntil([&] {
+    return Count("[thread] XAIMoveThread-") >= 3 &&
+           log.Contains(engine::LogType::Error, "[ThreadError] thread error max = 10") &&
+           owner->threadErrorCount.load() < 10;
+  }));
   EXPECT_TRUE(log.Contains(engine::LogType::Error, "[ThreadError] thread error max = 10"));
   EXPECT_TRUE(log.Contains(engine::LogType::Warning, "boom | errors"));
   EXPECT_GE(failures.load(), 10);
   EXPECT_GE(Count("start"), 2u);
-  auto owner = XAIMoveThreadMgr::GetInstance("errors");
   EXPECT_EQ(owner->GetWorkThreadsCount(), 1);
   EXPECT_LT(owner->threadErrorCount.load(), 10);  // the new worker counts afresh
 }
