@@ -2,7 +2,7 @@
 local XLog = Tovrin.XLog
 -- Each content brings its own version chunk: the package's, or the one the update downloaded.
 require("demo.version")
-local update, net = require("demo.update"), require("demo.net")
+local update, net, res = require("demo.update"), require("demo.net"), require("demo.res")
 local M = {}
 
 function M.Run(game)
@@ -18,6 +18,8 @@ function M.Run(game)
   -- A failed update still leaves the network round and the quit to run.
   local ok, err = pcall(update.Run)
   if not ok then XLog.LogWarning("demo: update stopped | " .. tostring(err)) end
+  ok, err = pcall(res.Run)
+  if not ok then XLog.LogWarning("demo: asset round stopped | " .. tostring(err)) end
   net.Run()
   while not game.resumed do coroutine.step() end
   require("demo.touch").Wait(600)
