@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/script/ScriptClass.h"
+#include "ui/XSceneText.h"
 #include "ui/XSpriteText.h"
 #include "ui/XTextMesh.h"
 
@@ -114,6 +115,19 @@ void Wrap_XSpriteText(script::Registrar& r) {
       .Var<&S::spacing, &S::set_spacing>("spacing")
       .Var<&S::atlasName, &S::set_atlasName>("atlasName")
       .ReadOnly<&S::XSpriteTextRoot>("XSpriteTextRoot")
+      .End();
+}
+
+void Wrap_XSceneText(script::Registrar& r) {
+  using S = XSceneText;
+  r.BeginClass<S, engine::MonoBehaviour>("XSceneText")
+      .Func<&S::SetBecameInvisible>("SetBecameInvisible")
+      .Func<&S::EnableTextMeshRender>("EnableTextMeshRender")
+      .Func<&S::ForceRebuildLayout>("ForceRebuildLayout")
+      .Func<&S::SetUIText>("SetUIText")
+      .Func<&S::UpdateSupMeshLayer>("UpdateSupMeshLayer")
+      .Var<&S::uiTextWidth>("uiTextWidth")
+      .Var<&S::uiTextHeight>("uiTextHeight")
       .End();
 }
 

@@ -46,6 +46,9 @@ class MonoBehaviour : public Behaviour {
   // Tasks of this behaviour still running.
   int RunningCoroutineCount() const;
 
+  // A renderer of this object came into some camera's view (true) or left every camera's.
+  void EngineVisibilityChanged(bool visible) { visible ? OnBecameVisible() : OnBecameInvisible(); }
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -58,6 +61,8 @@ class MonoBehaviour : public Behaviour {
   virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
   virtual void OnApplicationPause(bool paused) { (void)paused; }
   virtual void OnApplicationQuit() {}
+  virtual void OnBecameVisible() {}
+  virtual void OnBecameInvisible() {}
 
   void EngineAwake() override;
   void EngineRunningChanged(bool running) override;

@@ -1,5 +1,8 @@
 #include "engine/Renderer.h"
 
+#include "engine/GameObject.h"
+#include "engine/MonoBehaviour.h"
+
 #include "engine/SortingLayer.h"
 
 namespace engine {
@@ -58,6 +61,22 @@ std::shared_ptr<Component> TrailRenderer::Clone() const {
   CopyRendererState(*c);
   c->mPositions = mPositions;
   return c;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void Renderer::SetVisibleToCameras(bool visible) {
+  if (visible == mIsVisible) return;
+  mIsVisible = visible;
+  GameObject* go = gameObject();
+  if (!go) return;
+  // A behaviour's step may destroy the others: each is looked at again before its call.
+  std::vector<Ref<MonoBehaviour>> behaviours;
+  for (MonoBehaviour* b : go->GetComponents<MonoBehaviour>()) behaviours.emplace_back(b);
+  for (const auto& b : behaviours)
+    if (MonoBehaviour* live = b.Get()) live->EngineVisibilityChanged(visible);
 }
 
 }  // namespace engine

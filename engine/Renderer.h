@@ -25,6 +25,10 @@ class Renderer : public Component {
  public:
   bool enabled() const { return mEnabled; }
   void set_enabled(bool e) { mEnabled = e; }
+  // Whether some camera sees the renderer. The cameras report it; a change tells every
+  // behaviour of the object (OnBecameVisible / OnBecameInvisible).
+  bool isVisible() const { return mIsVisible; }
+  void SetVisibleToCameras(bool visible);
   LightProbeUsage lightProbeUsage() const { return mLightProbeUsage; }
   void set_lightProbeUsage(LightProbeUsage u) { mLightProbeUsage = u; }
   ReflectionProbeUsage reflectionProbeUsage() const { return mReflectionProbeUsage; }
@@ -85,6 +89,7 @@ class Renderer : public Component {
   bool mReceiveShadows = true;
   std::vector<std::shared_ptr<Material>> mSharedMaterials;
   MaterialPropertyBlock mBlock;
+  bool mIsVisible = false;
   std::string mSortingLayer = "Default";
   int mSortingOrder = 0;
   int mLightmapIndex = -1;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/DataAsset.h"
+#include "engine/Material.h"
+#include "engine/SdfFontMetrics.h"
 
 namespace engine {
 
@@ -23,6 +25,11 @@ class SdfFontAsset : public DataAsset {
   using DataAsset::DataAsset;
   // Fonts searched in order for a character this one lacks.
   std::shared_ptr<SdfFontList> fallbackFontAssetTable = std::make_shared<SdfFontList>();
+  // Advances and line height at metrics.pointSize; a code point without an advance is missing.
+  SdfFontMetrics metrics;
+  std::shared_ptr<Material> material;
+
+  bool HasCharacter(std::uint32_t code) const { return metrics.advances.count(code) != 0; }
 };
 
 // The emoji and icon sprites that texts place inline.

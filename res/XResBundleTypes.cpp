@@ -3,7 +3,9 @@
 #include "engine/ComponentTypes.h"
 #include "engine/DataAsset.h"
 #include "engine/SdfTextAssets.h"
+#include "engine/Log.h"
 #include "engine/SerializedFields.h"
+#include "engine/TextAsset.h"
 #include "res/XConfTabAsset.h"
 #include "res/XFontMeta.h"
 #include "res/XImageCompress.h"
@@ -114,6 +116,16 @@ void XResBundleTypes::Register() {
   engine::DataAssetTypes::Register<engine::SdfFontAsset>(
       "SdfFontAsset", [](engine::SdfFontAsset& a, const SerializedFields& f) {
         a.fallbackFontAssetTable = Fonts(f["fallbackFontAssetTable"]);
+        a.material = f["material"].AsAsset<engine::Material>();
+        // The metrics come as the bytes of a linked text asset, in the font-metrics format.
+        if (auto bytes = f["metrics"].AsAsset<engine::TextAsset>()) {
+          std::string error;
+          if (auto m = engine::SdfFontMetrics::Parse(bytes->bytes(), &error)) {
+            a.metrics = std::move(*m);
+          } else {
+            engine::Debug::LogError(error + " | " + a.name());
+          }
+        }
       });
   engine::DataAssetTypes::Register<engine::SdfSpriteAsset>("SdfSpriteAsset", {});
 }

@@ -70,6 +70,9 @@ TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
                   "sortingLayer sortingOrderId charSprites textCharRootObj textCharObjs alignMode text "
                   "spacing atlasName",
                   "", "", "XSpriteTextRoot"},
+           Listed{"XSceneText",
+                  "SetBecameInvisible EnableTextMeshRender ForceRebuildLayout SetUIText UpdateSupMeshLayer",
+                  "uiTextWidth uiTextHeight", "", "", ""},
            Listed{"XUIMeta", "Clear AddMaterial FindMaterial DoFindMaterial", "matNameList matList", "", "",
                   ""},
            Listed{"XUI.XUIHpFillExt", "", "render imgColor fill horizontal", "", "", ""},

@@ -17,6 +17,15 @@ std::string Asset(const char* type, const std::string& fields = "") {
   return std::string(R"({"type": ")") + type + R"(", "fields": {)" + fields + "}}";
 }
 
+std::string Metrics() {
+  engine::SdfFontMetrics m;
+  m.pointSize = 32;
+  m.lineHeight = 40;
+  m.advances = {{'A', 20}};
+  const auto bytes = m.Write();
+  return std::string(bytes.begin(), bytes.end());
+}
+
 class TextMesh : public AsyncFixture {
  protected:
   void SetUp() override {
@@ -33,7 +42,9 @@ class TextMesh : public AsyncFixture {
     Files files{
         {"a__005_fonts/LCTSettings.asset.json",
          Asset("SdfTextSettings", R"("missingCharacterSpriteUnicode": 9633)")},
-        {"a__005_fonts/Font_SDF.asset.json", Asset("SdfFontAsset")},
+        {"a__005_fonts/Font_SDF.metrics", Metrics()},
+        {"a__005_fonts/Font_SDF.asset.json",
+         Asset("SdfFontAsset", R"("metrics": {"asset": "a__005_fonts/Font_SDF.metrics"})")},
         {"a__005_fonts_zhcn_default/Font_SDF_zhcn.asset.json", Asset("SdfFontAsset")},
         {"a__005_fonts_enus_default/Font_SDF_enus.asset.json", Asset("SdfFontAsset")},
     };
@@ -88,6 +99,8 @@ TEST_F(TextMesh, SettingsDefaultFontAndLanguagesChainFromTheFontsBundleAndUnload
   T::LoadTextMeshFontDefault(Fn("font"), Native("font#"));
   Await();
   ASSERT_NE(T::XLCT_fontDefault, nullptr);
+  EXPECT_EQ(T::XLCT_fontDefault->metrics.lineHeight, 40);  // read from the bundle
+  EXPECT_TRUE(T::XLCT_fontDefault->HasCharacter('A'));
   EXPECT_EQ(Events(), "font#" + F(Now()) + " 0 " + fonts + " nil\nfont" + F(Now()) + " 0 " + fonts + "\n");
   T::LoadTextMeshFontDefault(Fn("again"), nullptr);  // loaded: answers at once, no bundle name
   EXPECT_EQ(Events(), "again" + F(Now()) + " 0 nil\n");

@@ -1,0 +1,167 @@
+// The text stand-in: font metrics read bounds-checked, and the immediate layout (fallback fonts,
+// spacing, wrapping at the width, lines down to the height, the records past the text).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/GameObject.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/SdfFontMetrics.h"
+#include "engine/SdfTextLayout.h"
+#include "engine/SdfWorldText.h"
+#include "engine/World.h"
+
+namespace {
+
+using namespace engine;
+
+// A font whose characters are `chars`, each `advance` wide at point size 10, lines 12 high.
+std::shared_ptr<SdfFontAsset> Font(const char* name, std::string_view chars, float advance = 10) {
+  auto f = std::make_shared<SdfFontAsset>(name);
+  f->metrics.pointSize = 10;
+  f->metrics.lineHeight = 12;
+  for (char c : chars) f->metrics.advances[static_cast<unsigned char>(c)] = advance;
+  return f;
+}
+
+SdfTextStyle Style(float size = 10) {
+  SdfTextStyle s;
+  s.fontSize = size;
+  return s;
+}
+
+TEST(SdfFontMetrics, WrittenMetricsReadBackAndBrokenBytesAreRefused) {
+  SdfFontMetrics m;
+  m.pointSize = 32;
+  m.lineHeight = 40;
+  m.advances = {{'A', 20}, {0x4E2D, 32}};
+  const std::vector<std::uint8_t> bytes = m.Write();
+  ASSERT_EQ(bytes.size(), 16u + 2 * 8);
+  auto back = SdfFontMetrics::Parse(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->advances, m.advances);
+  EXPECT_EQ(back->lineHeight, 40);
+
+  auto with = [&](std::size_t at, std::vector<std::uint8_t> patch) {
+    auto b = bytes;
+    std::copy(patch.begin(), patch.end(), b.begin() + at);
+    return b;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::uint8_t nanBytes[4];
+  std::memcpy(nanBytes, &nan, 4);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Case& c : {
+           Case{"short head", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 15)},
+           Case{"magic", with(0, {'Z', 'F', 'M', '2'})},
+           Case{"count past the end", with(12, {3, 0, 0, 0})},
+           Case{"count short of the end", with(12, {1, 0, 0, 0})},
+           Case{"huge count", with(12, {0xFF, 0xFF, 0xFF, 0xFF})},
+           Case{"point size NaN", with(4, {nanBytes[0], nanBytes[1], nanBytes[2], nanBytes[3]})},
+           Case{"point size 0", with(4, {0, 0, 0, 0})},
+           Case{"code point past U+10FFFF", with(16, {0, 0, 0x11, 0})},
+           Case{"negative advance", with(20, {0, 0, 0x80, 0xBF})},
+       }) {
+    std::string error;
+    EXPECT_FALSE(SdfFontMetrics::Parse(c.bytes, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
+TEST(SdfTextLayout, CharactersComeFromTheFontItsFallbacksOrTheSettingsAndExtraFontsGetSubMeshes) {
+  auto main = Font("main", "ab ");
+  auto fb = Font("fallback", "c");
+  auto global = Font("global", "d", 20);
+  main->fallbackFontAssetTable->push_back(fb);
+  auto settings = std::make_shared<SdfTextSettings>("settings");
+  settings->fallbackFontAssets->push_back(global);
+  SdfTextSettings::instance() = settings;
+  SdfTextInfo info;
+  SdfTextStyle style = Style(20);  // twice the point size
+  style.characterSpacing = 10;     // 2 units after each character
+  LayOutText("adcz b", main, style, {0, 0}, info);
+  SdfTextSettings::instance().reset();
+  ASSERT_EQ(info.characterCount, 6);
+  EXPECT_EQ(info.subMeshFonts, (std::vector<std::shared_ptr<SdfFontAsset>>{global, fb}));
+  const auto& r = info.characterInfo;
+  EXPECT_EQ(r[1].subMesh, 1);
+  EXPECT_EQ(r[2].subMesh, 2);
+  EXPECT_FLOAT_EQ(r[1].bottomLeft.x, 22);  // a: 20 + 2
+  EXPECT_FLOAT_EQ(r[2].bottomLeft.x, 64);  // d: 40 + 2
+  EXPECT_FALSE(r[3].isVisible);            // z: in no font, takes no room
+  EXPECT_FLOAT_EQ(r[4].bottomLeft.x, 86);
+  EXPECT_FALSE(r[4].isVisible);  // a space
+  EXPECT_TRUE(r[5].isVisible);
+  EXPECT_FLOAT_EQ(info.preferredSize.x, 130);
+  EXPECT_FLOAT_EQ(info.preferredSize.y, 24);
+  // The records go on past the text: hidden, code 0.
+  ASSERT_GT(r.size(), 6u);
+  EXPECT_EQ(r[6].character, 0u);
+  EXPECT_FALSE(r[6].isVisible);
+}
+
+TEST(SdfTextLayout, WrapsAtTheWidthBackToTheLastSpaceAndHidesLinesBelowTheHeight) {
+  auto font = Font("f", "abcdefgh ");
+  SdfTextInfo info;
+  SdfTextStyle style = Style();
+  style.overflowMode = TextOverflowModes::Truncate;
+  // Width 35: "ab cd" breaks after the space; the long word breaks before the character that
+  // does not fit; only two 12-high lines fit in 30.
+  LayOutText("ab cdefgh", font, style, {35, 30}, info);
+  EXPECT_EQ(info.lineCount, 3);
+  std::vector<int> lines;
+  std::vector<bool> visible;
+  for (int i = 0; i < info.characterCount; ++i) {
+    lines.push_back(info.characterInfo[i].lineNumber);
+    visible.push_back(info.characterInfo[i].isVisible);
+  }
+  EXPECT_EQ(lines, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(visible, (std::vector<bool>{true, true, false, true, true, true, false, false, false}));
+  EXPECT_FLOAT_EQ(info.characterInfo[3].bottomLeft.x, 0);
+  EXPECT_FLOAT_EQ(info.preferredSize.x, 30);
+  EXPECT_FLOAT_EQ(info.preferredSize.y, 36);
+  // Overflowing freely: nothing hidden but the space.
+  style.overflowMode = TextOverflowModes::Overflow;
+  LayOutText("ab cdefgh", font, style, {35, 30}, info);
+  EXPECT_TRUE(info.characterInfo[8].isVisible);
+  // Without wrapping: one line.
+  style.enableWordWrapping = false;
+  LayOutText("ab cdefgh", font, style, {35, 30}, info);
+  EXPECT_EQ(info.lineCount, 1);
+  EXPECT_FLOAT_EQ(info.preferredSize.x, 90);
+}
+
+struct VisibilityProbe : MonoBehaviour {
+  std::vector<bool> seen;
+  void OnBecameVisible() override { seen.push_back(true); }
+  void OnBecameInvisible() override { seen.push_back(false); }
+};
+
+TEST(SdfWorldText, ExtraFontsGetSubMeshChildrenAndRenderersTellTheirVisibilityOnChange) {
+  World world;
+  auto main = Font("main", "a");
+  main->fallbackFontAssetTable->push_back(Font("b", "b"));
+  auto* go = GameObject::Create("text");
+  auto* text = go->AddComponent<SdfWorldText>();
+  auto* probe = go->AddComponent<VisibilityProbe>();
+  text->font = main;
+  text->set_text("abab");
+  text->ForceMeshUpdate();
+  ASSERT_EQ(text->subTextObjects().size(), 1u);
+  EXPECT_EQ(text->subTextObjects()[0]->quadCount, 2);
+  text->set_text("a");
+  world.Step(1.0 / 30);  // laid out again late in the frame
+  EXPECT_FALSE(text->subTextObjects()[0]->gameObject()->activeSelf());
+
+  MeshRenderer* r = text->meshRenderer();
+  ASSERT_NE(r, nullptr);
+  r->SetVisibleToCameras(true);
+  r->SetVisibleToCameras(true);
+  r->SetVisibleToCameras(false);
+  EXPECT_EQ(probe->seen, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
