@@ -9,6 +9,7 @@
 #include "ui/XSceneText.h"
 #include "ui/XSpriteText.h"
 #include "ui/XTextMesh.h"
+#include "ui/XUIText.h"
 
 using script::Ctor;
 
@@ -128,6 +129,17 @@ void Wrap_XSceneText(script::Registrar& r) {
       .Func<&S::UpdateSupMeshLayer>("UpdateSupMeshLayer")
       .Var<&S::uiTextWidth>("uiTextWidth")
       .Var<&S::uiTextHeight>("uiTextHeight")
+      .End();
+}
+
+void Wrap_XUIText(script::Registrar& r) {
+  using U = XUIText;
+  r.BeginClass<U, engine::MonoBehaviour>("XUIText")
+      .Func<&U::SetUIText>("SetUIText")
+      .Func<&U::SetTextWithEllipsis>("SetTextWithEllipsis")
+      .Func<&U::SetTextWithTypewriterEffect>("SetTextWithTypewriterEffect")
+      .Var<&U::uiTextWidth>("uiTextWidth")
+      .Var<&U::uiTextHeight>("uiTextHeight")
       .End();
 }
 

@@ -10,5 +10,6 @@ namespace bindings {
 void Wrap_XTextMesh(script::Registrar& r);
 void Wrap_XSpriteText(script::Registrar& r);
 void Wrap_XSceneText(script::Registrar& r);
+void Wrap_XUIText(script::Registrar& r);
 void Wrap_XSpriteText_XSpriteTextAlign(script::Registrar& r);
 }  // namespace bindings

@@ -73,6 +73,8 @@ TEST_F(UIWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
            Listed{"XSceneText",
                   "SetBecameInvisible EnableTextMeshRender ForceRebuildLayout SetUIText UpdateSupMeshLayer",
                   "uiTextWidth uiTextHeight", "", "", ""},
+           Listed{"XUIText", "SetUIText SetTextWithEllipsis SetTextWithTypewriterEffect",
+                  "uiTextWidth uiTextHeight", "", "", ""},
            Listed{"XUIMeta", "Clear AddMaterial FindMaterial DoFindMaterial", "matNameList matList", "", "",
                   ""},
            Listed{"XUI.XUIHpFillExt", "", "render imgColor fill horizontal", "", "", ""},

@@ -8,8 +8,10 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/SdfFontMetrics.h"
 #include "engine/SdfTextLayout.h"
+#include "engine/SdfUIText.h"
 #include "engine/SdfWorldText.h"
 #include "engine/World.h"
+#include "engine/tests/UITestKit.h"
 
 namespace {
 
@@ -162,6 +164,36 @@ TEST(SdfWorldText, ExtraFontsGetSubMeshChildrenAndRenderersTellTheirVisibilityOn
   r->SetVisibleToCameras(true);
   r->SetVisibleToCameras(false);
   EXPECT_EQ(probe->seen, (std::vector<bool>{true, false}));
+}
+
+using SdfUITextTest = uikit::UiWorld;
+
+TEST_F(SdfUITextTest, DrawsItsOwnFontAndEachExtraFontInASubMeshGraphicInsideItsBox) {
+  engine::Canvas* canvas = OverlayCanvas("canvas");
+  auto main = Font("main", "a ");
+  main->fallbackFontAssetTable->push_back(Font("b", "b"));
+  auto* text = Placed("label", canvas->gameObject(), {100, 200, 30, 12})->AddComponent<SdfUIText>();
+  text->set_font(main);
+  text->set_fontSize(10);
+  text->set_overflowMode(TextOverflowModes::Truncate);
+  text->set_text("ab ab");  // wraps after the space; the second line is below the box
+  Frame();
+  ASSERT_EQ(text->subTextObjects().size(), 1u);
+  SdfSubMeshUI* sub = text->subTextObjects()[0].Get();
+  EXPECT_EQ(text->vertexCount(), 4);  // the first a
+  ASSERT_EQ(sub->quads.size(), 1u);   // the first b
+  // Quads sit in the box from its top-left corner (the rectangle's local space).
+  EXPECT_EQ(text->mesh().vertices()[0].position.x, 0);
+  EXPECT_EQ(text->mesh().vertices()[0].position.y, 0);
+  EXPECT_FLOAT_EQ(sub->quads[0].first.x, 10);
+  EXPECT_EQ(sub->vertexCount(), 4);
+  EXPECT_FLOAT_EQ(text->preferredWidth(), 20);
+  EXPECT_FLOAT_EQ(text->preferredHeight(), 24);
+
+  text->set_text("aa");
+  Frame();
+  EXPECT_FALSE(sub->gameObject()->activeSelf());
+  EXPECT_EQ(text->vertexCount(), 8);
 }
 
 }  // namespace
