@@ -125,6 +125,10 @@ void LayoutRebuilder::QueueElement(Component* element) {
   if (IsAlive(element) && dynamic_cast<ICanvasElement*>(element)) Queue(element);
 }
 
+void LayoutRebuilder::UnregisterElement(Component* element) {
+  std::erase_if(Q().queued, [element](const Entry& e) { return e.component.Get() == element || !e.component.Get(); });
+}
+
 void LayoutRebuilder::Queue(Component* c) {
   auto& list = Q().queued;
   for (const Entry& e : list)

@@ -32,6 +32,8 @@ class LayoutRebuilder {
   static void ForceRebuildLayoutImmediate(RectTransform* rect);
   // Queues a canvas element (a component that is an ICanvasElement); once however often.
   static void QueueElement(Component* element);
+  // The element leaves the queue (it stopped); a pass already working keeps its own list.
+  static void UnregisterElement(Component* element);
   static bool IsRebuildingLayout() { return gRebuilding; }
   // Layout roots and elements waiting for the next pass.
   static int QueuedCount();
