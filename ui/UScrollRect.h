@@ -219,6 +219,8 @@ class UScrollRect : public engine::UIBehaviour,
   void RemapReferences(const engine::ObjectRemap& map) override { RemapScrollRectReferences(map); }
 
   engine::RectTransform* rectCached();
+  // The rectangle's box in viewport space.
+  engine::Bounds InternalGetBounds(engine::RectTransform* target);
 
   engine::Ref<engine::RectTransform> m_ViewRect;
   engine::Ref<engine::RectTransform> m_Rect;
@@ -230,7 +232,6 @@ class UScrollRect : public engine::UIBehaviour,
   void UpdateCachedData();
   void UpdateScrollbarLayout();
   void AdjustBounds(engine::Bounds& contentBounds);
-  engine::Bounds InternalGetBounds(engine::RectTransform* target);
   static void UpdateOneScrollbarVisibility(bool xScrollingNeeded, bool xAxisEnabled, ScrollbarVisibility visibility,
                                            UScrollbar* scrollbar);
   void ListenToBars(bool on);

@@ -14,12 +14,37 @@
 #include "ui/XUIInternally.h"
 #include "ui/XUIRectRaycaster.h"
 #include "ui/XUIRectTrans.h"
+#include "ui/XUISVItemCenterScale.h"
+#include "ui/XUIScrollRect.h"
 #include "ui/XUISortingLayer.h"
+#include "ui/UScrollRect.h"
+#include "ui/UScrollbar.h"
 
 namespace {
 
 XSortingLayer Band(const engine::SerializedFields& f, const char* name) {
   return static_cast<XSortingLayer>(f[name].AsInt(0));
+}
+
+// The scroll view's configuration, shared by the view and the list.
+void ScrollRectFields(UScrollRect& v, const engine::SerializedFields& f) {
+  using V = UScrollRect::ScrollbarVisibility;
+  v.isPrintXScroll = f["isPrintXScroll"].AsBool(false);
+  v.m_Content = f["m_Content"].AsObject<engine::RectTransform>();
+  v.m_Horizontal = f["m_Horizontal"].AsBool(true);
+  v.m_Vertical = f["m_Vertical"].AsBool(true);
+  v.m_MovementType = static_cast<UScrollRect::MovementType>(f["m_MovementType"].AsInt(1));
+  v.m_Elasticity = f["m_Elasticity"].AsFloat(0.1f);
+  v.m_Inertia = f["m_Inertia"].AsBool(true);
+  v.m_DecelerationRate = f["m_DecelerationRate"].AsFloat(0.135f);
+  v.m_ScrollSensitivity = f["m_ScrollSensitivity"].AsFloat(1);
+  v.m_Viewport = f["m_Viewport"].AsObject<engine::RectTransform>();
+  v.m_HorizontalScrollbar = f["m_HorizontalScrollbar"].AsObject<UScrollbar>();
+  v.m_VerticalScrollbar = f["m_VerticalScrollbar"].AsObject<UScrollbar>();
+  v.m_HorizontalScrollbarVisibility = static_cast<V>(f["m_HorizontalScrollbarVisibility"].AsInt(0));
+  v.m_VerticalScrollbarVisibility = static_cast<V>(f["m_VerticalScrollbarVisibility"].AsInt(0));
+  v.m_HorizontalScrollbarSpacing = f["m_HorizontalScrollbarSpacing"].AsFloat(0);
+  v.m_VerticalScrollbarSpacing = f["m_VerticalScrollbarSpacing"].AsFloat(0);
 }
 
 }  // namespace
@@ -78,4 +103,45 @@ void XUITypes::Register() {
     k.m_ContentRect = f["m_ContentRect"].AsObject<engine::RectTransform>();
     k.m_TargetRect = f["m_TargetRect"].AsObject<engine::RectTransform>();
   });
+  ComponentTypes::Register<UScrollbar>("UScrollbar", [](UScrollbar& b, const SerializedFields& f) {
+    b.set_interactable(f["m_Interactable"].AsBool(true));
+    b.set_handleRect(f["m_HandleRect"].AsObject<engine::RectTransform>().get());
+    b.set_direction(static_cast<UScrollbar::Direction>(f["m_Direction"].AsInt(0)));
+    b.SetValueWithoutNotify(f["m_Value"].AsFloat(0));
+    b.set_size(f["m_Size"].AsFloat(0.2f));
+    b.set_numberOfSteps(f["m_NumberOfSteps"].AsInt(0));
+  });
+  ComponentTypes::Register<UScrollRect>("UScrollRect", ScrollRectFields);
+  ComponentTypes::Register<XUIScrollRect>("XUIScrollRect", [](XUIScrollRect& l, const SerializedFields& f) {
+    ScrollRectFields(l, f);
+    l.itemTemplate = f["itemTemplate"].AsObject<engine::GameObject>();
+    l.itemRoot = f["itemRoot"].AsObject<engine::GameObject>();
+    l.csItemPool = f["csItemPool"].AsObject<XSimplePool>();
+    l.dataTotalCount = f["dataTotalCount"].AsInt(0);
+    l.dataViewColCount = f["dataViewColCount"].AsInt(0);
+    l.elasticDragLimit = f["elasticDragLimit"].AsFloat(1);
+    l.elasticDragRange = f["elasticDragRange"].AsFloat(1);
+    l.itemOverflowRange = f["itemOverflowRange"].AsFloat(200);
+    l.refreshMode = static_cast<XUIScrollRect::RefreshTo>(f["refreshMode"].AsInt(0));
+    l.refreshCustom = f["refreshCustom"].AsInt(0);
+    l.refreshScrollMode = static_cast<XUIScrollRect::ScrollTo>(f["refreshScrollMode"].AsInt(0));
+    l.scrollMode = static_cast<XUIScrollRect::ScrollTo>(f["scrollMode"].AsInt(1));
+    l.scrollCustom = f["scrollCustom"].AsInt(0);
+    l.scrollSpeed = f["scrollSpeed"].AsFloat(1);
+    l.scrollElasticStop = f["scrollElasticStop"].AsFloat(50);
+    l.isUseFrameRate = f["isUseFrameRate"].AsBool(false);
+    l.centerSingleLineMode = f["centerSingleLineMode"].AsBool(false);
+    l.frameFillMode = f["frameFillMode"].AsBool(false);
+    l._centerMode = f["_centerMode"].AsBool(false);
+    l.centerDragNextItemRatio = f["centerDragNextItemRatio"].AsFloat(0);
+    l.bMoveOne = f["bMoveOne"].AsBool(false);
+    l.centerDragEndVelocity = f["centerDragEndVelocity"].AsFloat(200);
+    l.IsHorizontal = f["IsHorizontal"].AsBool(false);
+    l._disableHV = f["_disableHV"].AsBool(false);
+  });
+  ComponentTypes::Register<XUISVItemCenterScale>("XUISVItemCenterScale",
+                                                 [](XUISVItemCenterScale& s, const SerializedFields& f) {
+                                                   s.CenterScale = f["CenterScale"].AsVector3({1, 1, 1});
+                                                   s.CenterScaleDistance = f["CenterScaleDistance"].AsFloat(100);
+                                                 });
 }
