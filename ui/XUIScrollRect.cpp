@@ -21,18 +21,6 @@ using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
 
-template <class D, class... A>
-void XUIScrollRect::Tell(const script::Callback<D>& callback, A... args) {
-  if (!callback) return;
-  // Hold the delegate: the call may assign another to the field.
-  const script::Callback<D> keep = callback;
-  try {
-    (*keep)(args...);
-  } catch (const std::exception& e) {
-    engine::Debug::LogException(e.what());
-  }
-}
-
 // ---- properties ----
 
 void XUIScrollRect::set_dataPosHead(int value) {
@@ -549,9 +537,17 @@ bool XUIScrollRect::UpdateItems(engine::Bounds viewBounds, engine::Bounds conten
   if (dataTotalCount > 0 && (_dataPosHead < 0 || _dataPosTail < 0)) return false;
   const int axis = Axis();
   const float viewLen = viewBounds.size()[axis];
-  const float contentLen = contentBounds.size()[axis];
-  const float contentMin = contentBounds.min()[axis];
-  const float contentMax = contentBounds.max()[axis];
+  float contentLen = contentBounds.size()[axis];
+  float contentMin = contentBounds.min()[axis];
+  float contentMax = contentBounds.max()[axis];
+  // The content's rectangle has the size of the last layout pass; lines added since (a refresh,
+  // an earlier update this frame) are not in it yet. Its top-left corner is right, so the far end
+  // is taken from the live items' own length.
+  if (IsValidContentAnchorPivot()) {
+    contentLen = GetContentChildRange();
+    if (IsHorizontal) contentMax = contentMin + contentLen;
+    else contentMin = contentMax - contentLen;
+  }
   int headOp = 0, tailOp = 0;
   CheckItemHeadTailOp(headOp, tailOp, viewBounds.min()[axis] - itemOverflowRange,
                       viewBounds.max()[axis] + itemOverflowRange, contentMin, contentMax);

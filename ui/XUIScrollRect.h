@@ -22,6 +22,7 @@
 // scroll to a target, centring, reports), XUIScrollRectRefresh.cpp (refresh, fill, clear, test
 // mode).
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 
 #include "core/script/ScriptDelegate.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
@@ -271,7 +273,16 @@ class XUIScrollRect : public UScrollRect {
   int mLastInsertAdded = 0;
   // Calls a script callback, logging what it throws.
   template <class D, class... A>
-  void Tell(const script::Callback<D>& callback, A... args);
+  void Tell(const script::Callback<D>& callback, A... args) {
+    if (!callback) return;
+    // Held: the call may assign another delegate to the field.
+    const script::Callback<D> keep = callback;
+    try {
+      (*keep)(args...);
+    } catch (const std::exception& e) {
+      engine::Debug::LogException(e.what());
+    }
+  }
   void SingleLineCenter_OnLateUpdate();
   void FrameFill_OnLateUpdate();
   void ScrollTo_OnLateUpdate();
