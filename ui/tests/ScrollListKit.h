@@ -116,6 +116,11 @@ struct ListWorld : uikit::UiWorld {
   void Check(const std::string& where) {
     const int head = list->dataPosHead(), tail = list->dataPosTail();
     const int n = Root()->childCount();
+    if (head == -1 && tail == -1) {  // empty, as cleared
+      ASSERT_EQ(n, 0) << where;
+      ASSERT_TRUE(live.empty()) << where;
+      return;
+    }
     ASSERT_EQ(n, tail - head + 1) << where;
     for (int i = 0; i < n; ++i)
       ASSERT_EQ(Root()->GetChild(i)->gameObject()->name(), "item{" + std::to_string(head + i) + "}") << where;
