@@ -38,6 +38,9 @@ class SdfWorldText : public MonoBehaviour {
   void set_fontStyle(int v) { style.fontStyle = v, mDirty = true; }
   // The text's box (the rectangle of its transform).
   Vector2 rectSize;
+  // The opacity the text is drawn with.
+  float alpha() const { return mAlpha; }
+  void set_alpha(float a) { mAlpha = a; }
 
   // Lays the text out now and refreshes the sub-meshes.
   void ForceMeshUpdate();
@@ -57,6 +60,7 @@ class SdfWorldText : public MonoBehaviour {
 
  private:
   std::string mText;
+  float mAlpha = 1;
   bool mDirty = true;
   SdfTextInfo mInfo;
   std::vector<Ref<SdfSubMesh>> mSubMeshes;

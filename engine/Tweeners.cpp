@@ -76,11 +76,13 @@ class TransformTween : public Tween {
   }
   void Startup() override {
     if (Transform* t = mTarget.Get()) mStart = Read(*t);
-    mChange = mEnd - mStart;
     if (mChannel == Channel::LocalEuler) {
-      mChange = Vector3(Mathf::DeltaAngle(mStart.x, mEnd.x), Mathf::DeltaAngle(mStart.y, mEnd.y),
-                        Mathf::DeltaAngle(mStart.z, mEnd.z));
+      // Angles read back lie in [0, 360); each is taken as itself or a turn less, whichever
+      // lies nearer its end: 348 to 12 turns 24 degrees, while 0 to 360 is a full turn.
+      auto near = [](float a, float end) { return std::fabs(end - a) <= std::fabs(end - (a - 360)) ? a : a - 360; };
+      mStart = Vector3(near(mStart.x, mEnd.x), near(mStart.y, mEnd.y), near(mStart.z, mEnd.z));
     }
+    mChange = mEnd - mStart;
   }
   void Apply(float t, int increments, bool) override {
     if (Transform* target = mTarget.Get()) Write(*target, mStart + mChange * (static_cast<float>(increments) + t));

@@ -24,7 +24,8 @@ struct Tweeners {
     return Scale(target, Vector3(end, end, end), duration);
   }
   static std::shared_ptr<Tween> LocalMoveZ(Transform& target, float z, float duration);
-  // Turns each local Euler angle the short way to its end.
+  // Turns each local Euler angle to its end, from the start angle or a turn less, whichever
+  // is nearer the end.
   static std::shared_ptr<Tween> LocalRotate(Transform& target, Vector3 euler, float duration);
   // Swings the local Euler angles out by punch and back, vibrato swings a second, each
   // backswing elasticity (0..1) times the swing before it, fading to the start.

@@ -67,4 +67,14 @@ class PointerEventData : public BaseEventData {
   bool IsScrolling() const { return scrollDelta.sqrMagnitude() > 0.0f; }
 };
 
+// A move of the selection (arrow keys, a stick): its vector and the direction it rounds to.
+enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
+
+class AxisEventData : public BaseEventData {
+ public:
+  using BaseEventData::BaseEventData;
+  Vector2 moveVector;
+  MoveDirection moveDir = MoveDirection::None;
+};
+
 }  // namespace engine

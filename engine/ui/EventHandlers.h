@@ -74,6 +74,23 @@ class IDeselectHandler : public virtual IEventSystemHandler {
   virtual void OnDeselect(BaseEventData& eventData) = 0;
 };
 
+class IUpdateSelectedHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnUpdateSelected(BaseEventData& eventData) = 0;
+};
+class IMoveHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnMove(AxisEventData& eventData) = 0;
+};
+class ISubmitHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnSubmit(BaseEventData& eventData) = 0;
+};
+class ICancelHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnCancel(BaseEventData& eventData) = 0;
+};
+
 class ExecuteEvents {
  public:
   template <class Handler, class Data>
@@ -98,6 +115,11 @@ class ExecuteEvents {
   static constexpr Function<IScrollHandler, PointerEventData> scrollHandler = &IScrollHandler::OnScroll;
   static constexpr Function<ISelectHandler, BaseEventData> selectHandler = &ISelectHandler::OnSelect;
   static constexpr Function<IDeselectHandler, BaseEventData> deselectHandler = &IDeselectHandler::OnDeselect;
+  static constexpr Function<IUpdateSelectedHandler, BaseEventData> updateSelectedHandler =
+      &IUpdateSelectedHandler::OnUpdateSelected;
+  static constexpr Function<IMoveHandler, AxisEventData> moveHandler = &IMoveHandler::OnMove;
+  static constexpr Function<ISubmitHandler, BaseEventData> submitHandler = &ISubmitHandler::OnSubmit;
+  static constexpr Function<ICancelHandler, BaseEventData> cancelHandler = &ICancelHandler::OnCancel;
 
   // Sends the event to every running handler of that kind on the target, in component order;
   // true when there was one.
