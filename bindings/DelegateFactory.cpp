@@ -12,6 +12,9 @@
 #include "ui/XScreenWinAspect.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
+#include "ui/XUIClickListener.h"
+#include "ui/XUIDrag.h"
+#include "ui/XUIEventListener.h"
 #include "ui/XUIJoyStick.h"
 #include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
@@ -106,6 +109,11 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XImageCompress::ImageCompressOnAwake>("Tovrin.XImageCompress.ImageCompressOnAwake"),
       RowOf<XTouchKit::XTouchCallback>("Tovrin.XTouchKit.XTouchCallback"),
       RowOf<XScreenWinAspectDef::OnResolutionChanged>("Tovrin.XScreenWinAspectDef.OnResolutionChanged"),
+      RowOf<XUIEventListener::PointerDelegate>("Tovrin.XUIEventListener.PointerDelegate"),
+      RowOf<XUIEventListener::BaseDelegate>("Tovrin.XUIEventListener.BaseDelegate"),
+      RowOf<XUIEventListener::AxisDelegate>("Tovrin.XUIEventListener.AxisDelegate"),
+      RowOf<XUIClickListener::VoidDelegate>("Tovrin.XUIClickListener.VoidDelegate"),
+      RowOf<XUIDrag::PointerDelegate>("Tovrin.XUIDrag.PointerDelegate"),
       RowOf<XUICoroutine::OnStepCountReturn>("Tovrin.XUICoroutine.OnStepCountReturn"),
       RowOf<XUIClickEffect::OnClickEvent>("Tovrin.XUIClickEffect.OnClickEvent"),
       RowOf<XUIJoyStick::JoyStickTouchBegin>("Tovrin.XUIJoyStick.JoyStickTouchBegin"),

@@ -22,13 +22,17 @@
 #include "bindings/ResourceManagerWraps.h"
 #include "bindings/ResourceWraps.h"
 #include "bindings/TouchWraps.h"
+#include "bindings/UIWidgetWraps.h"
 #include "core/XDebugManager.h"
 #include "res/XImageCompress.h"
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
 #include "ui/XScreenWinAspect.h"
 #include "ui/XUIClickEffect.h"
+#include "ui/XUIClickListener.h"
 #include "ui/XUICoroutine.h"
+#include "ui/XUIDrag.h"
+#include "ui/XUIEventListener.h"
 #include "ui/XUIJoyStick.h"
 #include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
@@ -49,7 +53,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {1, nullptr, 0, {}, {}},
       {2, "LuaRt", 1, {}, {}},
       {3, "Tweening", 1, {}, {}},
-      {4, "Tween", 3, {},
+      {4, "Tween", 3, {&Wrap_Ease, &Wrap_LoopType, &Wrap_Tween, &Wrap_Sequence},
        {{"Callback", &DelegateCtor<TweenCallback>},
         {"Callback_int", &DelegateCtor<TweenCallback_int>},
         {"Callback_float", &DelegateCtor<TweenCallback_float>}}},
@@ -83,7 +87,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {6, "Engine", 1,
        {&Wrap_ValueKinds, &Wrap_LogType, &Wrap_AudioConfiguration, &Wrap_Tasks, &Wrap_Object, &Wrap_GameObject, &Wrap_Component, &Wrap_Transform,
         &Wrap_Behaviour, &Wrap_MonoBehaviour, &Wrap_Texture, &Wrap_Texture2D, &Wrap_AssetBundle, &Wrap_TouchPhase, &Wrap_Touch,
-        &Wrap_WebRequest, &Wrap_CertificateHandler},
+        &Wrap_WebRequest, &Wrap_CertificateHandler, &Wrap_AnimationCurve},
        {}},
       {7, "UI", 6, {}, {}},
       {8, "ScrollRect", 7, {}, {}},
@@ -100,7 +104,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_float", &DelegateCtor<EventAction_float>},
         {"Action_bool", &DelegateCtor<EventAction_bool>}}},
       {17, "SceneManagement", 6, {}, {}},
-      {18, "EventSystems", 6, {&Wrap_EventSystem, &Wrap_PointerEventData, &Wrap_RaycastResult}, {}},
+      {18, "EventSystems", 6, {&Wrap_EventSystem, &Wrap_BaseEventData, &Wrap_PointerEventData, &Wrap_AxisEventData, &Wrap_RaycastResult}, {}},
       {19, "Video", 6, {}, {}},
       {20, "VideoPlayer", 19, {}, {}},
       {21, "AI", 6, {}, {}},
@@ -131,9 +135,9 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_Engine_Texture2Ds", &DelegateCtor<PlatformDelegate::Action_Texture2Ds>}}},
       {27, "Collections", 26, {}, {}},
       {28, "Generic", 27, {}, {}},
-      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XShadowLight, &Wrap_TouchKit, &Wrap_XTouch, &Wrap_XTouchKit, &Wrap_XTouchGesture, &Wrap_TKTapRecognizer, &Wrap_TKSwipeRecognizer, &Wrap_TKPanRecognizer, &Wrap_TKScreenEdgePan, &Wrap_TKPinchRecognizer, &Wrap_TKSwipeOnPanRecognizer, &Wrap_TKLongPressRecognizer, &Wrap_TKSwipeDirection, &Wrap_XLuaBehaviour, &Wrap_XSortingLayer, &Wrap_XUISortingLayer, &Wrap_XUICanvasRoot, &Wrap_XUICanvasLayer, &Wrap_XUICanvasWnd, &Wrap_XUICanvasInWnd, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XResourceManager, &Wrap_XUIManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XScreenWinAspectDef, &Wrap_XScreenWinAspectInterface, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonAllBundles, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceInterface, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XResourceRequestLogger, &Wrap_XBundleRequestLogOp, &Wrap_XBundleRequestLogFormat, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XAIMoveAgent, &Wrap_XAIMoveTo, &Wrap_XAIMoveManager, &Wrap_XAIStyle, &Wrap_XAIStyleFlockReynoldParam, &Wrap_XAIStyleFlockReynoldAgentParam, &Wrap_XAIStyleFlockReynold, &Wrap_XAIStyleRVO2DParam, &Wrap_XAIStyleRVO2DAgentParam, &Wrap_XAIStyleRVO2DLayer, &Wrap_XAIMoveAgentEvtMgr, &Wrap_XAIMoveObstacle, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XUIMeta, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XUICoroutine, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta, &Wrap_XTextMesh, &Wrap_XUIClickEffect, &Wrap_XUIRectRaycaster, &Wrap_XUIRectTrans, &Wrap_XUIJoyStick, &Wrap_XUIInternally, &Wrap_TKAbstractGestureRecognizer, &Wrap_XPostExtraUtility, &Wrap_XMaterialUtility, &Wrap_XSpriteText, &Wrap_XAgentBaseEvtMgr, &Wrap_XSceneText, &Wrap_XUIText}, {}},
-      {30, "XUIStyle", 29, {}, {}},
-      {31, "XUIDrag", 29, {}, {}},
+      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XTweenUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XShadowLight, &Wrap_TouchKit, &Wrap_XTouch, &Wrap_XTouchKit, &Wrap_XTouchGesture, &Wrap_TKTapRecognizer, &Wrap_TKSwipeRecognizer, &Wrap_TKPanRecognizer, &Wrap_TKScreenEdgePan, &Wrap_TKPinchRecognizer, &Wrap_TKSwipeOnPanRecognizer, &Wrap_TKLongPressRecognizer, &Wrap_TKSwipeDirection, &Wrap_XLuaBehaviour, &Wrap_XUIEventListener, &Wrap_XUIClickListener, &Wrap_XUIStyle, &Wrap_XUIDrag, &Wrap_XSortingLayer, &Wrap_XUISortingLayer, &Wrap_XUICanvasRoot, &Wrap_XUICanvasLayer, &Wrap_XUICanvasWnd, &Wrap_XUICanvasInWnd, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XResourceManager, &Wrap_XUIManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XScreenWinAspectDef, &Wrap_XScreenWinAspectInterface, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonAllBundles, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceInterface, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XResourceRequestLogger, &Wrap_XBundleRequestLogOp, &Wrap_XBundleRequestLogFormat, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XAIMoveAgent, &Wrap_XAIMoveTo, &Wrap_XAIMoveManager, &Wrap_XAIStyle, &Wrap_XAIStyleFlockReynoldParam, &Wrap_XAIStyleFlockReynoldAgentParam, &Wrap_XAIStyleFlockReynold, &Wrap_XAIStyleRVO2DParam, &Wrap_XAIStyleRVO2DAgentParam, &Wrap_XAIStyleRVO2DLayer, &Wrap_XAIMoveAgentEvtMgr, &Wrap_XAIMoveObstacle, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XUIMeta, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XUICoroutine, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta, &Wrap_XTextMesh, &Wrap_XUIClickEffect, &Wrap_XUIRectRaycaster, &Wrap_XUIRectTrans, &Wrap_XUIUtil, &Wrap_XUIJoyStick, &Wrap_XUIInternally, &Wrap_XUIStyleAuto, &Wrap_XUIStyleFade, &Wrap_TKAbstractGestureRecognizer, &Wrap_XPostExtraUtility, &Wrap_XMaterialUtility, &Wrap_XSpriteText, &Wrap_XAgentBaseEvtMgr, &Wrap_XSceneText, &Wrap_XUIText}, {}},
+      {30, "XUIStyle", 29, {&Wrap_XUIStyle_XClickStyle}, {}},
+      {31, "XUIDrag", 29, {&Wrap_XUIDrag_DragMode, &Wrap_XUIDrag_Restriction}, {{"PointerDelegate", &DelegateCtor<XUIDrag::PointerDelegate>}}},
       {32, "XUITimer", 29, {}, {}},
       {33, "PostExtra", 29, {&Wrap_TonemappingColorGrading}, {}},
       {34, "TonemappingColorGrading", 33, {&Wrap_TonemappingColorGrading_LUTSettings}, {}},
@@ -146,8 +150,11 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {41, "XTouchKit", 29, {}, {{"XTouchCallback", &DelegateCtor<XTouchKit::XTouchCallback>}}},
       {42, "XModelPartMeta", 29, {}, {}},
       {43, "XScreenWinAspectDef", 29, {}, {{"OnResolutionChanged", &DelegateCtor<XScreenWinAspectDef::OnResolutionChanged>}}},
-      {44, "XUIEventListener", 29, {}, {}},
-      {45, "XUIClickListener", 29, {}, {}},
+      {44, "XUIEventListener", 29, {},
+       {{"PointerDelegate", &DelegateCtor<XUIEventListener::PointerDelegate>},
+        {"BaseDelegate", &DelegateCtor<XUIEventListener::BaseDelegate>},
+        {"AxisDelegate", &DelegateCtor<XUIEventListener::AxisDelegate>}}},
+      {45, "XUIClickListener", 29, {}, {{"VoidDelegate", &DelegateCtor<XUIClickListener::VoidDelegate>}}},
       {46, "XOpRet", 29, {}, {{"OpCallback", &DelegateCtor<OpRetDelegate::OpCallback>}}},
       {47, "XUICoroutine", 29, {}, {{"OnStepCountReturn", &DelegateCtor<XUICoroutine::OnStepCountReturn>}}},
       {48, "XResourceLoader", 29, {},

@@ -137,12 +137,14 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
       for (const auto& [cls, members] : kEngineClasses) expected.insert(cls);
       for (const char* value : {"Vector2", "Vector3", "Vector4", "Quaternion", "Color", "Rect", "LogType",
                                 "AudioConfiguration", "IEnumerator", "Coroutine", "AssetBundle", "Touch", "TouchPhase",
-                                "WebRequest", "CertificateHandler"})
+                                "WebRequest", "CertificateHandler", "AnimationCurve"})
         expected.insert(value);
     }
     if (path == "System") expected.insert({"ZipArchive", "HttpRequest"});
     if (path == "Engine.EventSystems")
-      for (const char* cls : {"EventSystem", "PointerEventData", "RaycastResult"}) expected.insert(cls);
+      for (const char* cls : {"EventSystem", "BaseEventData", "PointerEventData", "AxisEventData", "RaycastResult"})
+        expected.insert(cls);
+    if (path == "Tweening.Tween") expected.insert({"Ease", "LoopType", "Tween", "Sequence"});
     EXPECT_EQ(path.starts_with("Tovrin") ? ModuleKeys(expected) : Keys(), expected) << path;
     lua_pop(L, 1);
   }
