@@ -10,20 +10,6 @@
 
 namespace engine {
 
-enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };
-
-class AxisEventData : public BaseEventData {
- public:
-  using BaseEventData::BaseEventData;
-  Vector2 moveVector;
-  MoveDirection moveDir = MoveDirection::None;
-};
-
-class IMoveHandler : public virtual IEventSystemHandler {
- public:
-  virtual void OnMove(AxisEventData& eventData) = 0;
-};
-
 class Selectable : public UIBehaviour, public IPointerDownHandler, public IPointerUpHandler, public IMoveHandler {
  public:
   ~Selectable() override;
