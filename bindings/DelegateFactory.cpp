@@ -16,6 +16,7 @@
 #include "ui/XUIDrag.h"
 #include "ui/XUIEventListener.h"
 #include "ui/XUIJoyStick.h"
+#include "ui/XUIScrollRect.h"
 #include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -115,6 +116,13 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XUIClickListener::VoidDelegate>("Tovrin.XUIClickListener.VoidDelegate"),
       RowOf<XUIDrag::PointerDelegate>("Tovrin.XUIDrag.PointerDelegate"),
       RowOf<XUICoroutine::OnStepCountReturn>("Tovrin.XUICoroutine.OnStepCountReturn"),
+      RowOf<XUIScrollRect::OnItemDraw>("Tovrin.XUIScrollRect.OnItemDraw"),
+      RowOf<XUIScrollRect::OnItemReturn>("Tovrin.XUIScrollRect.OnItemReturn"),
+      RowOf<XUIScrollRect::OnItemReachHead>("Tovrin.XUIScrollRect.OnItemReachHead"),
+      RowOf<XUIScrollRect::OnItemReachTail>("Tovrin.XUIScrollRect.OnItemReachTail"),
+      RowOf<XUIScrollRect::OnCenterModeLateUpdate>("Tovrin.XUIScrollRect.OnCenterModeLateUpdate"),
+      RowOf<XUIScrollRect::OnCenterModeSelChange>("Tovrin.XUIScrollRect.OnCenterModeSelChange"),
+      RowOf<XUIScrollRect::OnScrollLateUpdate>("Tovrin.XUIScrollRect.OnScrollLateUpdate"),
       RowOf<XUIClickEffect::OnClickEvent>("Tovrin.XUIClickEffect.OnClickEvent"),
       RowOf<XUIJoyStick::JoyStickTouchBegin>("Tovrin.XUIJoyStick.JoyStickTouchBegin"),
       RowOf<XUIJoyStick::JoyStickTouchMove>("Tovrin.XUIJoyStick.JoyStickTouchMove"),

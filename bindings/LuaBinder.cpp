@@ -15,6 +15,7 @@
 #include "bindings/PakWraps.h"
 #include "bindings/PlatformWraps.h"
 #include "bindings/RenderWraps.h"
+#include "bindings/ScrollWraps.h"
 #include "bindings/TextWraps.h"
 #include "bindings/UIWraps.h"
 #include "bindings/ZipHeadWraps.h"
@@ -34,6 +35,7 @@
 #include "ui/XUIDrag.h"
 #include "ui/XUIEventListener.h"
 #include "ui/XUIJoyStick.h"
+#include "ui/XUIScrollRect.h"
 #include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -89,13 +91,17 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         &Wrap_Behaviour, &Wrap_MonoBehaviour, &Wrap_Texture, &Wrap_Texture2D, &Wrap_AssetBundle, &Wrap_TouchPhase, &Wrap_Touch,
         &Wrap_WebRequest, &Wrap_CertificateHandler, &Wrap_AnimationCurve},
        {}},
-      {7, "UI", 6, {}, {}},
+      {7, "UI", 6,
+       {&Wrap_LayoutElement, &Wrap_LayoutGroup, &Wrap_HorizontalOrVerticalLayoutGroup, &Wrap_HorizontalLayoutGroup,
+        &Wrap_VerticalLayoutGroup, &Wrap_GridLayoutGroup, &Wrap_ContentSizeFitter, &Wrap_LayoutRebuilder,
+        &Wrap_LayoutUtility, &Wrap_ScrollRectEvent, &Wrap_ScrollEvent},
+       {}},
       {8, "ScrollRect", 7, {}, {}},
       {9, "InputField", 7, {}, {}},
       {10, "Slider", 7, {}, {}},
       {11, "Toggle", 7, {}, {}},
       {12, "CanvasScaler", 7, {}, {}},
-      {13, "ContentSizeFitter", 7, {}, {}},
+      {13, "ContentSizeFitter", 7, {&Wrap_ContentSizeFitter_FitMode}, {}},
       {14, "ParticleSystem", 6, {}, {}},
       {15, "RectTransform", 6, {}, {}},
       {16, "Events", 6, {},
@@ -135,14 +141,22 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"Action_Engine_Texture2Ds", &DelegateCtor<PlatformDelegate::Action_Texture2Ds>}}},
       {27, "Collections", 26, {}, {}},
       {28, "Generic", 27, {}, {}},
-      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XTweenUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XShadowLight, &Wrap_TouchKit, &Wrap_XTouch, &Wrap_XTouchKit, &Wrap_XTouchGesture, &Wrap_TKTapRecognizer, &Wrap_TKSwipeRecognizer, &Wrap_TKPanRecognizer, &Wrap_TKScreenEdgePan, &Wrap_TKPinchRecognizer, &Wrap_TKSwipeOnPanRecognizer, &Wrap_TKLongPressRecognizer, &Wrap_TKSwipeDirection, &Wrap_XLuaBehaviour, &Wrap_XUIEventListener, &Wrap_XUIClickListener, &Wrap_XUIStyle, &Wrap_XUIDrag, &Wrap_XSortingLayer, &Wrap_XUISortingLayer, &Wrap_XUICanvasRoot, &Wrap_XUICanvasLayer, &Wrap_XUICanvasWnd, &Wrap_XUICanvasInWnd, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XResourceManager, &Wrap_XUIManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XScreenWinAspectDef, &Wrap_XScreenWinAspectInterface, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonAllBundles, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceInterface, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XResourceRequestLogger, &Wrap_XBundleRequestLogOp, &Wrap_XBundleRequestLogFormat, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XAIMoveAgent, &Wrap_XAIMoveTo, &Wrap_XAIMoveManager, &Wrap_XAIStyle, &Wrap_XAIStyleFlockReynoldParam, &Wrap_XAIStyleFlockReynoldAgentParam, &Wrap_XAIStyleFlockReynold, &Wrap_XAIStyleRVO2DParam, &Wrap_XAIStyleRVO2DAgentParam, &Wrap_XAIStyleRVO2DLayer, &Wrap_XAIMoveAgentEvtMgr, &Wrap_XAIMoveObstacle, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XUIMeta, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XUICoroutine, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta, &Wrap_XTextMesh, &Wrap_XUIClickEffect, &Wrap_XUIRectRaycaster, &Wrap_XUIRectTrans, &Wrap_XUIUtil, &Wrap_XUIJoyStick, &Wrap_XUIInternally, &Wrap_XUIStyleAuto, &Wrap_XUIStyleFade, &Wrap_TKAbstractGestureRecognizer, &Wrap_XPostExtraUtility, &Wrap_XMaterialUtility, &Wrap_XSpriteText, &Wrap_XAgentBaseEvtMgr, &Wrap_XSceneText, &Wrap_XUIText}, {}},
+      {29, "Tovrin", 1, {&Wrap_XWebRet, &Wrap_XNetRet, &Wrap_XOpRet, &Wrap_XEngine, &Wrap_XEngineConst, &Wrap_XEngineVarient, &Wrap_XFileUtil, &Wrap_XTweenUtil, &Wrap_XUtility, &Wrap_XMath, &Wrap_XDoubleCalc, &Wrap_XLog, &Wrap_XMd5, &Wrap_XTime, &Wrap_XSimplePool, &Wrap_XShadowLight, &Wrap_TouchKit, &Wrap_XTouch, &Wrap_XTouchKit, &Wrap_XTouchGesture, &Wrap_TKTapRecognizer, &Wrap_TKSwipeRecognizer, &Wrap_TKPanRecognizer, &Wrap_TKScreenEdgePan, &Wrap_TKPinchRecognizer, &Wrap_TKSwipeOnPanRecognizer, &Wrap_TKLongPressRecognizer, &Wrap_TKSwipeDirection, &Wrap_XLuaBehaviour, &Wrap_XUIEventListener, &Wrap_XUIClickListener, &Wrap_XUIStyle, &Wrap_XUIDrag, &Wrap_XSortingLayer, &Wrap_XUISortingLayer, &Wrap_XUICanvasRoot, &Wrap_XUICanvasLayer, &Wrap_XUICanvasWnd, &Wrap_XUICanvasInWnd, &Wrap_XResMode, &Wrap_XLuaManager, &Wrap_XResourceManager, &Wrap_XUIManager, &Wrap_XThreadManager, &Wrap_ZelmoraWrap, &Wrap_ZelmoraLauncher, &Wrap_XJsonObj, &Wrap_XThreadObj, &Wrap_XStreamWriter, &Wrap_XStream, &Wrap_XStreamReader, &Wrap_XNativeGallery, &Wrap_XSocketMode, &Wrap_XNetStreamWriter, &Wrap_XNetStreamReader, &Wrap_XNetworkManager, &Wrap_XWebManager, &Wrap_XCefBrowserArgs, &Wrap_XCefBrowserBase, &Wrap_XCefBrowser2D, &Wrap_XCefBrowser, &Wrap_XSDKManager, &Wrap_XWxMini, &Wrap_XWxMiniPlayerPrefs, &Wrap_XWxMiniClipboard, &Wrap_XSDKConst, &Wrap_XHttpWWW, &Wrap_XMethodWatcher, &Wrap_XFrameRate, &Wrap_XGarbageCollect, &Wrap_XScreenWinAspectDef, &Wrap_XScreenWinAspectInterface, &Wrap_XProcessManager, &Wrap_XProcessWatcher, &Wrap_XDebugManager, &Wrap_XAudioManager, &Wrap_XAudioMode, &Wrap_XAudioBase, &Wrap_XAudioUnit, &Wrap_XHttpBase, &Wrap_QVlibDLL, &Wrap_JsonAllBundles, &Wrap_JsonVersion_pak, &Wrap_JsonVersion_app, &Wrap_XPakVersion, &Wrap_XPakFile, &Wrap_XUpdateInterface, &Wrap_XUpdateManager, &Wrap_XAppVersion, &Wrap_XVersion, &Wrap_XPakFileHead, &Wrap_XResClearMode, &Wrap_XResourceInterface, &Wrap_XResourceUtility, &Wrap_XResourceGroup, &Wrap_XResourceTag, &Wrap_XResourceRequestLogger, &Wrap_XBundleRequestLogOp, &Wrap_XBundleRequestLogFormat, &Wrap_XBehavTreeConst, &Wrap_XBehavTreeManager, &Wrap_XBehavTreeAgent, &Wrap_XBehavTreeMeta, &Wrap_XBehavTreeLogLevel, &Wrap_XAIMoveAgent, &Wrap_XAIMoveTo, &Wrap_XAIMoveManager, &Wrap_XAIStyle, &Wrap_XAIStyleFlockReynoldParam, &Wrap_XAIStyleFlockReynoldAgentParam, &Wrap_XAIStyleFlockReynold, &Wrap_XAIStyleRVO2DParam, &Wrap_XAIStyleRVO2DAgentParam, &Wrap_XAIStyleRVO2DLayer, &Wrap_XAIMoveAgentEvtMgr, &Wrap_XAIMoveObstacle, &Wrap_XZipLib, &Wrap_XPathGridConst, &Wrap_XPathGridAgent, &Wrap_XPathGridManager, &Wrap_XPathGridMeta, &Wrap_XPathGridResult, &Wrap_XPathGridPos, &Wrap_XUIMeta, &Wrap_XLocalAssetManager, &Wrap_XLocalAssetConst, &Wrap_XUIImgHeadLocal, &Wrap_XUICoroutine, &Wrap_XImageCompressUtil, &Wrap_XImageCompress, &Wrap_XImageCompressMeta, &Wrap_XTextMesh, &Wrap_XUIClickEffect, &Wrap_XUIRectRaycaster, &Wrap_XUIRectTrans, &Wrap_XUIUtil, &Wrap_XUIJoyStick, &Wrap_XUIInternally, &Wrap_UScrollbar, &Wrap_UScrollRect, &Wrap_XUIScrollRect, &Wrap_XUIStyleAuto, &Wrap_XUIStyleFade, &Wrap_TKAbstractGestureRecognizer, &Wrap_XPostExtraUtility, &Wrap_XMaterialUtility, &Wrap_XSpriteText, &Wrap_XAgentBaseEvtMgr, &Wrap_XSceneText, &Wrap_XUIText}, {}},
       {30, "XUIStyle", 29, {&Wrap_XUIStyle_XClickStyle}, {}},
       {31, "XUIDrag", 29, {&Wrap_XUIDrag_DragMode, &Wrap_XUIDrag_Restriction}, {{"PointerDelegate", &DelegateCtor<XUIDrag::PointerDelegate>}}},
       {32, "XUITimer", 29, {}, {}},
       {33, "PostExtra", 29, {&Wrap_TonemappingColorGrading}, {}},
       {34, "TonemappingColorGrading", 33, {&Wrap_TonemappingColorGrading_LUTSettings}, {}},
       {35, "XSpriteText", 29, {&Wrap_XSpriteText_XSpriteTextAlign}, {}},
-      {36, "XUIScrollRect", 29, {}, {}},
+      {36, "XUIScrollRect", 29,
+       {&Wrap_XUIScrollRect_FromHeadTail, &Wrap_XUIScrollRect_RefreshTo, &Wrap_XUIScrollRect_ScrollTo},
+       {{"OnScrollLateUpdate", &DelegateCtor<XUIScrollRect::OnScrollLateUpdate>},
+        {"OnCenterModeSelChange", &DelegateCtor<XUIScrollRect::OnCenterModeSelChange>},
+        {"OnCenterModeLateUpdate", &DelegateCtor<XUIScrollRect::OnCenterModeLateUpdate>},
+        {"OnItemReachTail", &DelegateCtor<XUIScrollRect::OnItemReachTail>},
+        {"OnItemReachHead", &DelegateCtor<XUIScrollRect::OnItemReachHead>},
+        {"OnItemReturn", &DelegateCtor<XUIScrollRect::OnItemReturn>},
+        {"OnItemDraw", &DelegateCtor<XUIScrollRect::OnItemDraw>}}},
       {37, "XUIRectMask2D", 29, {}, {}},
       {38, "XMapBehav", 29, {}, {}},
       {39, "XEffect", 29, {}, {}},

@@ -145,7 +145,9 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
       for (const char* cls : {"EventSystem", "BaseEventData", "PointerEventData", "AxisEventData", "RaycastResult"})
         expected.insert(cls);
     if (path == "Tweening.Tween") expected.insert({"Ease", "LoopType", "Tween", "Sequence"});
-    EXPECT_EQ(path.starts_with("Tovrin") ? ModuleKeys(expected) : Keys(), expected) << path;
+    // the framework's modules and the engine UI toolkit's hold registered classes besides the rows
+    const bool withClasses = path.starts_with("Tovrin") || path.starts_with("Engine.UI");
+    EXPECT_EQ(withClasses ? ModuleKeys(expected) : Keys(), expected) << path;
     lua_pop(L, 1);
   }
   for (const auto& [cls, members] : kEngineClasses) {
