@@ -15,6 +15,7 @@ function M.Run(game)
   XLog.Log("demo", "shaders from the shader bundle", "UI default set",
            gray and "skeleton grey material made" or "no skeleton grey material")
   require("demo.windows").Run()
+  require("demo.list").Open()
   -- A failed update still leaves the network round and the quit to run.
   local ok, err = pcall(update.Run)
   if not ok then XLog.LogWarning("demo: update stopped | " .. tostring(err)) end
@@ -23,6 +24,7 @@ function M.Run(game)
   net.Run()
   while not game.resumed do coroutine.step() end
   require("demo.touch").Wait(600)
+  require("demo.list").Run()
   coroutine.wait(0.1)
   XLog.Log("demo", "pause answered, asking to quit")
   Tovrin.ZelmoraWrap.ExitApplication()

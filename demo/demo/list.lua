@@ -1,0 +1,70 @@
+-- The demo's list: a window on the "UIWnd" band holding a virtual list of 100,000 entries, a
+-- column of items 120 high, refreshed to the top when it opens. The recorded touches of
+-- touches.txt fling it; then it is refreshed and scrolled to entry 50,000 and refreshed to the
+-- bottom. Each step prints the live run (head and tail) and the pool's copies (pooled and live):
+-- "demo | list | ...".
+local XLog = Tovrin.XLog
+local XUIScrollRect = Tovrin.XUIScrollRect
+local M = {}
+
+local function child(parent, name, ...)
+  local go = Engine.GameObject.New(name)
+  local rect = go:AddComponent("RectTransform")
+  go.transform:SetParent(parent, false)
+  for _, kind in ipairs({...}) do go:AddComponent(kind) end
+  return go, rect
+end
+
+local function report(step)
+  local list = M.list
+  local copies = list.csItemPool:GetPoolChildCount() + list:GetInDrawItemCount()
+  XLog.Log("demo", "list", step, "head " .. list.dataPosHead, "tail " .. list.dataPosTail, "copies " .. copies)
+end
+
+-- Waits until the list stands still (no drag, no speed, no running scroll), at most `frames`.
+local function settle(frames)
+  for _ = 1, frames do
+    local v = M.list.velocity
+    if not M.list.Dragging and not M.list.scrolling and v.x * v.x + v.y * v.y < 1 then return end
+    coroutine.step()
+  end
+end
+
+function M.Open()
+  local layer = Tovrin.ZelmoraLauncher.Zelmora_uiCanvasRoot:FindUICanvasLayer("UIWnd")
+  local wndObj, wndRect = child(layer.transform, "listWnd", "Canvas", "GraphicRaycaster", "XUIRectRaycaster")
+  Tovrin.XUtility.SetTransForWnd(wndRect, layer.transform)
+  local wnd = wndObj:AddComponent("XUICanvasWnd")
+  Tovrin.XLuaBehaviour.BindLua_LXWnd(wndObj, { name = "listWnd" })
+  if not wnd:InitWndStart("UIWnd", true) then error("no UIWnd layer") end
+  local listObj, listRect = child(wndObj.transform, "list", "Image")
+  Tovrin.XUtility.SetTransForWnd(listRect, wndObj.transform)
+  local template = child(listObj.transform, XUIScrollRect.ITEM_TEMPLATE_NAME, "Image")
+  local element = template:AddComponent("LayoutElement")
+  element.preferredWidth, element.preferredHeight = 600, 120
+  local root = child(listObj.transform, XUIScrollRect.ITEM_ROOT_NAME)
+  local column = root:AddComponent("VerticalLayoutGroup")
+  column.childForceExpandHeight = false
+  M.list = listObj:AddComponent("XUIScrollRect")
+  M.list.dataTotalCount = 100000
+  M.list:DoRefreshToTarget(XUIScrollRect.RefreshTo.Top)
+  report("opened, refreshed to the top")
+end
+
+-- After the recorded fling: the list where it came to rest, at entry 50,000, and at the bottom.
+function M.Run()
+  for _ = 1, 300 do
+    if M.list.dataPosHead > 0 then break end
+    coroutine.step()
+  end
+  settle(600)
+  report("flung by the recorded touches")
+  M.list:DoRefreshToTarget(XUIScrollRect.RefreshTo.Custom, 50000, XUIScrollRect.ScrollTo.AnchorTop)
+  settle(120)
+  report("scrolled to 50000")
+  M.list:DoRefreshToTarget(XUIScrollRect.RefreshTo.Bottom)
+  settle(120)
+  report("refreshed to the bottom")
+end
+
+return M
