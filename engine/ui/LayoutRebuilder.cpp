@@ -24,7 +24,8 @@ struct LayoutQueue {
 };
 
 LayoutQueue& Q() {
-  static LayoutQueue q;
+  // Never destroyed: components leaving the queue as a static world ends must find it.
+  static LayoutQueue& q = *new LayoutQueue;
   return q;
 }
 

@@ -210,6 +210,36 @@ TEST_F(ScrollView, SmallMovesAreRefusedWithoutHooks) {
   EXPECT_EQ(view->heard, (std::vector<std::string>{"move 2"}));
 }
 
+TEST_F(ScrollView, TheWheelMovesAlongTheAllowedAxis) {
+  content->set_anchoredPosition({0, 300});
+  Frame();
+  struct Case {
+    bool horizontal, vertical;
+    Vector2 wheel, move;
+  };
+  // The wheel's y is negated; a view moving on one axis takes the larger wheel axis for it.
+  for (const Case& c : {Case{false, true, {0, 30}, {0, -30}}, Case{false, true, {40, 10}, {0, 40}},
+                        Case{true, false, {0, 20}, {-20, 0}}, Case{true, true, {5, 10}, {5, -10}}}) {
+    content->set_anchoredPosition({0, 300});
+    view->set_horizontal(c.horizontal);
+    view->set_vertical(c.vertical);
+    view->set_scrollSensitivity(1);
+    auto wheel = Pointer({150, 200});
+    wheel.scrollDelta = c.wheel;
+    view->OnScroll(wheel);
+    EXPECT_EQ(content->anchoredPosition() - Vector2(0, 300), c.move) << c.wheel.x << "," << c.wheel.y;
+  }
+  // Clamped: the wheel stops at the edge.
+  view->set_horizontal(false);
+  view->set_vertical(true);
+  view->set_movementType(UScrollRect::MovementType::Clamped);
+  content->set_anchoredPosition({0, 10});
+  auto wheel = Pointer({150, 200});
+  wheel.scrollDelta = {0, 50};
+  view->OnScroll(wheel);
+  EXPECT_NEAR(Y(), 0, 1e-3);
+}
+
 TEST_F(ScrollView, ADragFrameOfNoTimeLeavesTheVelocityFinite) {
   auto begin = Pointer({150, 300});
   view->OnBeginDrag(begin);

@@ -9,11 +9,13 @@
 
 #include "engine/Transform.h"
 #include "foundation/XMath.h"
+#include "ui/UScrollbar.h"
 #include "ui/XUISVItemCenterScale.h"
 #include "ui/tests/ScrollListKit.h"
 
 namespace {
 
+using engine::GameObject;
 using engine::Vector2;
 using listkit::FHT;
 using listkit::Kind;
@@ -181,6 +183,26 @@ TEST_F(Place, NormalisedPositionsOfShortLists) {
     EXPECT_FLOAT_EQ(list->horizontalNormalizedPosition(), c.horizontal) << c.count;
     engine::DestroyImmediate(listObj);
   }
+}
+
+TEST_F(Place, TheBarShowsTheLiveShareOfTheWholeAndAnItemBelowTheMiddleIsReachedUpwards) {
+  Column(100);
+  GameObject* barObj = Placed("bar", listObj, {180, 0, 20, 500});
+  GameObject* handle = Stretched("handle", Stretched("area", barObj));
+  auto* bar = barObj->AddComponent<UScrollbar>();
+  bar->set_handleRect(engine::RectTransform::Of(handle));
+  bar->set_direction(UScrollbar::Direction::TopToBottom);
+  list->set_verticalScrollbar(bar);
+  list->DoRefreshToTarget(RefreshTo::Top);
+  Settle();
+  Frame();
+  const float share = static_cast<float>(list->dataPosTail() - list->dataPosHead()) / 100.0f;
+  const float contentLen = list->m_ContentBounds.size().y;
+  EXPECT_NEAR(bar->size(), share * 500 / contentLen, 1e-4);
+  EXPECT_NEAR(bar->value(), 0, 1e-4);
+  // Item 8 lies below the middle: the move that centres it is upwards.
+  EXPECT_GT(list->GetItemBoundsCenterV2Offset(8).y, 0);
+  EXPECT_EQ(list->GetItemBoundsCenterV2Offset(8).x, 0);
 }
 
 TEST(PageArithmetic, FirstAndLastOfALine) {
