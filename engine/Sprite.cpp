@@ -37,7 +37,18 @@ Sprite::Sprite(Key, std::shared_ptr<Texture2D> texture, const Rect& rect, Vector
 std::shared_ptr<Sprite> Sprite::Copy(std::string name) const {
   auto copy = std::make_shared<Sprite>(Key{}, mTexture, mRect, mPivot, mPixelsPerUnit, mBorder);
   copy->set_name(std::move(name));
+  copy->mPacked = mPacked;
+  copy->mPackingMode = mPackingMode;
+  copy->mTextureRect = mTextureRect;
   return copy;
+}
+
+Vector4 Sprite::outerUV() const {
+  const Rect r = textureRect();
+  const Texture2D* tex = texture();
+  if (!tex || tex->width() <= 0 || tex->height() <= 0) return {};
+  const float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
+  return {r.xMin() / w, r.yMin() / h, r.xMax() / w, r.yMax() / h};
 }
 
 Bounds Sprite::bounds() const {

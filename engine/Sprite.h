@@ -12,6 +12,9 @@
 
 namespace engine {
 
+// How an atlas packed a sprite: its polygon (tight) or its whole rectangle.
+enum class SpritePackingMode { Tight = 0, Rectangle = 1 };
+
 class Sprite : public Object {
   struct Key {};
 
@@ -35,12 +38,28 @@ class Sprite : public Object {
   // Size in world units.
   Bounds bounds() const;
 
+  // Packing into an atlas texture: where the sprite lies there and how it was packed.
+  void SetPacking(SpritePackingMode mode, const Rect& textureRect) {
+    mPacked = true;
+    mPackingMode = mode;
+    mTextureRect = textureRect;
+  }
+  bool packed() const { return mPacked; }
+  SpritePackingMode packingMode() const { return mPackingMode; }
+  // The sprite's rectangle in its texture (its own rectangle when it is not packed).
+  Rect textureRect() const { return mPacked ? mTextureRect : mRect; }
+  // The texture coordinates of the texture rectangle's corners: min x, min y, max x, max y.
+  Vector4 outerUV() const;
+
  private:
   std::shared_ptr<Texture2D> mTexture;
   Rect mRect;
   Vector2 mPivot;
   float mPixelsPerUnit;
   Vector4 mBorder;
+  bool mPacked = false;
+  SpritePackingMode mPackingMode = SpritePackingMode::Tight;
+  Rect mTextureRect;
 };
 
 }  // namespace engine

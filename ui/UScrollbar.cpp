@@ -232,14 +232,18 @@ engine::Selectable* UScrollbar::FindSelectableOnDown() { return axis() == 1 ? nu
 
 std::shared_ptr<engine::Component> UScrollbar::Clone() const {
   auto c = std::make_shared<UScrollbar>();
-  CopySelectableState(*c);
-  c->mHandleRect = mHandleRect;
-  c->mDirection = mDirection;
-  c->mValue = mValue;
-  c->mSize = mSize;
-  c->mNumberOfSteps = mNumberOfSteps;
-  c->set_enabled(enabled());
+  CopyScrollbarState(*c);
   return c;
+}
+
+void UScrollbar::CopyScrollbarState(UScrollbar& c) const {
+  CopySelectableState(c);
+  c.mHandleRect = mHandleRect;
+  c.mDirection = mDirection;
+  c.mValue = mValue;
+  c.mSize = mSize;
+  c.mNumberOfSteps = mNumberOfSteps;
+  c.set_enabled(enabled());
 }
 
 void UScrollbar::RemapReferences(const engine::ObjectRemap& map) { mHandleRect = map.Remap(mHandleRect); }

@@ -69,6 +69,7 @@ class UScrollbar : public engine::Selectable,
   void Update() override;
   std::shared_ptr<engine::Component> Clone() const override;
   void RemapReferences(const engine::ObjectRemap& map) override;
+  void CopyScrollbarState(UScrollbar& to) const;
 
  private:
   void Set(float input, bool sendCallback);

@@ -13,11 +13,6 @@
 
 namespace {
 
-XUIDrag::RelayFinder& Finder() {
-  static XUIDrag::RelayFinder finder = nullptr;
-  return finder;
-}
-
 void CentreAnchors(engine::RectTransform* rect) {
   engine::Vector2 size = rect->sizeDelta();
   const engine::Vector2 centre(0.5f, 0.5f);
@@ -31,11 +26,7 @@ void CentreAnchors(engine::RectTransform* rect) {
 
 }  // namespace
 
-void XUIDrag::SetRelayFinder(RelayFinder finder) { Finder() = finder; }
-
-void XUIDrag::Start() {
-  if (Finder()) scrollItem = engine::Ref<engine::Behaviour>(Finder()(gameObject()));
-}
+void XUIDrag::Start() { scrollItem = engine::Ref<XUIScrollItem>(GetComponent<XUIScrollItem>()); }
 
 void XUIDrag::Tell(const script::Callback<PointerDelegate>& callback, const engine::PointerEventData& eventData) {
   if (!callback) return;
@@ -131,7 +122,7 @@ void XUIDrag::OnBeginDrag(engine::PointerEventData& eventData) {
   // A copy mode without a drag layer cannot drag: refused like a restriction.
   if (!Prepare()) return;
   isDraging = true;
-  if (engine::Behaviour* relay = scrollItem.Get()) relay->set_enabled(false);
+  if (XUIScrollItem* relay = scrollItem.Get()) relay->set_enabled(false);
   Tell(onBeginDrag, eventData);
 }
 
@@ -175,7 +166,7 @@ engine::Task XUIDrag::EnableScrollItemLater() {
 }
 
 void XUIDrag::EnableScrollItem() {
-  if (engine::Behaviour* relay = scrollItem.Get()) relay->set_enabled(true);
+  if (XUIScrollItem* relay = scrollItem.Get()) relay->set_enabled(true);
 }
 
 void XUIDrag::OnDisable() {

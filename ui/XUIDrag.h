@@ -11,6 +11,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/RectTransform.h"
 #include "engine/ui/EventHandlers.h"
+#include "ui/XUIScrollItem.h"
 
 class XUIDrag : public engine::MonoBehaviour,
                 public engine::IInitializePotentialDragHandler,
@@ -30,7 +31,7 @@ class XUIDrag : public engine::MonoBehaviour,
   script::Callback<PointerDelegate> onDrag;
   script::Callback<PointerDelegate> onEndDrag;
   // The list relay on this object, found when the component starts.
-  engine::Ref<engine::Behaviour> scrollItem;
+  engine::Ref<XUIScrollItem> scrollItem;
   engine::Ref<engine::GameObject> rootParent;
   DragMode dragMode = DragMode::DragClone;
   bool resetChildPivot = false;
@@ -46,10 +47,6 @@ class XUIDrag : public engine::MonoBehaviour,
   void OnEndDrag(engine::PointerEventData& eventData) override;
   // Switches the list relay back on (run a moment after a drag ends).
   void EnableScrollItem();
-
-  // How the relay is found on an object; the list code installs it.
-  using RelayFinder = engine::Behaviour* (*)(engine::GameObject* go);
-  static void SetRelayFinder(RelayFinder finder);
 
   std::shared_ptr<engine::Component> Clone() const override;
   void RemapReferences(const engine::ObjectRemap& map) override;

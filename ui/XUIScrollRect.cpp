@@ -14,6 +14,8 @@
 #include "foundation/XEngineConst.h"
 #include "foundation/XEngineState.h"
 #include "foundation/XLog.h"
+#include "ui/XUIRectMask2D.h"
+#include "ui/XUIScrollItem.h"
 
 using engine::GameObject;
 using engine::RectTransform;
@@ -138,7 +140,7 @@ void XUIScrollRect::Initialize() {
     }
   }
 
-  uiRectMask2D = engine::Ref<engine::RectMask2D>(Hooks::findRectMask ? Hooks::findRectMask(*self) : nullptr);
+  uiRectMask2D = engine::Ref<engine::RectMask2D>(self->GetComponent<XUIRectMask2D>());
   UpdateChildLayer(self->transform(), engine::LayerMask::NameToLayer(XEngineConst::Layer_UI));
 }
 
@@ -221,13 +223,16 @@ void XUIScrollRect::UpdateChildLayer(Transform* transParent, int layer) {
 }
 
 void XUIScrollRect::RectMaskApplyToTrans(Transform* trans, bool bEnable) {
-  engine::RectMask2D* mask = uiRectMask2D.Get();
-  if (mask && Hooks::applyRectMask && engine::IsAlive(trans) && trans->gameObject())
-    Hooks::applyRectMask(*mask, *trans->gameObject(), bEnable);
+  // Drawn items are clipped from their first frame: their graphics and their renderers.
+  auto* mask = dynamic_cast<XUIRectMask2D*>(uiRectMask2D.Get());
+  if (!mask || !engine::IsAlive(trans) || !trans->gameObject()) return;
+  engine::Ref<engine::Transform> keep(trans);
+  mask->ApplyRectMaskToGameObject(trans->gameObject(), bEnable);
+  if (keep) mask->ApplyRectMaskToTrans(trans, bEnable);
 }
 
 void XUIScrollRect::UpdateMaskBorder() {
-  if (engine::RectMask2D* mask = uiRectMask2D.Get(); mask && Hooks::updateMaskBorder) Hooks::updateMaskBorder(*mask);
+  if (auto* mask = dynamic_cast<XUIRectMask2D*>(uiRectMask2D.Get())) mask->UpdateMaskBorder();
 }
 
 // ---- items ----
@@ -268,7 +273,7 @@ RectTransform* XUIScrollRect::PlaceNewItem(GameObject* go, int dataPos, FromHead
 
 void XUIScrollRect::DoDrawItem(RectTransform* item, int dataPos, FromHeadTail fromHeadTail) {
   engine::Ref<RectTransform> keep(item);
-  if (Hooks::attachItemRelay && item->gameObject()) Hooks::attachItemRelay(*this, *item->gameObject());
+  if (item->gameObject()) XUIScrollItem::AttachTo(*this, *item->gameObject());
   if (!keep) return;
   Tell(onItemDraw, item, dataPos, fromHeadTail);
   if (!keep) return;

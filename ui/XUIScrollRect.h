@@ -62,16 +62,6 @@ class XUIScrollRect : public UScrollRect {
       script::Delegate<void(engine::RectTransform* item, int centerDataPos), OnCenterModeSelChangeTag>;
   using OnScrollLateUpdate = script::Delegate<void(int status, bool isChangeFrame), OnScrollLateUpdateTag>;
 
-  // Where the item relay and the rectangle mask of the list plug in; each hook does nothing
-  // while unset. The relay is put on every drawn item; the mask clips the items it is applied to
-  // and renews its border whenever the list measures its bounds.
-  struct Hooks {
-    static inline std::function<void(XUIScrollRect& list, engine::GameObject& item)> attachItemRelay;
-    static inline std::function<engine::RectMask2D*(engine::GameObject& listObject)> findRectMask;
-    static inline std::function<void(engine::RectMask2D& mask, engine::GameObject& target, bool enable)> applyRectMask;
-    static inline std::function<void(engine::RectMask2D& mask)> updateMaskBorder;
-  };
-
   static inline std::string ITEM_NAME = "item";
   static inline std::string ITEM_TEMPLATE_NAME = "ItemTemplate";
   static inline std::string HIDE_TEMPLATE_NAME = "HideTemplate";

@@ -19,8 +19,7 @@ using engine::Vector3;
 using Mode = XUIDrag::DragMode;
 using Names = std::vector<std::string>;
 
-// Stands for the list relay of an item.
-struct Relay : engine::MonoBehaviour {};
+using Relay = XUIScrollItem;
 
 struct Dragging : uikit::UiWorld {
   engine::LogCapture log;
@@ -30,7 +29,6 @@ struct Dragging : uikit::UiWorld {
   Names heard;
 
   Dragging() {
-    XUIDrag::SetRelayFinder([](GameObject* go) -> engine::Behaviour* { return go->GetComponent<Relay>(); });
     item->AddComponent<Relay>();
     item->transform()->set_localScale({2, 2, 1});
     drag = item->AddComponent<XUIDrag>();
@@ -44,7 +42,6 @@ struct Dragging : uikit::UiWorld {
     drag->onEndDrag = note("end");
     Frame();
   }
-  ~Dragging() override { XUIDrag::SetRelayFinder(nullptr); }
 
   static engine::PointerEventData Pointer(Vector2 press, Vector2 now) {
     engine::PointerEventData e(nullptr);
