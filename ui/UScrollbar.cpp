@@ -142,8 +142,13 @@ void UScrollbar::OnBeginDrag(PointerEventData& eventData) {
   mOffset = Vector2::zero();
   RectTransform* handle = mHandleRect.Get();
   Vector2 local;
-  if (handle && engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, eventData.position,
-                                                                                 eventData.pressEventCamera(), local))
+  // Grabbed on the handle, it keeps its place under the pointer; grabbed beside it, its centre
+  // jumps to the pointer.
+  if (handle &&
+      engine::RectTransformUtility::RectangleContainsScreenPoint(handle, eventData.position,
+                                                                 eventData.pressEventCamera()) &&
+      engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, eventData.position,
+                                                                       eventData.pressEventCamera(), local))
     mOffset = local - handle->rect().center();
 }
 
