@@ -16,6 +16,7 @@
 #include "ui/XUIDrag.h"
 #include "ui/XUIEventListener.h"
 #include "ui/XUIJoyStick.h"
+#include "ui/XUITimer.h"
 #include "ui/XUIScrollRect.h"
 #include "ui/touch/XTouchKit.h"
 #include "core/script/SystemDelegates.h"
@@ -115,6 +116,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XUIEventListener::AxisDelegate>("Tovrin.XUIEventListener.AxisDelegate"),
       RowOf<XUIClickListener::VoidDelegate>("Tovrin.XUIClickListener.VoidDelegate"),
       RowOf<XUIDrag::PointerDelegate>("Tovrin.XUIDrag.PointerDelegate"),
+      RowOf<XUITimer::OnTimerSecond>("Tovrin.XUITimer.OnTimerSecond"),
       RowOf<XUICoroutine::OnStepCountReturn>("Tovrin.XUICoroutine.OnStepCountReturn"),
       RowOf<XUIScrollRect::OnItemDraw>("Tovrin.XUIScrollRect.OnItemDraw"),
       RowOf<XUIScrollRect::OnItemReturn>("Tovrin.XUIScrollRect.OnItemReturn"),

@@ -9,6 +9,13 @@
 #include "engine/Sequence.h"
 #include "engine/Tween.h"
 #include "ui/XTweenUtil.h"
+#include "ui/XUIChildScroll.h"
+#include "ui/XUIRectMask2D.h"
+#include "ui/XUIScrollBar.h"
+#include "ui/XUIScrollItem.h"
+#include "ui/XUIScrollRect.h"
+#include "ui/XUISlider.h"
+#include "ui/XUITimer.h"
 #include "ui/XUIClickListener.h"
 #include "ui/XUIDrag.h"
 #include "ui/XUIEventListener.h"
@@ -109,6 +116,10 @@ void SetDelay(engine::Tween* t, float seconds) { t->SetDelay(seconds); }
 void Kill(engine::Tween* t, bool complete) { t->Kill(complete); }
 float Evaluate(Curve* c, float time) { return c->Evaluate(time); }
 int Length(Curve* c) { return c->length(); }
+
+void MaskToGameObject(XUIRectMask2D* m, engine::GameObject* go, bool enable) { m->ApplyRectMaskToGameObject(go, enable); }
+void MaskToTrans(XUIRectMask2D* m, engine::Transform* t, bool enable) { m->ApplyRectMaskToTrans(t, enable); }
+void MaskApply(XUIRectMask2D* m, bool calc, bool enable) { m->ApplyRectMask(calc, enable); }
 
 }  // namespace
 
@@ -346,6 +357,111 @@ void Wrap_XUIDrag_Restriction(script::Registrar& r) {
       .Value("None", E::None)
       .Value("Horizontal", E::Horizontal)
       .Value("Vertical", E::Vertical)
+      .End();
+}
+
+void Wrap_XUITimer(script::Registrar& r) {
+  using T = XUITimer;
+  r.BeginClass<T, engine::MonoBehaviour>("XUITimer")
+      .Func<&T::SetTimerPercent>("SetTimerPercent")
+      .Func<&T::SetTimerProgress>("SetTimerProgress")
+      .Var<&T::onTimerSecond>("onTimerSecond")
+      .Var<&T::active>("active")
+      .Var<&T::timerMode>("timerMode")
+      .Var<&T::timerDuration>("timerDuration")
+      .Var<&T::tpTotalTime>("tpTotalTime")
+      .Var<&T::tpLeftTime>("tpLeftTime")
+      .Var<&T::tpText>("tpText")
+      .Var<&T::tpImage>("tpImage")
+      .Var<&T::sceneSp>("sceneSp")
+      .Var<&T::sceneSpWidth>("sceneSpWidth")
+      .Var<&T::sceneSpSize>("sceneSpSize")
+      .Var<&T::percentTotal>("percentTotal")
+      .Var<&T::percentLeft>("percentLeft")
+      .Var<&T::percentSecCount>("percentSecCount")
+      .Var<&T::sceneText>("sceneText")
+      .Delegate<T::OnTimerSecond>("OnTimerSecond")
+      .End();
+}
+
+void Wrap_XUIScrollBar(script::Registrar& r) {
+  using B = XUIScrollBar;
+  r.BeginClass<B, UScrollbar>("XUIScrollBar").Func<&B::OnPointerDown>("OnPointerDown").End();
+}
+
+void Wrap_XUIScrollItem(script::Registrar& r) {
+  using I = XUIScrollItem;
+  r.BeginClass<I, engine::MonoBehaviour>("XUIScrollItem")
+      .Func<&I::IsValidScrollRect>("IsValidScrollRect")
+      .Func<&I::OnBeginDrag>("OnBeginDrag")
+      .Func<&I::OnDrag>("OnDrag")
+      .Func<&I::OnEndDrag>("OnEndDrag")
+      .Func<&I::OnScroll>("OnScroll")
+      .Var<&I::scrollRect>("scrollRect")
+      .End();
+}
+
+void Wrap_XUIChildScroll(script::Registrar& r) {
+  using C = XUIChildScroll;
+  r.BeginClass<C, UScrollRect>("XUIChildScroll")
+      .Func<&C::OnInitializePotentialDrag>("OnInitializePotentialDrag")
+      .Func<&C::OnBeginDrag>("OnBeginDrag")
+      .Func<&C::OnDrag>("OnDrag")
+      .Func<&C::OnEndDrag>("OnEndDrag")
+      .Func<&C::OnScroll>("OnScroll")
+      .Var<&C::parentScrollObj>("parentScrollObj")
+      .Var<&C::dragBeginDirection>("dragBeginDirection")
+      .End();
+}
+
+void Wrap_XUIRectMask2D(script::Registrar& r) {
+  using M = XUIRectMask2D;
+  r.BeginClass<M, engine::MonoBehaviour>("XUIRectMask2D")
+      .Func<&MaskToGameObject>("ApplyRectMaskToGameObject")
+      .Func<&MaskToTrans>("ApplyRectMaskToTrans")
+      .Func<&MaskApply>("ApplyRectMask")
+      .Func<&M::UpdateMaskBorder>("UpdateMaskBorder")
+      .Var<&M::uiScrollRect>("uiScrollRect")
+      .Var<&M::IsUpdateBorder>("IsUpdateBorder")
+      .Var<&M::uiClipWorldRadial>("uiClipWorldRadial")
+      .Var<&M::uiClipWorldRect>("uiClipWorldRect")
+      .Var<&M::uiClipCanvasRect>("uiClipCanvasRect")
+      .Var<&M::maskMethod>("maskMethod")
+      .Var<&M::maskAmount>("maskAmount")
+      .Var<&M::maskClockwise>("maskClockwise")
+      .Var<&M::maskRotate>("maskRotate")
+      .Var<&M::radialCenterX>("radialCenterX")
+      .Var<&M::radialCenterY>("radialCenterY")
+      .Var<&M::radialRadius>("radialRadius")
+      .End();
+}
+
+void Wrap_XUISlider(script::Registrar& r) {
+  using S = XUISlider;
+  r.BeginClass<S, engine::MonoBehaviour>("XUISlider")
+      .Func<&S::StartMove>("StartMove")
+      .Func<&S::AddListener>("AddListener")
+      .Func<&S::GetValue>("GetValue")
+      .End();
+}
+
+void Wrap_XUITimer_XUITimerMode(script::Registrar& r) {
+  using E = XUITimer::XUITimerMode;
+  r.BeginEnum<E>("XUITimerMode")
+      .Value("timerSecond", E::timerSecond)
+      .Value("timerProgress", E::timerProgress)
+      .Value("timerPercent", E::timerPercent)
+      .End();
+}
+
+void Wrap_XUIRectMask2D_MaskMethod(script::Registrar& r) {
+  using E = XUIRectMask2D::MaskMethod;
+  r.BeginEnum<E>("MaskMethod")
+      .Value("Rect", E::Rect)
+      .Value("Radial360_World", E::Radial360_World)
+      .Value("Radial360_UV", E::Radial360_UV)
+      .Value("RadialCircle_World", E::RadialCircle_World)
+      .Value("RadialCircle_UV", E::RadialCircle_UV)
       .End();
 }
 

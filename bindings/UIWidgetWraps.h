@@ -26,8 +26,16 @@ void Wrap_XUIDrag(script::Registrar& r);
 void Wrap_XUIUtil(script::Registrar& r);
 void Wrap_XUIStyleAuto(script::Registrar& r);
 void Wrap_XUIStyleFade(script::Registrar& r);
+void Wrap_XUITimer(script::Registrar& r);
+void Wrap_XUIScrollBar(script::Registrar& r);
+void Wrap_XUIScrollItem(script::Registrar& r);
+void Wrap_XUIChildScroll(script::Registrar& r);
+void Wrap_XUIRectMask2D(script::Registrar& r);
+void Wrap_XUISlider(script::Registrar& r);
 // nested framework modules
 void Wrap_XUIStyle_XClickStyle(script::Registrar& r);
 void Wrap_XUIDrag_DragMode(script::Registrar& r);
 void Wrap_XUIDrag_Restriction(script::Registrar& r);
+void Wrap_XUITimer_XUITimerMode(script::Registrar& r);
+void Wrap_XUIRectMask2D_MaskMethod(script::Registrar& r);
 }  // namespace bindings

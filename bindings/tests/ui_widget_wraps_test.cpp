@@ -49,13 +49,25 @@ TEST_F(WidgetWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
            Listed{"XUIStyleAuto", "ClearTween CreateTween StartTween Get", "atuoStyle interval waitTime minVal maxVal"},
            Listed{"XUIStyleFade", "ClearTween CreateTween StartTween SetAlpha",
                   "alphaMin alphaMax alphaTime alphaBaseVal fadeTime"},
+           Listed{"XUITimer", "SetTimerPercent SetTimerProgress OnTimerSecond",
+                  "onTimerSecond active timerMode timerDuration tpTotalTime tpLeftTime tpText tpImage sceneSp "
+                  "sceneSpWidth sceneSpSize percentTotal percentLeft percentSecCount sceneText"},
+           Listed{"XUIScrollBar", "OnPointerDown", ""},
+           Listed{"XUIScrollItem", "IsValidScrollRect OnBeginDrag OnDrag OnEndDrag OnScroll", "scrollRect"},
+           Listed{"XUIChildScroll", "OnInitializePotentialDrag OnBeginDrag OnDrag OnEndDrag OnScroll",
+                  "parentScrollObj dragBeginDirection"},
+           Listed{"XUIRectMask2D", "ApplyRectMaskToGameObject ApplyRectMaskToTrans ApplyRectMask UpdateMaskBorder",
+                  "uiScrollRect IsUpdateBorder uiClipWorldRadial uiClipWorldRect uiClipCanvasRect maskMethod "
+                  "maskAmount maskClockwise maskRotate radialCenterX radialCenterY radialRadius"},
+           Listed{"XUISlider", "StartMove AddListener GetValue", ""},
        }) {
     std::map<std::string, std::string> expected;
     for (const std::string& f : Words(l.functions)) expected[f] = "f";
     for (const std::string& v : Words(l.readWrite)) expected[v] = "rw";
     // the nested modules' enumerations sit in the class tables too
     auto got = Offered(l.cls);
-    for (const char* nested : {"XClickStyle", "DragMode", "Restriction"}) got.erase(nested);
+    for (const char* nested : {"XClickStyle", "DragMode", "Restriction", "XUITimerMode", "MaskMethod"})
+      got.erase(nested);
     EXPECT_EQ(got, expected) << l.cls;
   }
   state.DoString(R"(
@@ -63,6 +75,8 @@ TEST_F(WidgetWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     ok = S.None == S.IntToEnum(0) and S.ScaleInOut == S.IntToEnum(1)
       and D.DragMode.DragNothing == D.DragMode.IntToEnum(3) and D.DragMode.DragClone == D.DragMode.IntToEnum(0)
       and D.Restriction.Vertical == D.Restriction.IntToEnum(2)
+      and Tovrin.XUITimer.XUITimerMode.timerPercent == Tovrin.XUITimer.XUITimerMode.IntToEnum(2)
+      and Tovrin.XUIRectMask2D.MaskMethod.RadialCircle_UV == Tovrin.XUIRectMask2D.MaskMethod.IntToEnum(4)
   )");
   EXPECT_EQ(Global("ok"), "true");
 }
