@@ -17,6 +17,7 @@
 #include "ui/XUISVItemCenterScale.h"
 #include "ui/XUIScrollRect.h"
 #include "ui/XUISortingLayer.h"
+#include "ui/XUIWidgetTypes.h"
 #include "ui/UScrollRect.h"
 #include "ui/UScrollbar.h"
 
@@ -144,4 +145,5 @@ void XUITypes::Register() {
                                                    s.CenterScale = f["CenterScale"].AsVector3({1, 1, 1});
                                                    s.CenterScaleDistance = f["CenterScaleDistance"].AsFloat(100);
                                                  });
+  XUIWidgetTypes::Register();
 }

@@ -2,7 +2,9 @@
 -- column of items 120 high, refreshed to the top when it opens. The recorded touches of
 -- touches.txt fling it; then it is refreshed and scrolled to entry 50,000 and refreshed to the
 -- bottom. Each step prints the live run (head and tail) and the pool's copies (pooled and live):
--- "demo | list | ...".
+-- "demo | list | ...". Items answer taps ("onClick") with the press style, and a sideways drag
+-- takes a copy of one out; a rectangle mask clips the list ("clip rectangle"), and a five-second
+-- countdown runs in a scene text, stopped by the time the fling has settled ("demo | timer | ...").
 local XLog = Tovrin.XLog
 local XUIScrollRect = Tovrin.XUIScrollRect
 local M = {}
@@ -42,6 +44,17 @@ function M.Open()
   local template = child(listObj.transform, XUIScrollRect.ITEM_TEMPLATE_NAME, "Image")
   local element = template:AddComponent("LayoutElement")
   element.preferredWidth, element.preferredHeight = 600, 120
+  -- Every item copy carries a click listener, the press style and a sideways drag out of the
+  -- list (a vertical drag still scrolls it).
+  local listener = Tovrin.XUIClickListener.Get(template)
+  listener.onClick = function(go) XLog.Log("demo", "list", "onClick " .. go.name) end
+  Tovrin.XUIStyle.Get(template)
+  local drag = template:AddComponent("XUIDrag")
+  drag.rootParent = wndObj
+  drag.restriction = Tovrin.XUIDrag.Restriction.Horizontal
+  drag.onBeginDrag = function(e) XLog.Log("demo", "list", "drag out begins") end
+  drag.onEndDrag = function(e) XLog.Log("demo", "list", "drag out ends") end
+  M.mask = listObj:AddComponent("XUIRectMask2D")
   local root = child(listObj.transform, XUIScrollRect.ITEM_ROOT_NAME)
   local column = root:AddComponent("VerticalLayoutGroup")
   column.childForceExpandHeight = false
@@ -49,6 +62,15 @@ function M.Open()
   M.list.dataTotalCount = 100000
   M.list:DoRefreshToTarget(XUIScrollRect.RefreshTo.Top)
   report("opened, refreshed to the top")
+  -- A countdown of five seconds in a scene text.
+  local clock = Engine.GameObject.New("countdown")
+  clock.transform:SetParent(wndObj.transform, false)
+  local text = clock:AddComponent("XSceneText")
+  text:SetUIText("{HH}:{MM}:{SS}", false, true)
+  M.timer = clock:AddComponent("XUITimer")
+  M.timer.sceneText = text
+  M.timer:SetTimerProgress(60, 5)
+  XLog.Log("demo", "timer", "countdown of " .. M.timer.tpLeftTime .. " s", M.timer.active and "running" or "stopped")
 end
 
 -- After the recorded fling: the list where it came to rest, at entry 50,000, and at the bottom.
@@ -59,6 +81,9 @@ function M.Run()
   end
   settle(600)
   report("flung by the recorded touches")
+  local r = M.mask.uiClipCanvasRect
+  XLog.Log("demo", "list", "clip rectangle", r.x, r.y, r.width, r.height)
+  XLog.Log("demo", "timer", "countdown", M.timer.active and "running" or "stopped")
   M.list:DoRefreshToTarget(XUIScrollRect.RefreshTo.Custom, 50000, XUIScrollRect.ScrollTo.AnchorTop)
   settle(120)
   report("scrolled to 50000")
