@@ -84,6 +84,7 @@ class Component : public Object {
   friend class RectTransform;
   friend class TemplateBuilder;
   friend void NotifyParentChange(GameObject* root, bool before);
+  friend class TreeBuild;
   GameObject* mGameObject = nullptr;
   bool mDestroying = false;
 };

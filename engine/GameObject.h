@@ -132,6 +132,7 @@ class GameObject final : public Object {
   friend class Component;
   friend class World;
   friend class TemplateBuilder;
+  friend class TreeBuild;
   friend GameObject* Instantiate(const GameObject*, Transform*, bool);
   friend void NotifyParentChange(GameObject* root, bool before);
 

@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include "engine/GameObject.h"
+#include "engine/LoadWorkers.h"
 #include "engine/MainThread.h"
 #include "engine/World.h"
 
@@ -109,28 +110,62 @@ Scene SceneManager::CreateScene(std::string name) {
   return Scene(world->CreateSceneData(std::move(name), -1).handle);
 }
 
-Scene SceneManager::LoadScene(std::string name, LoadSceneMode mode) {
+void SceneManager::DropScene(Scene scene) {
+  World* world = World::Current();
+  auto* d = world ? Data(scene.handle()) : nullptr;
+  if (!d) return;
+  auto roots = d->roots;
+  for (const auto& root : roots) DestroyImmediate(root.get());
+  world->RemoveSceneData(scene.handle());
+  Events().unloaded.InvokeAll(scene);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene scene) {
   ENGINE_ASSERT_MAIN_THREAD();
   World* world = World::Current();
-  if (!world) return {};
-  Scene scene(world->CreateSceneData(std::move(name), -1).handle);
-  if (mode == LoadSceneMode::Single) {
-    std::vector<Scene> others;
-    for (auto* d : world->Scenes())
-      if (d->handle != scene.handle() && d->handle != world->dontDestroyOnLoadHandle())
-        others.emplace_back(d->handle);
-    SetActiveScene(scene);
-    for (Scene other : others) {
-      auto* d = Data(other.handle());
-      if (!d) continue;
-      auto roots = d->roots;
-      for (const auto& root : roots) DestroyImmediate(root.get());
-      world->RemoveSceneData(other.handle());
-      Events().unloaded.InvokeAll(other);
-    }
+  if (!world || !scene.isLoaded() || scene.handle() == world->dontDestroyOnLoadHandle() || sceneCount() <= 1)
+    return nullptr;
+  struct UnloadOperation : AsyncOperation {
+    void Finish() { Complete(); }
+  };
+  auto op = std::make_shared<UnloadOperation>();
+  LoadWorkers::Continue([op, scene] {
+    UnloadScene(scene);
+    op->Finish();
+  });
+  return op;
+}
+
+int SceneManager::sceneCountInBuildSettings() {
+  World* world = World::Current();
+  return world ? static_cast<int>(world->buildScenes().size()) : 0;
+}
+
+std::string SceneManager::GetScenePathByBuildIndex(int buildIndex) {
+  World* world = World::Current();
+  if (!world || buildIndex < 0 || buildIndex >= static_cast<int>(world->buildScenes().size())) return {};
+  return world->buildScenes()[static_cast<size_t>(buildIndex)];
+}
+
+int SceneManager::GetBuildIndexByScenePath(std::string_view nameOrPath) {
+  auto fold = [](std::string_view v) {
+    std::string out(v);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  auto stem = [](std::string_view path) {
+    if (const size_t slash = path.find_last_of('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    if (const size_t dot = path.find_last_of('.'); dot != std::string_view::npos) path = path.substr(0, dot);
+    return path;
+  };
+  const int n = sceneCountInBuildSettings();
+  const std::string key = fold(nameOrPath);
+  for (int i = 0; i < n; ++i) {
+    const std::string path = GetScenePathByBuildIndex(i);
+    if (fold(path) == key || fold(stem(path)) == key) return i;
   }
-  Events().loaded.InvokeAll(scene, mode);
-  return scene;
+  return -1;
 }
 
 bool SceneManager::UnloadScene(Scene scene) {

@@ -117,6 +117,7 @@ class Transform : public Component {
   friend class World;
   friend class TemplateBuilder;
   friend void NotifyParentChange(GameObject* root, bool before);
+  friend class TreeBuild;
   // The list that owns this transform's object: the parent's children or its scene's roots.
   std::vector<std::shared_ptr<GameObject>>& OwnerList() const;
   std::shared_ptr<GameObject> TakeFromOwner();

@@ -65,6 +65,9 @@ struct WorldOptions {
   std::string sceneName = "Main";
   // What the device can render (SystemInfo).
   DeviceProfile device;
+  // The player's build list: scene paths by build index (a scene's name is its file name without
+  // the extension). Build scenes carry no content here; scenes with content come from bundles.
+  std::vector<std::string> buildScenes;
 };
 
 enum class FramePhase {
@@ -114,6 +117,8 @@ class World {
   double realtimeSinceStartup() const;
   FramePhase phase() const { return mPhase; }
   bool tearingDown() const { return mTearingDown; }
+
+  const std::vector<std::string>& buildScenes() const { return mOptions.buildScenes; }
 
   // Raised in the cameras phase after the cameras' own hooks.
   Event<>& cameraPhase() { return mCameraPhase; }

@@ -146,9 +146,13 @@ struct TreeData {
   std::vector<ObjectData> objects;
 };
 
+// A scene as its bundle keeps it: checked whole when the bundle is read, but kept as its stored
+// bytes (a bundle of many scenes holds no parsed trees); ReadScene parses the tree when the scene
+// is loaded.
 struct SceneData {
   std::string_view name;
-  TreeData tree;
+  TreeData tree;                        // filled by ReadScene only
+  std::span<const std::uint8_t> stored;  // the payload
 };
 
 struct DataAssetData {

@@ -178,6 +178,17 @@ class Reader {
  public:
   explicit Reader(BundleData& out) : mOut(out) {}
 
+  // A scene's tree from its stored bytes; only the string table of mOut is read.
+  SceneData ReadSceneAgain(const SceneData& kept, const std::string& what) {
+    Cursor c(kept.stored, what);
+    SceneData s;
+    s.stored = kept.stored;
+    s.name = String(c);
+    s.tree = ReadTree(c);
+    c.End();
+    return s;
+  }
+
   void Read(std::uint32_t checkValue) {
     const std::vector<std::uint8_t>& all = *mOut.bytes;
     std::span<const std::uint8_t> bytes(all);
@@ -313,9 +324,11 @@ class Reader {
         break;
       }
       case AssetKind::Scene: {
+        // Checked whole now, parsed again when loaded.
         SceneData s;
+        s.stored = bytes;
         s.name = String(c);
-        s.tree = ReadTree(c);
+        ReadTree(c);
         asset.payload = std::move(s);
         break;
       }
@@ -628,6 +641,24 @@ std::uint32_t BundleCrc(std::span<const std::uint8_t> bytes) {
 
 bool LooksLikeBundle(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 4 && std::memcmp(bytes.data(), "ZJET", 4) == 0;
+}
+
+std::optional<SceneData> ReadScene(const BundleData& data, std::size_t asset, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<SceneData> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (asset >= data.assets.size() || data.assets[asset].kind != AssetKind::Scene)
+    return fail("entry " + std::to_string(asset) + " is not a scene");
+  const auto& kept = std::get<SceneData>(data.assets[asset].payload);
+  try {
+    // The reader only reads the string table here.
+    return Reader(const_cast<BundleData&>(data)).ReadSceneAgain(kept, "scene '" + std::string(kept.name) + "'");
+  } catch (const Refused& e) {
+    return fail(e.what());
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
 }
 
 ReadResult ReadBundle(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::uint32_t checkValue) {

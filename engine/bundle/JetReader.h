@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct ReadResult {
 // Checks and parses a whole bundle. With a check value (not 0) the CRC-32 of bytes 32 to the
 // end is computed and must equal it; with 0 it is not computed.
 ReadResult ReadBundle(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::uint32_t checkValue = 0);
+
+// The object tree of the scene entry `asset` of a bundle that ReadBundle accepted (any thread).
+// Null with the reason in `error` when the entry is not a scene.
+std::optional<SceneData> ReadScene(const BundleData& data, std::size_t asset, std::string* error = nullptr);
 
 // The CRC-32 of bytes 32 to the end (0 for fewer bytes), as the head records it.
 std::uint32_t BundleCrc(std::span<const std::uint8_t> bytes);

@@ -3,7 +3,12 @@
 // thread: every object in stored order under its parent, its components by their registered
 // types (an unknown type is left out with a warning naming it), then every component's fields,
 // so links to objects and components anywhere in the tree resolve to what was made.
+//
+// TreeBuild does it in steps, so a large scene can be made across frames: Step makes objects
+// (then fills fields) while its `more` test says yes, and tells when all is made.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +19,44 @@
 
 namespace engine {
 
+class World;
+
+class TreeBuild {
+ public:
+  // The tree must outlive the build. With asAsset the roots become asset trees (no scene, no
+  // life-cycle callbacks).
+  TreeBuild(const jet::TreeData& tree, std::string where, bool asAsset);
+
+  // Works until done or until `more` answers false (asked after each object); true when done.
+  bool Step(FieldResolver& assets, const std::function<bool()>& more);
+  bool done() const { return mFilled == mTree.objects.size(); }
+  // 0 to 1: objects made, then objects filled.
+  float progress() const;
+  // The objects in stored order.
+  const std::vector<std::shared_ptr<GameObject>>& objects() const { return mObjects; }
+  // The roots, in stored order.
+  std::vector<std::shared_ptr<GameObject>> roots() const;
+
+ private:
+  void MakeObject(std::size_t i);
+  void FillObject(std::size_t i, FieldResolver& assets);
+
+  const jet::TreeData& mTree;
+  std::string mWhere;
+  bool mAsAsset;
+  std::vector<std::shared_ptr<GameObject>> mObjects;
+  std::vector<std::vector<std::shared_ptr<Component>>> mComponents;
+  std::size_t mFilled = 0;
+};
+
 class TemplateBuilder {
  public:
-  // The objects in stored order. With asAsset the roots become asset trees (no scene, no
-  // life-cycle callbacks).
+  // The objects in stored order, made at once.
   static std::vector<std::shared_ptr<GameObject>> Build(const jet::TreeData& tree, FieldResolver& assets,
                                                         const std::string& where, bool asAsset);
+  // Makes the built roots the roots of a scene, then switches each on as stored (its behaviours
+  // wake up there). An Awake may destroy anything; what is gone is skipped.
+  static void PlaceInScene(World& world, int sceneHandle, const std::vector<std::shared_ptr<GameObject>>& roots);
 };
 
 }  // namespace engine

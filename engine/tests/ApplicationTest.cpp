@@ -153,7 +153,9 @@ TEST(ApplicationEvents, SubscriberExceptionIsContained) {
 
 TEST(Scenes, KeptObjectsSurviveASingleLoad) {
   gEvents.clear();
-  World world;
+  engine::WorldOptions options;
+  options.buildScenes = {"Assets/Scenes/Map.unity"};
+  World world(options);
   GameObject* kept = GameObject::Create("Zelmora");
   engine::DontDestroyOnLoad(kept);
   GameObject* child = GameObject::Create("child");
