@@ -19,6 +19,7 @@
 #include "engine/MainThread.h"
 #include "engine/RectTransform.h"
 #include "engine/SerializedFields.h"
+#include "engine/SpriteAtlasManager.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Transform.h"
 
@@ -53,10 +54,21 @@ void Add(Table<ComponentTypes::Entry>& t, std::string name,
   t[name] = std::move(e);
 }
 
+// A stored sprite: an asset link, or a late-bound reference {lateAtlas, lateSprite}.
+std::shared_ptr<Sprite> SpriteOf(const SerializedValue& v) {
+  if (v.type() == jet::ValueType::Record) {
+    SerializedFields r = v.AsRecord();
+    const std::string tag = r["lateAtlas"].AsText(), name = r["lateSprite"].AsText();
+    if (tag.empty() || name.empty()) return nullptr;
+    return SpriteAtlasManager::LateBoundSprite(tag, name);
+  }
+  return v.AsAsset<Sprite>();
+}
+
 void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
   Add<SpriteRenderer>(t, "SpriteRenderer", [](SpriteRenderer& r, const SerializedFields& f) {
     r.set_drawMode(static_cast<SpriteDrawMode>(f["drawMode"].AsInt(0)));
-    r.set_sprite(f["sprite"].AsAsset<Sprite>());
+    r.set_sprite(SpriteOf(f["sprite"]));
     if (f.Has("size")) r.set_size(f["size"].AsVector2());
     r.set_color(f["color"].AsColor(Color::white()));
     std::vector<std::shared_ptr<Material>> materials;
@@ -71,7 +83,7 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
   };
   Add<Image>(t, "Image", [graphic](Image& i, const SerializedFields& f) {
     graphic(i, f);
-    i.set_sprite(f["sprite"].AsAsset<Sprite>());
+    i.set_sprite(SpriteOf(f["sprite"]));
     i.set_type(static_cast<Image::Type>(f["type"].AsInt(0)));
     i.set_fillCenter(f["fillCenter"].AsBool(true));
     i.set_fillMethod(static_cast<Image::FillMethod>(f["fillMethod"].AsInt(4)));

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
+#include "engine/SpriteAtlasManager.h"
 #include "engine/World.h"
 #include "engine/bundle/AssetMaker.h"
 #include "engine/bundle/JetReader.h"
@@ -126,6 +127,7 @@ struct SceneLoads {
     TreeBuild build(parsed->tree, Where(source), false);
     build.Step(maker, [] { return true; });
     roots = build.roots();
+    SpriteAtlasManager::RaisePendingRequests();
     return true;
   }
 
@@ -160,6 +162,7 @@ struct SceneLoads {
     }
     std::vector<std::shared_ptr<GameObject>> roots;
     if (load->build) roots = load->build->roots();
+    SpriteAtlasManager::RaisePendingRequests();
     load->build.reset();
     load->maker.reset();
     load->parsed.reset();

@@ -51,6 +51,24 @@ Vector4 Sprite::outerUV() const {
   return {r.xMin() / w, r.yMin() / h, r.xMax() / w, r.yMax() / h};
 }
 
+std::shared_ptr<Sprite> Sprite::CreateLateBound(std::string name, std::string atlasTag) {
+  auto sprite = std::make_shared<Sprite>(Key{}, nullptr, Rect{}, Vector2(0.5f, 0.5f), 100.0f, Vector4{});
+  sprite->set_name(std::move(name));
+  sprite->mLateAtlasTag = std::move(atlasTag);
+  return sprite;
+}
+
+void Sprite::BindFrom(const Sprite& from) {
+  mTexture = from.mTexture;
+  mRect = from.mRect;
+  mPivot = from.mPivot;
+  mPixelsPerUnit = from.mPixelsPerUnit;
+  mBorder = from.mBorder;
+  mPacked = from.mPacked;
+  mPackingMode = from.mPackingMode;
+  mTextureRect = from.mTextureRect;
+}
+
 Bounds Sprite::bounds() const {
   const Vector2 size = mRect.size() / mPixelsPerUnit;
   const Vector2 centre = (Vector2(0.5f, 0.5f) - mPivot);

@@ -29,6 +29,14 @@ class Sprite : public Object {
   // A new sprite over the same texture rectangle, named as given.
   std::shared_ptr<Sprite> Copy(std::string name) const;
 
+  // A sprite of a late-bound atlas: named, without a texture until the atlas of that tag is bound
+  // (SpriteAtlasManager), which fills it from the atlas's sprite of the same name.
+  static std::shared_ptr<Sprite> CreateLateBound(std::string name, std::string atlasTag);
+  // The atlas tag of a late-bound sprite ("" for any other).
+  const std::string& lateAtlasTag() const { return mLateAtlasTag; }
+  // Takes the texture, rectangle, pivot, pixels per unit, border and packing of `from`.
+  void BindFrom(const Sprite& from);
+
   Rect rect() const { return mRect; }
   // The pivot in pixels from the rectangle's bottom-left corner.
   Vector2 pivot() const { return Vector2::Scale(mPivot, mRect.size()); }
@@ -60,6 +68,7 @@ class Sprite : public Object {
   bool mPacked = false;
   SpritePackingMode mPackingMode = SpritePackingMode::Tight;
   Rect mTextureRect;
+  std::string mLateAtlasTag;
 };
 
 }  // namespace engine

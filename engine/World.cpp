@@ -31,6 +31,7 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/Shader.h"
+#include "engine/SpriteAtlasManager.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
@@ -625,6 +626,7 @@ void World::ResetEngineStatics() {
   CanvasUpdateRegistry::Reset();
   CanvasPass::Reset();
   StencilMaterial::ClearAll();
+  SpriteAtlasManager::Reset();
 }
 
 void World::OnInputPhase() {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/script/ScriptDelegate.h"
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/Material.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Skeleton.h"

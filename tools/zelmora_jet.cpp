@@ -16,8 +16,9 @@ namespace {
 
 const char* const kUsage =
     "usage:\n"
-    "  zelmora-jet build <content-folder> <bundle-folder> [--no-manifest]\n"
-    "      packs the content into bundles and the manifest bundle a__002_res.jet\n"
+    "  zelmora-jet build <content-folder> <bundle-folder> [--no-manifest] [--late-atlases]\n"
+    "      packs the content into bundles and the manifest bundle a__002_res.jet; with\n"
+    "      --late-atlases, sprites of atlases are linked late-bound (by atlas tag and name)\n"
     "  zelmora-jet list <bundle.jet>\n"
     "  zelmora-jet verify <bundle.jet | bundle-folder>...\n"
     "      checks each bundle (and a folder's manifest against its bundles)\n";
@@ -39,6 +40,8 @@ int Build(const std::vector<std::string>& args) {
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--no-manifest")
       options.manifest = false;
+    else if (args[i] == "--late-atlases")
+      options.lateBoundAtlases = true;
     else
       return Usage("unknown option " + args[i]);
   }

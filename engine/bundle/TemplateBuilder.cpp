@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Renderer.h"
+#include "engine/SpriteAtlasManager.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 
@@ -130,6 +131,7 @@ std::vector<std::shared_ptr<GameObject>> TemplateBuilder::Build(const jet::TreeD
                                                                 const std::string& where, bool asAsset) {
   TreeBuild build(tree, where, asAsset);
   build.Step(assets, [] { return true; });
+  SpriteAtlasManager::RaisePendingRequests();
   return build.objects();
 }
 

@@ -110,9 +110,35 @@ void SetQuad(Vector3 (&xy)[4], Vector3 (&uv)[4], const Vector4& v, const Vector4
 
 }  // namespace
 
+std::vector<Ref<Image>>& Image::TrackedTexturelessImages() {
+  static std::vector<Ref<Image>> list;
+  return list;
+}
+
+void Image::RefreshTrackedImages() {
+  auto& list = TrackedTexturelessImages();
+  std::erase_if(list, [](const Ref<Image>& ref) {
+    Image* image = ref.Get();
+    if (!image) return true;
+    if (!image->activeSprite() || !image->activeSprite()->texture()) return false;
+    image->SetAllDirty();
+    return true;
+  });
+}
+
+void Image::TrackIfTextureless() {
+  Sprite* shown = activeSprite();
+  if (!shown || shown->texture()) return;
+  auto& list = TrackedTexturelessImages();
+  for (const auto& r : list)
+    if (r.Get() == this) return;
+  list.emplace_back(std::static_pointer_cast<Image>(shared_from_this()));
+}
+
 void Image::set_sprite(std::shared_ptr<Sprite> s) {
   if (mSprite == s) return;
   mSprite = std::move(s);
+  TrackIfTextureless();
   SetAllDirty();
   if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
@@ -120,6 +146,7 @@ void Image::set_sprite(std::shared_ptr<Sprite> s) {
 void Image::set_overrideSprite(std::shared_ptr<Sprite> s) {
   if (mOverrideSprite == s) return;
   mOverrideSprite = std::move(s);
+  TrackIfTextureless();
   SetAllDirty();
   if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
@@ -369,6 +396,7 @@ void Image::CopyImageState(Image& to) const {
 std::shared_ptr<Component> Image::Clone() const {
   auto c = std::make_shared<Image>();
   CopyImageState(*c);
+  c->TrackIfTextureless();
   return c;
 }
 

@@ -12,8 +12,13 @@
 // Without a sprite it draws a plain quad of its colour with the white texture.
 // As a layout element (priority 0) it prefers its sprite's size in canvas units (a sliced or
 // tiled image the size of its borders) and is not flexible.
+//
+// Images whose shown sprite has no texture yet (a sprite of a late-bound atlas) are tracked in
+// the engine's list of images waiting for a texture; binding the atlas takes the images whose
+// sprite got one off the list.
 
 #include <memory>
+#include <vector>
 
 #include "engine/Sprite.h"
 #include "engine/ui/LayoutInterfaces.h"
@@ -67,6 +72,11 @@ class Image : public MaskableGraphic, public ILayoutElement {
   float flexibleHeight() const override { return -1; }
   int layoutPriority() const override { return 0; }
 
+  // The engine's list of images waiting for a texture (main thread). Entries may be gone.
+  static std::vector<Ref<Image>>& TrackedTexturelessImages();
+  // Takes off the list every image gone or whose shown sprite now has a texture.
+  static void RefreshTrackedImages();
+
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
   std::shared_ptr<Component> Clone() const override;
@@ -74,6 +84,7 @@ class Image : public MaskableGraphic, public ILayoutElement {
   void CopyImageState(Image& to) const;
 
  private:
+  void TrackIfTextureless();
   void GenerateSimpleSprite(VertexHelper& vh, bool preserveAspect);
   void GenerateSlicedSprite(VertexHelper& vh);
   void GenerateFilledSprite(VertexHelper& vh, bool preserveAspect);

@@ -52,6 +52,9 @@ std::optional<WriteValue> Typed(const json& j, const LinkContext& ctx) {
     auto it = ctx.targets->find(path.get<std::string>());
     if (it == ctx.targets->end())
       Fail(ctx, "links '" + path.get<std::string>() + "', which the content does not hold");
+    if (ctx.lateAtlases && !it->second.atlasTag.empty() && it->second.sub)
+      return WriteValue::Record({{"lateAtlas", WriteValue::String(it->second.atlasTag)},
+                                 {"lateSprite", WriteValue::String(*it->second.sub)}});
     std::uint32_t bundle = 0;
     if (it->second.bundle != ctx.bundle) bundle = ctx.dependencies->at(it->second.bundle);
     return WriteValue::Asset(bundle, it->second.asset, it->second.sub);

@@ -224,7 +224,7 @@ BuildResult Build(const Content& content, const BuildOptions& options) {
         planned.atlas.push_back(
             {sprite, file->bytes, settings ? ParseJson(settings->bytes, settings->path) : nullptr});
         planned.others = true;
-        targets[path] = {bundle, planned.atlasAsset, sprite};
+        targets[path] = {bundle, planned.atlasAsset, sprite, atlasPath};
         continue;
       }
       Item item;
@@ -266,7 +266,8 @@ BuildResult Build(const Content& content, const BuildOptions& options) {
           auto it = targets.find(link);
           if (it == targets.end())
             throw PackError(item.file->path + ": links '" + link + "', which the content does not hold");
-          if (it->second.bundle != name) planned.dependencies.insert(it->second.bundle);
+          const bool late = options.lateBoundAtlases && !it->second.atlasTag.empty();
+          if (it->second.bundle != name && !late) planned.dependencies.insert(it->second.bundle);
         }
       }
     }
@@ -283,6 +284,7 @@ BuildResult Build(const Content& content, const BuildOptions& options) {
         ctx.bundle = name;
         ctx.dependencies = &depIndex;
         ctx.where = item.file->path;
+        ctx.lateAtlases = options.lateBoundAtlases;
         const nlohmann::json& j = item.json;
         switch (item.kind) {
           case Kind::Text:

@@ -45,7 +45,10 @@
 // "color"|"rect": [...]} for typed values; {"object": "<path>"} links an object of the same tree
 // by its path from the root ("" the root itself, "Item/Icon"; in a scene from a root object,
 // "Map/Tiles"), with "component": "<type>" one of its components; {"asset": "<content path>"}
-// links an asset of the content (a PNG of an atlas folder links that sprite of the atlas).
+// links an asset of the content (a PNG of an atlas folder links that sprite of the atlas; with
+// the late-bound option the link names the atlas by tag and the sprite by name, {"lateAtlas",
+// "lateSprite"}, and the atlas bundle is no dependency: the engine asks for the atlas when the
+// template is loaded).
 // Links to other bundles make them dependencies; a link to what the content does not hold, a
 // dependency cycle and an asset name twice in a bundle are refused.
 //
@@ -92,6 +95,8 @@ struct BuildResult {
 
 struct BuildOptions {
   bool manifest = true;
+  // Sprite links into atlas folders are late-bound.
+  bool lateBoundAtlases = false;
 };
 
 BuildResult Build(const Content& content, const BuildOptions& options = {});

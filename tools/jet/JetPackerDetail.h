@@ -24,6 +24,7 @@ struct Target {
   std::string bundle;
   std::string asset;
   std::optional<std::string> sub;
+  std::string atlasTag;  // a sprite of an atlas: the atlas's tag
 };
 
 // What links in one description resolve through.
@@ -35,6 +36,7 @@ struct LinkContext {
   const std::map<std::string, std::int32_t>* objects = nullptr;
   const std::vector<std::vector<std::string>>* components = nullptr;
   std::string where;  // the source file, for errors
+  bool lateAtlases = false;  // sprite links name the atlas by tag, left unbound
 };
 
 nlohmann::json ParseJson(const std::vector<std::uint8_t>& bytes, const std::string& where);
