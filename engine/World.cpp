@@ -32,6 +32,7 @@
 #include "engine/Screen.h"
 #include "engine/Shader.h"
 #include "engine/SpriteAtlasManager.h"
+#include "engine/StaticBatching.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
@@ -627,6 +628,7 @@ void World::ResetEngineStatics() {
   CanvasPass::Reset();
   StencilMaterial::ClearAll();
   SpriteAtlasManager::Reset();
+  StaticBatchingUtility::Reset();
 }
 
 void World::OnInputPhase() {

@@ -10,8 +10,12 @@
 #include "res/XFontMeta.h"
 #include "res/XImageCompress.h"
 #include "res/XImageCompressMeta.h"
+#include "res/XResBranch.h"
+#include "res/XSceneTimer.h"
 #include "res/XShaderAsset.h"
 #include "res/XSimplePool.h"
+#include "res/XTexxMetaUtility.h"
+#include "res/XUISpriteAtlasListener.h"
 
 namespace {
 
@@ -128,4 +132,21 @@ void XResBundleTypes::Register() {
         }
       });
   engine::DataAssetTypes::Register<engine::SdfSpriteAsset>("SdfSpriteAsset", {});
+  engine::DataAssetTypes::Register<XTexxMetaAsset>("XTexxMetaAsset", [](XTexxMetaAsset& a, const SerializedFields& f) {
+    a.texxScaleX = f["texxScaleX"].AsFloat(1);
+    a.texxScaleY = f["texxScaleY"].AsFloat(1);
+    a.texxScaleX_ori = f["texxScaleX_ori"].AsFloat(1);
+    a.texxScaleY_ori = f["texxScaleY_ori"].AsFloat(1);
+  });
+  engine::ComponentTypes::Register<XUISpriteShow>("XUISpriteShow", [](XUISpriteShow& s, const SerializedFields& f) {
+    s.oriEnabledFlag = f["oriEnabledFlag"].AsInt(0);
+  });
+  engine::ComponentTypes::Register<XUISpriteSetting>(
+      "XUISpriteSetting", [](XUISpriteSetting& s, const SerializedFields& f) { s.set_sprSize(f["_sprSize"].AsVector2()); });
+  engine::ComponentTypes::Register<XResBranchSprite>("XResBranchSprite", {});
+  engine::ComponentTypes::Register<XResBranchSpine>("XResBranchSpine", {});
+  engine::ComponentTypes::Register<XSceneTimer>("XSceneTimer", [](XSceneTimer& t, const SerializedFields& f) {
+    t.leftTime = f["leftTime"].AsFloat(0);
+  });
+  engine::ComponentTypes::Register<XSceneBehaviour>("XSceneBehaviour", {});
 }
