@@ -90,8 +90,7 @@ struct SceneLoads {
 
   // Makes the scene record, unloads the others in the single mode, places the built roots and
   // raises the loaded event.
-  static Scene Activate(const std::string& name, int buildIndex, LoadSceneMode mode,
-                        const std::vector<std::shared_ptr<GameObject>>& roots) {
+  static Scene Activate(const std::string& name, int buildIndex, LoadSceneMode mode, const TreeBuild* build) {
     World* world = World::Current();
     if (!world) return {};
     Scene scene(world->CreateSceneData(name, buildIndex).handle);
@@ -103,7 +102,7 @@ struct SceneLoads {
       SceneManager::SetActiveScene(scene);
       for (Scene other : others) SceneManager::DropScene(other);
     }
-    TemplateBuilder::PlaceInScene(*world, scene.handle(), roots);
+    if (build) TemplateBuilder::PlaceInScene(*world, scene.handle(), *build);
     SceneManager::sceneLoaded().InvokeAll(scene, mode);
     return scene;
   }
@@ -114,21 +113,21 @@ struct SceneLoads {
 
   static std::string Where(const SceneSource& s) { return "scene '" + s.name + "'"; }
 
-  // The scene's objects made at once (none for a build-list scene); false when its tree failed.
-  static bool BuildNow(const SceneSource& source, std::vector<std::shared_ptr<GameObject>>& roots) {
-    if (!source.data) return true;
+  // Loads at once: the scene's objects made (none for a build-list scene) and placed; invalid when
+  // its tree failed.
+  static Scene LoadNow(const SceneSource& source, LoadSceneMode mode) {
+    if (!source.data) return Activate(source.name, source.buildIndex, mode, nullptr);
     std::string error;
     auto parsed = jet::ReadScene(*source.data, source.asset, &error);
     if (!parsed) {
       Debug::LogError(Where(source) + ": " + error);
-      return false;
+      return {};
     }
     AssetMaker maker(*source.bundle, *source.data);
-    TreeBuild build(parsed->tree, Where(source), false);
+    TreeBuild build(parsed->tree, Where(source), TreeBuild::Kind::Scene);
     build.Step(maker, [] { return true; });
-    roots = build.roots();
     SpriteAtlasManager::RaisePendingRequests();
-    return true;
+    return Activate(source.name, source.buildIndex, mode, &build);
   }
 
   static void Fail(const std::shared_ptr<Load>& load, const std::string& why) {
@@ -139,12 +138,13 @@ struct SceneLoads {
   // A main-thread step: make objects while the frame's budget lasts, then wait for activation.
   static void Continue(const std::shared_ptr<Load>& load) {
     if (!World::Current()) return;
+
     if (load->source.data) {
       if (!load->build) {
         if (!load->parsed) return Fail(load, load->parseError);
         if (!load->source.bundle->data()) return Fail(load, "its bundle was unloaded");
         load->maker = std::make_unique<AssetMaker>(*load->source.bundle, *load->source.data);
-        load->build = std::make_unique<TreeBuild>(load->parsed->tree, Where(load->source), false);
+        load->build = std::make_unique<TreeBuild>(load->parsed->tree, Where(load->source), TreeBuild::Kind::Scene);
       }
       if (!load->build->done()) {
         load->build->Step(*load->maker, [] { return LoadWorkers::FrameBudgetLeft(); });
@@ -160,13 +160,16 @@ struct SceneLoads {
       LoadWorkers::Continue([load] { Continue(load); });
       return;
     }
-    std::vector<std::shared_ptr<GameObject>> roots;
-    if (load->build) roots = load->build->roots();
     SpriteAtlasManager::RaisePendingRequests();
+    load->op->mScene = Activate(load->source.name, load->source.buildIndex, load->mode, load->build.get());
     load->build.reset();
     load->maker.reset();
-    load->parsed.reset();
-    load->op->mScene = Activate(load->source.name, load->source.buildIndex, load->mode, roots);
+    // The parsed tree is plain data: a worker frees it, off this frame.
+    if (load->parsed) {
+      auto parsed = std::make_shared<std::optional<jet::SceneData>>(std::move(load->parsed));
+      load->parsed.reset();
+      LoadWorkers::Post([parsed] { parsed->reset(); }, [] {});
+    }
     load->op->Complete();
   }
 };
@@ -179,9 +182,7 @@ Scene SceneManager::LoadScene(std::string name, LoadSceneMode mode) {
     LogNotFound(name);
     return {};
   }
-  std::vector<std::shared_ptr<GameObject>> roots;
-  if (!SceneLoads::BuildNow(*source, roots)) return {};
-  return SceneLoads::Activate(source->name, source->buildIndex, mode, roots);
+  return SceneLoads::LoadNow(*source, mode);
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string name, LoadSceneMode mode) {

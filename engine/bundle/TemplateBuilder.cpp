@@ -40,8 +40,8 @@ class TreeResolver : public FieldResolver {
 
 }  // namespace
 
-TreeBuild::TreeBuild(const jet::TreeData& tree, std::string where, bool asAsset)
-    : mTree(tree), mWhere(std::move(where)), mAsAsset(asAsset) {
+TreeBuild::TreeBuild(const jet::TreeData& tree, std::string where, Kind kind)
+    : mTree(tree), mWhere(std::move(where)), mKind(kind) {
   mObjects.reserve(tree.objects.size());
   mComponents.resize(tree.objects.size());
 }
@@ -84,7 +84,11 @@ void TreeBuild::MakeObject(std::size_t i) {
     go->mTransform->mParent = parent->mTransform;
     parent->mTransform->mChildren.push_back(go);
   } else {
-    go->mAssetRoot = mAsAsset;
+    go->mAssetRoot = mKind == Kind::Asset;
+    if (mKind == Kind::Scene) {
+      mRootActive.push_back(go->mActiveSelf);
+      go->mActiveSelf = false;
+    }
   }
   for (const jet::ComponentData& cd : od.components) {
     if (cd.type == "Transform") {
@@ -124,33 +128,32 @@ void TreeBuild::FillObject(std::size_t i, FieldResolver& assets) {
       ENGINE_CONTAIN(type->apply(*c, fields));
     }
   }
+  if (mKind == Kind::Scene)
+    if (World* world = World::Current())
+      for (const auto& c : mObjects[i]->mComponents)
+        if (auto b = std::dynamic_pointer_cast<MonoBehaviour>(c)) world->RegisterBehaviour(b);
 }
 
 std::vector<std::shared_ptr<GameObject>> TemplateBuilder::Build(const jet::TreeData& tree,
                                                                 FieldResolver& assets,
                                                                 const std::string& where, bool asAsset) {
-  TreeBuild build(tree, where, asAsset);
+  TreeBuild build(tree, where, asAsset ? TreeBuild::Kind::Asset : TreeBuild::Kind::Detached);
   build.Step(assets, [] { return true; });
   SpriteAtlasManager::RaisePendingRequests();
   return build.objects();
 }
 
-void TemplateBuilder::PlaceInScene(World& world, int sceneHandle, const std::vector<std::shared_ptr<GameObject>>& roots) {
+void TemplateBuilder::PlaceInScene(World& world, int sceneHandle, const TreeBuild& build) {
   ENGINE_ASSERT_MAIN_THREAD();
   World::SceneData* scene = world.FindScene(sceneHandle);
   if (!scene) return;
-  // Placed while inactive, then switched on one by one, as Instantiate does.
-  std::vector<bool> active;
-  active.reserve(roots.size());
+  const std::vector<std::shared_ptr<GameObject>> roots = build.roots();
   for (const auto& root : roots) {
-    active.push_back(root->mActiveSelf);
-    root->mActiveSelf = false;
     root->mScene = sceneHandle;
     scene->roots.push_back(root);
   }
-  for (const auto& root : roots) root->RegisterTree(world);
   for (std::size_t i = 0; i < roots.size(); ++i)
-    if (!roots[i]->IsDestroyed()) roots[i]->SetActive(active[i]);
+    if (!roots[i]->IsDestroyed()) roots[i]->SetActive(build.rootActive()[i]);
 }
 
 }  // namespace engine

@@ -23,9 +23,15 @@ class World;
 
 class TreeBuild {
  public:
-  // The tree must outlive the build. With asAsset the roots become asset trees (no scene, no
-  // life-cycle callbacks).
-  TreeBuild(const jet::TreeData& tree, std::string where, bool asAsset);
+  enum class Kind {
+    Detached,  // plain objects
+    Asset,     // the roots become asset trees (no scene, no life-cycle callbacks)
+    Scene,     // the roots stay switched off until placed in a scene (PlaceInScene); each
+               // object's behaviours are registered with the World as it is filled, so placing
+               // only switches the roots on
+  };
+  // The tree must outlive the build.
+  TreeBuild(const jet::TreeData& tree, std::string where, Kind kind);
 
   // Works until done or until `more` answers false (asked after each object); true when done.
   bool Step(FieldResolver& assets, const std::function<bool()>& more);
@@ -36,6 +42,8 @@ class TreeBuild {
   const std::vector<std::shared_ptr<GameObject>>& objects() const { return mObjects; }
   // The roots, in stored order.
   std::vector<std::shared_ptr<GameObject>> roots() const;
+  // Scene builds: whether each root is stored switched on.
+  const std::vector<bool>& rootActive() const { return mRootActive; }
 
  private:
   void MakeObject(std::size_t i);
@@ -43,7 +51,8 @@ class TreeBuild {
 
   const jet::TreeData& mTree;
   std::string mWhere;
-  bool mAsAsset;
+  Kind mKind;
+  std::vector<bool> mRootActive;  // Scene builds: the stored flags of the roots, in order
   std::vector<std::shared_ptr<GameObject>> mObjects;
   std::vector<std::vector<std::shared_ptr<Component>>> mComponents;
   std::size_t mFilled = 0;
@@ -54,9 +63,9 @@ class TemplateBuilder {
   // The objects in stored order, made at once.
   static std::vector<std::shared_ptr<GameObject>> Build(const jet::TreeData& tree, FieldResolver& assets,
                                                         const std::string& where, bool asAsset);
-  // Makes the built roots the roots of a scene, then switches each on as stored (its behaviours
-  // wake up there). An Awake may destroy anything; what is gone is skipped.
-  static void PlaceInScene(World& world, int sceneHandle, const std::vector<std::shared_ptr<GameObject>>& roots);
+  // Makes the roots of a finished Scene build the roots of a scene, then switches each on as
+  // stored (its behaviours wake up there). An Awake may destroy anything; what is gone is skipped.
+  static void PlaceInScene(World& world, int sceneHandle, const TreeBuild& build);
 };
 
 }  // namespace engine
