@@ -7,8 +7,10 @@
 #include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
 #include "res/XImageCompress.h"
+#include "res/XResBranch.h"
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
+#include "res/XSceneTimer.h"
 #include "ui/XScreenWinAspect.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
@@ -108,6 +110,8 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XResourceLoader::ResLoaderCallback>("Tovrin.XResourceLoader.ResLoaderCallback"),
       RowOf<XResourceLoader::ResReloadCallback>("Tovrin.XResourceLoader.ResReloadCallback"),
       RowOf<XResourceGroup::ClearGroupCallback>("Tovrin.XResourceGroup.ClearGroupCallback"),
+      RowOf<XSceneTimer::OnTimerSecond>("Tovrin.XSceneTimer.OnTimerSecond"),
+      RowOf<XResBranch::ResBranchSpriteOnAwake>("Tovrin.XResBranch.ResBranchSpriteOnAwake"),
       RowOf<XImageCompress::ImageCompressOnAwake>("Tovrin.XImageCompress.ImageCompressOnAwake"),
       RowOf<XTouchKit::XTouchCallback>("Tovrin.XTouchKit.XTouchCallback"),
       RowOf<XScreenWinAspectDef::OnResolutionChanged>("Tovrin.XScreenWinAspectDef.OnResolutionChanged"),

@@ -34,6 +34,11 @@ void XResourceManager::Awake() {
   mManagerName = XManagerName::Resource;
   XUManager::Awake();
   gInstance = this;
+  mResIdleCleaner = std::make_unique<XResourceIdleCleaner>();
+}
+
+void XResourceManager::Update() {
+  if (mResIdleCleaner) mResIdleCleaner->OnUpdate();
 }
 
 // ---- The loaded table -------------------------------------------------------------------------

@@ -35,10 +35,10 @@
 #include "foundation/XKeyValueList.h"
 #include "res/XResClearMode.h"
 #include "res/XResourceGroup.h"
+#include "res/XResourceIdleCleaner.h"
 #include "res/XResourceLoader.h"
 
 class JsonAllBundles;
-class XResIdleClearOp;
 class XResource;
 
 class XResourceManager : public XUManager {
@@ -196,14 +196,15 @@ class XResourceManager : public XUManager {
   static int64_t DoGetResourceGroupResSize(const std::string& resourceTag);
   void SetResourceGroupResMaxSize(const std::string& resourceTag, int64_t size);
   static void DoSetResourceGroupResMaxSize(const std::string& resourceTag, int64_t size);
-  // The idle cleaner's operations; the manager has no idle cleaner yet, so they answer their
-  // neutral values.
+  // The idle cleaner's UI operation; null, false or nothing without a manager.
   static std::shared_ptr<XResIdleClearOp> DoUI_SetIdleClear(const std::string& tag, int32_t maxMS,
                                                             script::LuaFunctionPtr luaFunc = nullptr);
-  static void DoUI_RemoveIdleClear() {}
-  static void DoUI_StartIdleClear() {}
-  static bool DoUI_IsIdleClearing() { return false; }
-  static bool DoUI_StopIdleClear() { return false; }
+  static void DoUI_RemoveIdleClear();
+  static void DoUI_StartIdleClear();
+  static bool DoUI_IsIdleClearing();
+  static bool DoUI_StopIdleClear();
+  // Made with the manager, stepped once per frame, destroyed with it.
+  std::unique_ptr<XResourceIdleCleaner> mResIdleCleaner;
 
   // ---- Lookups
   // The flat dependency list (never null; the shared empty list without a manifest).
@@ -219,6 +220,7 @@ class XResourceManager : public XUManager {
 
  protected:
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:

@@ -198,6 +198,8 @@ void XResourceManager::ClearAllLoader() {
 void XResourceManager::OnDestroy() {
   // Every routine ends where it waits; nothing is called back afterwards.
   OnDestroyBefore();
+  if (mResIdleCleaner) mResIdleCleaner->Destroy();
+  mResIdleCleaner.reset();
   ClearAllLoader();
   ClearBundlesGroup(XResClearMode::DestroyClear, "", true);
   for (const auto& group : mResLoadedByGroup.GetValueList()) group->Clear();
@@ -299,6 +301,20 @@ void XResourceManager::DoSetResourceGroupResMaxSize(const std::string& resourceT
 
 std::shared_ptr<XResIdleClearOp> XResourceManager::DoUI_SetIdleClear(const std::string& tag, int32_t maxMS,
                                                                      script::LuaFunctionPtr luaFunc) {
-  (void)tag, (void)maxMS, (void)luaFunc;
-  return nullptr;
+  XResourceManager* m = Instance();
+  return m && m->mResIdleCleaner ? m->mResIdleCleaner->UI_SetIdleClear(tag, maxMS, std::move(luaFunc)) : nullptr;
+}
+void XResourceManager::DoUI_RemoveIdleClear() {
+  if (XResourceManager* m = Instance(); m && m->mResIdleCleaner) m->mResIdleCleaner->UI_RemoveIdleClear();
+}
+void XResourceManager::DoUI_StartIdleClear() {
+  if (XResourceManager* m = Instance(); m && m->mResIdleCleaner) m->mResIdleCleaner->UI_StartIdleClear();
+}
+bool XResourceManager::DoUI_IsIdleClearing() {
+  XResourceManager* m = Instance();
+  return m && m->mResIdleCleaner && m->mResIdleCleaner->UI_IsIdleClearing();
+}
+bool XResourceManager::DoUI_StopIdleClear() {
+  XResourceManager* m = Instance();
+  return m && m->mResIdleCleaner && m->mResIdleCleaner->UI_StopIdleClear();
 }

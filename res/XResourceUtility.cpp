@@ -2,6 +2,8 @@
 // bundle bytes come from, and the histories, are in XResourceUtilityBytes.cpp.
 #include "res/XResourceUtility.h"
 
+#include "res/XUISpriteAtlasListener.h"
+
 #include <string_view>
 
 #include "core/XAppFile.h"
@@ -238,8 +240,9 @@ std::shared_ptr<engine::Sprite> XResourceUtility::GetSpriteInSpriteAtlas(const e
   return atlas->GetSprite(sprName);
 }
 
-// The sprite-atlas listener does not exist yet; nothing to reload into.
-void XResourceUtility::ReloadSpriteAtlas(const std::string& bundleName) { (void)bundleName; }
+void XResourceUtility::ReloadSpriteAtlas(const std::string& bundleName) {
+  XUISpriteAtlasListener::ReloadSpriteAtlas(bundleName);
+}
 
 // ---- Asset helpers --------------------------------------------------------------------------------
 

@@ -137,7 +137,9 @@ TEST_F(IdleClear, TheOpenWindowsDecide) {
     Step();
     Step();
     EXPECT_EQ(op->opStatus, c.status);
-    if (c.warning) EXPECT_EQ(log.Texts(engine::LogType::Warning).back(), c.warning);
+    if (c.warning) {
+      EXPECT_EQ(log.Texts(engine::LogType::Warning).back(), c.warning);
+    }
     cleaner.UI_RemoveIdleClear();
     engine::DestroyImmediate(canvasRoot);
     canvasRoot = nullptr;
@@ -184,7 +186,7 @@ class IdleClearTags : public IdleClear {
 TEST_F(IdleClearTags, TagsClearOneAfterAnother) {
   cleaner.UI_StartIdleClear();
   Step();
-  Step();  // TimesUp, then Clearing on this step
+  Step();  // TimesUp, then Clearing on this step, whose first group clear takes one bundle at once
   ASSERT_EQ(op->opStatus, Op::XResIdleCleanStatus_Clearing);
   EXPECT_FALSE(cleaner.UI_StopIdleClear());
   EXPECT_TRUE(cleaner.UI_IsIdleClearing());
@@ -195,7 +197,7 @@ TEST_F(IdleClearTags, TagsClearOneAfterAnother) {
   }
   EXPECT_EQ(op->opStatus, Op::XResIdleCleanStatus_ClearOk);
   // Each tag's group empties before the next one loses a bundle.
-  EXPECT_EQ(seen, (std::vector<std::string>{"221", "121", "021", "011", "001", "000"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"121", "021", "011", "001", "000"}));
   EXPECT_EQ(Notes(), "1,2,3,4");
 }
 

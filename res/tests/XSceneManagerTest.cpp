@@ -166,7 +166,7 @@ TEST_F(SceneManagerTest, UnloadsWaitForTheScriptsToClearTheFlag) {
 
 TEST_F(SceneManagerTest, StaticMeshesOfTheSceneResourceRootCombineAtTheEndOfTheFrame) {
   auto bundle = engine::AssetBundle::LoadFromMemory(ScenesBundle({"A"}, 4));
-  engine::SceneManager::LoadScene("A", LoadSceneMode::Single);
+  engine::SceneManager::SetActiveScene(engine::SceneManager::LoadScene("A", LoadSceneMode::Additive));
   scenes->StaticMeshCombine_scene();
   EXPECT_TRUE(engine::StaticBatchingUtility::records().empty());
   Frames(1);

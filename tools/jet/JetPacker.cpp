@@ -203,7 +203,7 @@ BuildResult Build(const Content& content, const BuildOptions& options) {
         item.asset = Lower(XEngineConst::LocalAssetResDirPath) + lower +
                      (EndsWith(lowerName, ".bytes") ? "" : ".bytes");
         const std::string bundle = LuaBundle(path.substr(XEngineConst::ResDirLuaName.size() + 1));
-        targets[path] = {bundle, item.asset, std::nullopt};
+        targets[path] = {bundle, item.asset, std::nullopt, {}};
         bundles[bundle].items.push_back(std::move(item));
         bundles[bundle].others = true;
         continue;
@@ -249,7 +249,7 @@ BuildResult Build(const Content& content, const BuildOptions& options) {
         }
       }
       (item.kind == Kind::Scene ? planned.scenes : planned.others) = true;
-      targets[path] = {bundle, item.asset, std::nullopt};
+      targets[path] = {bundle, item.asset, std::nullopt, {}};
       planned.items.push_back(std::move(item));
     }
 
