@@ -25,6 +25,8 @@ std::optional<DeviceProfile> DeviceProfile::Parse(std::string_view spec, std::st
       p.halfFloatTextures = false;
     } else if (item == "no-instancing") {
       p.instancing = false;
+    } else if (item == "no-copy") {
+      p.copyTextures = false;
     } else if (item.starts_with(kShader) && item.size() > kShader.size()) {
       p.unsupportedShaders.emplace(item.substr(kShader.size()));
     } else {
@@ -46,6 +48,14 @@ bool SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat format) {
     default:
       return true;
   }
+}
+
+CopyTextureSupport SystemInfo::copyTextureSupport() {
+  if (!Profile().copyTextures) return CopyTextureSupport::None;
+  return static_cast<CopyTextureSupport>(static_cast<int>(CopyTextureSupport::Basic) |
+                                         static_cast<int>(CopyTextureSupport::DifferentTypes) |
+                                         static_cast<int>(CopyTextureSupport::TextureToRT) |
+                                         static_cast<int>(CopyTextureSupport::RTToTexture));
 }
 
 bool SystemInfo::supportsInstancing() { return Profile().instancing; }

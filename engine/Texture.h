@@ -50,8 +50,17 @@ class Texture : public Object {
   // How it would be sampled; kept for whoever reads it back.
   FilterMode filterMode() const { return mFilterMode; }
   void set_filterMode(FilterMode m) { mFilterMode = m; }
+  // The wrap mode is U's; setting it sets all three.
   TextureWrapMode wrapMode() const { return mWrapMode; }
-  void set_wrapMode(TextureWrapMode m) { mWrapMode = m; }
+  void set_wrapMode(TextureWrapMode m) { mWrapMode = mWrapModeV = mWrapModeW = m; }
+  TextureWrapMode wrapModeU() const { return mWrapMode; }
+  void set_wrapModeU(TextureWrapMode m) { mWrapMode = m; }
+  TextureWrapMode wrapModeV() const { return mWrapModeV; }
+  void set_wrapModeV(TextureWrapMode m) { mWrapModeV = m; }
+  TextureWrapMode wrapModeW() const { return mWrapModeW; }
+  void set_wrapModeW(TextureWrapMode m) { mWrapModeW = m; }
+  int anisoLevel() const { return mAnisoLevel; }
+  void set_anisoLevel(int level) { mAnisoLevel = level; }
 
  protected:
   Texture() = default;
@@ -59,6 +68,9 @@ class Texture : public Object {
   int mHeight = 0;
   FilterMode mFilterMode = FilterMode::Bilinear;
   TextureWrapMode mWrapMode = TextureWrapMode::Repeat;
+  TextureWrapMode mWrapModeV = TextureWrapMode::Repeat;
+  TextureWrapMode mWrapModeW = TextureWrapMode::Repeat;
+  int mAnisoLevel = 1;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -96,6 +97,20 @@ void Texture2D::SetPixel(int x, int y, Color color) {
 std::vector<Color32> Texture2D::GetPixels32() const {
   if (!isReadable()) return {};
   return mPixels;
+}
+
+std::vector<Color32> Texture2D::GetPixels32Block(int x, int y, int w, int h) const {
+  if (!isReadable()) throw std::invalid_argument("Texture '" + name() + "' is not readable");
+  // Compared in 64 bits: x + w cannot overflow.
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || std::int64_t{x} + w > mWidth || std::int64_t{y} + h > mHeight)
+    throw std::invalid_argument("Texture rectangle is out of bounds (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ", " + std::to_string(w) + ", " + std::to_string(h) +
+                                ") of '" + name() + "' " + std::to_string(mWidth) + "x" + std::to_string(mHeight));
+  std::vector<Color32> out;
+  out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int row = y; row < y + h; ++row)
+    for (int col = x; col < x + w; ++col) out.push_back(At(col, row));
+  return out;
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> colors) {

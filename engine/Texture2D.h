@@ -54,6 +54,10 @@ class Texture2D : public Texture {
   Color32 GetPixel32(int x, int y) const;
   // Row by row from the bottom.
   std::vector<Color32> GetPixels32() const;
+  // The block of w x h pixels from (x, y), row by row from the bottom. A block that does not lie
+  // wholly inside the texture (or is empty, or the texture is not readable) is refused with
+  // std::invalid_argument: nothing outside the pixels is ever read.
+  std::vector<Color32> GetPixels32Block(int x, int y, int w, int h) const;
   // Needs exactly width * height colours; false (and an error) otherwise.
   bool SetPixels32(std::span<const Color32> colors);
   // Uploads to the GPU in a real engine; nothing to do here.

@@ -1,5 +1,7 @@
 #include "ui/XUIManager.h"
 
+#include "res/XUISpriteAtlasListener.h"
+
 #include "engine/Material.h"
 #include "engine/Shader.h"
 #include "engine/ui/Canvas.h"
@@ -18,9 +20,7 @@ void XUIManager::OnDestroy() {
   XUManager::OnDestroy();
 }
 
-void XUIManager::AddSpriteAtlasListener() {
-  // The listener arrives with the sprite-atlas late binding; until then there is none to add.
-}
+void XUIManager::AddSpriteAtlasListener() { XUISpriteAtlasListener::Get(gameObject(), true); }
 
 void XUIManager::SetUIDefaultMaterial(const std::optional<std::string>& shaderName) {
   auto shader = XShaderUtility::FindShader(shaderName.value_or("QV/UI/Default"));

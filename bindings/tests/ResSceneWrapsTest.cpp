@@ -96,8 +96,9 @@ TEST_F(ResSceneWraps, TheScriptsDriveAnIdleClearOperationAndTheBranchRules) {
     C:UI_StartIdleClear()
     maxMs = op:IsResClearing() and -1 or Tovrin.XResIdleClearOp.DEFAULT_IDLE_MAX_MS
     stopped = C:UI_StopIdleClear()
-    ok, name = Tovrin.XResBranch.IsPathInResBranch("Assets/res_enus/a.png")
-    ok2, bundle = Tovrin.XResBranch.FixResBranchPath_BundleName("assets_rp_prefabsrp_wnd_a.jet",
+    -- out parameters are passed and come back as extra results
+    ok, name = Tovrin.XResBranch.IsPathInResBranch("Assets/res_enus/a.png", "")
+    ok2, bundle = Tovrin.XResBranch.FixResBranchPath_BundleName("", "assets_rp_prefabsrp_wnd_a.jet",
         "assets/rp/prefabsrp/wnd/a.prefab", ".prefab", "")
     Tovrin.XResBranch.ResBranchId = 1
     dir = Tovrin.XResBranch.ResBranchDirName

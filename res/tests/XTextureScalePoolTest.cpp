@@ -139,7 +139,7 @@ class TexxMeta : public restest::ResFixture {
     ResFixture::SetUp();
     XResBundleTypes::Register();
     // The texture-metadata bundle a__003_texxmeta.jet: a folder of data assets.
-    Install({{"a__003_texxmeta/hero_icon.asset.json",
+    Install(restest::Files{{"a__003_texxmeta/hero_icon.asset.json",
               R"({"type": "XTexxMetaAsset", "fields": {"texxScaleX": 0.5, "texxScaleY": 0.25}})"}});
   }
   void TearDown() override {
