@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/SpriteAtlas.h"
 #include "engine/SpriteAtlasManager.h"

@@ -1,11 +1,10 @@
 #include "ui/XUIManager.h"
 
-#include "res/XUISpriteAtlasListener.h"
-
 #include "engine/Material.h"
 #include "engine/Shader.h"
 #include "engine/ui/Canvas.h"
 #include "render/XShaderUtility.h"
+#include "res/XUISpriteAtlasListener.h"
 
 void XUIManager::Awake() {
   mManagerName = XManagerName::UI;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 #include "engine/SpriteAtlasManager.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/tests/BundleTestKit.h"
