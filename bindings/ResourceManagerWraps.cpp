@@ -67,10 +67,9 @@ ResHandle FindBundleLoaded(M* m, const std::string& name) { return {m ? m->FindB
 void RemoveResBundleLoaded(M* m, ResHandle record) {
   if (m && record.ptr) m->RemoveResBundleLoaded(*record.ptr);
 }
-// The idle-clear operation has no script value until the idle cleaner exists: nil.
-std::optional<bool> DoUI_SetIdleClear(const std::string& tag, int32_t maxMS, LuaFunctionPtr luaFunc) {
-  M::DoUI_SetIdleClear(tag, maxMS, std::move(luaFunc));
-  return std::nullopt;
+// The UI's idle-clear operation (nil without a manager).
+std::shared_ptr<XResIdleClearOp> DoUI_SetIdleClear(const std::string& tag, int32_t maxMS, LuaFunctionPtr luaFunc) {
+  return M::DoUI_SetIdleClear(tag, maxMS, std::move(luaFunc));
 }
 M* Instance() { return M::Instance(); }
 std::shared_ptr<engine::Object> GetUndefObject() { return M::UndefObject(); }

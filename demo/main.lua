@@ -2,7 +2,7 @@
 -- client's pause and resume, and then asks to quit. Every step leaves a log line.
 local XLog = Tovrin.XLog
 
-local Game = { resumed = false }
+local Game = { resumed = false, scenesLoaded = {} }
 
 function Game:OnApplicationPause(paused)
   if paused then
@@ -15,6 +15,20 @@ end
 
 function Game:OnApplicationFocus(focus)
   XLog.Log("demo", "focus", focus)
+end
+
+-- A scene the scene manager loaded: its root object (the one named after the scene) and what
+-- lies below it.
+local function tree(t)
+  local parts = {}
+  for i = 0, t.childCount - 1 do parts[#parts + 1] = tree(t:GetChild(i)) end
+  return t.gameObject.name .. (#parts > 0 and "(" .. table.concat(parts, ", ") .. ")" or "")
+end
+
+function Game:XOnSceneLoaded(scene, mode)
+  local root = Engine.GameObject.Find(scene)
+  XLog.Log("demo", "XOnSceneLoaded", scene, "mode " .. tostring(mode), root and tree(root.transform) or "no root")
+  self.scenesLoaded[scene] = true
 end
 
 function Game:ShutDown()

@@ -135,6 +135,10 @@ TEST_F(ResourceManagerWraps, AScriptReadsAndSetsTheManagersStateAndItsLists) {
     list.headKV = { { k = 'h.jet', v = 'h_1.jet' } }
     head = list.headKV[1].k .. '=' .. list.headKV[1].v
     M.DoClearBundlesGroup(Tovrin.XResClearMode.ForceClear, '', true)
+    -- the manager's idle cleaner hands its UI operation to the scripts
+    local op = M.DoUI_SetIdleClear('ui', 500)
+    op:SetIdleMaxMS(700)
+    M.DoUI_StartIdleClear()
   )");
   EXPECT_EQ(Global("status"), "total = 0 | battle = 0");
   EXPECT_EQ(Global("tags"), "battle");
@@ -143,6 +147,10 @@ TEST_F(ResourceManagerWraps, AScriptReadsAndSetsTheManagersStateAndItsLists) {
   EXPECT_EQ(XResourceManager::DependBatchCoFirstCount, 4);
   EXPECT_EQ(Global("hashed"), "a_1234.jet");
   EXPECT_EQ(Global("head"), "h.jet=h_1.jet");
+  auto op = XResourceManager::Instance()->mResIdleCleaner->FindIdleClearOp(XResourceIdleCleaner::XResIdleClean_UI);
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->idleMaxMS, 700);
+  EXPECT_EQ(op->opStatus, XResIdleClearOp::XResIdleCleanStatus_Timing);
   EXPECT_EQ(Eval("Tovrin.XResourceManager.Instance:GetResourceGroupResSize('battle')"), "0");
 }
 

@@ -21,6 +21,10 @@ function M.Run(game)
   if not ok then XLog.LogWarning("demo: update stopped | " .. tostring(err)) end
   ok, err = pcall(res.Run)
   if not ok then XLog.LogWarning("demo: asset round stopped | " .. tostring(err)) end
+  ok, err = pcall(require("demo.late").Run)
+  if not ok then XLog.LogWarning("demo: late binding stopped | " .. tostring(err)) end
+  ok, err = pcall(require("demo.scene").Run, game)
+  if not ok then XLog.LogWarning("demo: map scene stopped | " .. tostring(err)) end
   net.Run()
   while not game.resumed do coroutine.step() end
   require("demo.touch").Wait(600)
