@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <future>
 #include <set>
 #include <system_error>
 
@@ -139,9 +140,21 @@ TEST_F(Download, EmptyListEndsAtOnceWithZero) {
 
 TEST_F(Download, PriorityNameIsFetchedNextAndPauseHoldsTheThreads) {
   XHttpBase::DownThreadFrameMs = 30;
+  // The thread's body waits until the pause and the priority are in, however late the test gets
+  // to them on a busy machine.
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  XUpdateDownloader::SetThreadStarter([gate](std::function<void()> body) {
+    return std::thread([gate, body = std::move(body)] {
+      gate.wait();
+      body();
+    });
+  });
   XUpdateManager::SilentUpdateDownload(url, nullptr, 1, 0, Recorder(), false);
+  XUpdateDownloader::SetThreadStarter(nullptr);
   XUpdateManager::UpdateDownPause(true);
   XUpdateManager::SilentUpdatePriorityAdd("s4.jet");
+  go.set_value();
   std::this_thread::sleep_for(120ms);
   Frames(2);
   EXPECT_EQ(server.syncRequests.load(), 0);  // held at the loop check
