@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Graphics.h"
+#include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/RenderLog.h"
 #include "engine/Screen.h"
@@ -52,8 +53,47 @@ void Camera::EngineRunningChanged(bool running) {
   if (running) list.emplace_back(this);
 }
 
+void Camera::set_targetTexture(std::shared_ptr<RenderTexture> target) {
+  mTarget = std::move(target);
+  mColorTarget.Reset();
+  mDepthTarget.Reset();
+}
+
+void Camera::SetTargetBuffers(RenderBuffer colorBuffer, RenderBuffer depthBuffer) {
+  mColorTarget = Ref<RenderTexture>(colorBuffer.target);
+  mDepthTarget = Ref<RenderTexture>(depthBuffer.target);
+  RenderTexture* c = mColorTarget.Get();
+  RenderTexture* d = mDepthTarget.Get();
+  if (!c || !d || (c->width() == d->width() && c->height() == d->height())) return;
+  if (c->GetInstanceID() == mWarnedColorId && d->GetInstanceID() == mWarnedDepthId) return;
+  mWarnedColorId = c->GetInstanceID();
+  mWarnedDepthId = d->GetInstanceID();
+  Debug::LogWarning("Camera.SetTargetBuffers: colour buffer " + std::to_string(c->width()) + "x" +
+                    std::to_string(c->height()) + " and depth buffer " + std::to_string(d->width()) + "x" +
+                    std::to_string(d->height()) + " differ in size");
+}
+
+void Camera::AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer) {
+  if (buffer) mCommandBuffers.emplace_back(event, std::move(buffer));
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent event, const CommandBuffer* buffer) {
+  std::erase_if(mCommandBuffers, [&](const auto& e) { return e.first == event && e.second.get() == buffer; });
+}
+
+void Camera::RemoveCommandBuffers(CameraEvent event) {
+  std::erase_if(mCommandBuffers, [&](const auto& e) { return e.first == event; });
+}
+
+std::vector<std::shared_ptr<CommandBuffer>> Camera::GetCommandBuffers(CameraEvent event) const {
+  std::vector<std::shared_ptr<CommandBuffer>> out;
+  for (const auto& e : mCommandBuffers)
+    if (e.first == event) out.push_back(e.second);
+  return out;
+}
+
 Rect Camera::pixelRect() const {
-  const RenderTexture* target = targetTexture();
+  const RenderTexture* target = mColorTarget ? mColorTarget.Get() : targetTexture();
   float w = static_cast<float>(target ? target->width() : Screen::width());
   float h = static_cast<float>(target ? target->height() : Screen::height());
   return {mRect.x * w, mRect.y * h, mRect.width * w, mRect.height * h};
@@ -144,11 +184,13 @@ void Camera::Render() {
   mPreRender.InvokeAll(this);
   if (IsDestroyed()) return;
 
+  // Bound target buffers take the picture, and the image effects read it from there.
+  RenderTexture* colorTarget = mColorTarget.Get();
   RenderTexture* target = targetTexture();
-  RenderTexture& drawn = target ? *target : *Graphics::backBuffer();
+  RenderTexture& drawn = colorTarget ? *colorTarget : target ? *target : *Graphics::backBuffer();
   std::shared_ptr<RenderTexture> temp;
   RenderTexture* image = &drawn;
-  if (!mRenderImage.empty()) {
+  if (!mRenderImage.empty() && !colorTarget) {
     const bool hdr = mAllowHDR && SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat::ARGBHalf);
     temp = RenderTexture::GetTemporary(pixelWidth() > 0 ? pixelWidth() : 1, pixelHeight() > 0 ? pixelHeight() : 1,
                                        24, hdr ? RenderTextureFormat::ARGBHalf : RenderTextureFormat::ARGB32);
@@ -169,6 +211,14 @@ void Camera::Render() {
   if (mClearFlags == CameraClearFlags::SolidColor || mClearFlags == CameraClearFlags::Skybox)
     image->Fill(Color32(mBackground));
 
+  if (!mCommandBuffers.empty()) {
+    // A buffer may be removed while another runs: hold them.
+    auto buffers = mCommandBuffers;
+    for (const auto& [event, buffer] : buffers)
+      if (event == CameraEvent::AfterForwardOpaque) buffer->Execute(*this);
+  }
+
+  if (colorTarget && !mRenderImage.empty()) RenderImageEffects(colorTarget, target);
   if (temp) RenderImageEffects(temp.get(), target);
   if (temp) RenderTexture::ReleaseTemporary(temp.get());
   if (IsDestroyed()) return;
@@ -213,6 +263,9 @@ void Camera::CopyFrom(const Camera& other) {
   mBackground = other.mBackground;
   mRect = other.mRect;
   mTarget = other.mTarget;
+  mColorTarget = other.mColorTarget;
+  mDepthTarget = other.mDepthTarget;
+  mDepthTextureMode = other.mDepthTextureMode;
   mAllowHDR = other.mAllowHDR;
   mAllowMSAA = other.mAllowMSAA;
   mAllowDynamicResolution = other.mAllowDynamicResolution;
@@ -238,6 +291,7 @@ std::shared_ptr<Component> Camera::Clone() const {
   c->mBackground = mBackground;
   c->mRect = mRect;
   c->mTarget = mTarget;
+  c->mDepthTextureMode = mDepthTextureMode;
   c->mAllowHDR = mAllowHDR;
   c->mAllowMSAA = mAllowMSAA;
   c->mAllowDynamicResolution = mAllowDynamicResolution;

@@ -5,13 +5,20 @@
 // on request, enabled or not. A render raises the pre-cull and pre-render hooks, clears the
 // target by the clear flags (a solid colour or skybox fills it with the background colour, as
 // there is no sky; depth and nothing keep its picture) with a Clear record in the render log,
-// runs the image effects, then raises the post-render hook. Scene objects are not drawn.
+// runs its command buffers, then the image effects, then raises the post-render hook. Scene objects are not drawn.
 //
 // Image effects (onRenderImage handlers, in subscription order): with any, the camera renders
 // into a temporary render texture of its pixel size (ARGBHalf when HDR is allowed and the device
 // has half-float targets, else ARGB32; depth 24) and each handler gets a source and a
 // destination: the first the camera's picture, the last the target, temporaries between. A
 // handler draws its destination itself (a blit); the temporaries go back to the pool afterwards.
+//
+// Target buffers (SetTargetBuffers): a colour buffer and a depth buffer of render targets of its
+// own; while they are bound the camera clears and draws into the colour buffer's texture, its
+// pixel size is that texture's, and its image effects get that texture as their source and the
+// screen as their destination. Command buffers added at an event run, in the order added, right
+// after the clear of each render. The depth-texture mode says which depth textures the camera
+// asks the engine to render (state only here).
 //
 // Conventions as the engine has them: the camera looks along its transform's forward (+z);
 // viewport coordinates run 0..1 from the bottom left, screen coordinates in pixels from the
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/CommandBuffer.h"
 #include "engine/Color.h"
 #include "engine/Event.h"
 #include "engine/Geometry.h"
@@ -29,6 +37,14 @@
 namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+enum class DepthTextureMode { None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4 };
+constexpr DepthTextureMode operator|(DepthTextureMode a, DepthTextureMode b) {
+  return static_cast<DepthTextureMode>(static_cast<int>(a) | static_cast<int>(b));
+}
+constexpr bool HasFlag(DepthTextureMode mode, DepthTextureMode flag) {
+  return (static_cast<int>(mode) & static_cast<int>(flag)) != 0;
+}
 
 class Camera : public Behaviour {
  public:
@@ -66,7 +82,26 @@ class Camera : public Behaviour {
   RenderTexture* targetTexture() const {
     return mTarget && !mTarget->IsDestroyed() ? mTarget.get() : nullptr;
   }
-  void set_targetTexture(std::shared_ptr<RenderTexture> target) { mTarget = std::move(target); }
+  // Also unbinds the target buffers.
+  void set_targetTexture(std::shared_ptr<RenderTexture> target);
+  // Binds the two buffers as the camera's targets; buffers of unequal sizes are kept as given,
+  // with one warning per pair of textures.
+  void SetTargetBuffers(RenderBuffer colorBuffer, RenderBuffer depthBuffer);
+  // The bound buffers' textures, or null (none bound, or destroyed).
+  RenderTexture* targetColorBuffer() const { return mColorTarget.Get(); }
+  RenderTexture* targetDepthBuffer() const { return mDepthTarget.Get(); }
+
+  DepthTextureMode depthTextureMode() const { return mDepthTextureMode; }
+  void set_depthTextureMode(DepthTextureMode mode) { mDepthTextureMode = mode; }
+
+  // Command buffers run at `event` in each render, in the order added (a buffer added twice
+  // runs twice).
+  void AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer);
+  // Removes every entry of the buffer at the event.
+  void RemoveCommandBuffer(CameraEvent event, const CommandBuffer* buffer);
+  void RemoveCommandBuffers(CameraEvent event);
+  std::vector<std::shared_ptr<CommandBuffer>> GetCommandBuffers(CameraEvent event) const;
+  int commandBufferCount() const { return static_cast<int>(mCommandBuffers.size()); }
   bool allowHDR() const { return mAllowHDR; }
   void set_allowHDR(bool on) { mAllowHDR = on; }
   bool allowMSAA() const { return mAllowMSAA; }
@@ -140,6 +175,10 @@ class Camera : public Behaviour {
   Color mBackground{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
   Rect mRect{0, 0, 1, 1};
   std::shared_ptr<RenderTexture> mTarget;
+  Ref<RenderTexture> mColorTarget, mDepthTarget;
+  int mWarnedColorId = 0, mWarnedDepthId = 0;
+  DepthTextureMode mDepthTextureMode = DepthTextureMode::None;
+  std::vector<std::pair<CameraEvent, std::shared_ptr<CommandBuffer>>> mCommandBuffers;
   bool mAllowHDR = true;
   bool mAllowMSAA = true;
   bool mAllowDynamicResolution = false;

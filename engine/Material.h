@@ -61,6 +61,11 @@ class Material : public Object {
     Changed().SetTexture(name, std::move(texture));
   }
   void SetTexture(int propertyId, std::shared_ptr<Texture> texture) { Changed().Set(propertyId, std::move(texture)); }
+  // By property id (Shader::PropertyToID), for callers that cache their ids.
+  void SetFloat(int propertyId, float value) { Changed().Set(propertyId, value); }
+  void SetColor(int propertyId, Color value) { Changed().Set(propertyId, value); }
+  void SetVector(int propertyId, Vector4 value) { Changed().Set(propertyId, value); }
+  void SetMatrix(int propertyId, const Matrix4x4& value) { Changed().Set(propertyId, value); }
   void SetTextureScale(std::string_view name, Vector2 scale) { Changed().SetTextureScale(name, scale); }
   void SetTextureOffset(std::string_view name, Vector2 offset) { Changed().SetTextureOffset(name, offset); }
   // Neutral values when missing: see ShaderProperties.

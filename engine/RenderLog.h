@@ -42,6 +42,8 @@ struct RenderRecord {
   std::vector<Vector2> uvs;
   int clearFlags = 0;
   Color clearColor;
+  std::string commandBuffer;  // the command buffer that issued the pass, empty for none
+  std::string sourceBuffer;   // of a command buffer's blit: "Color" or "Depth"
 };
 
 class RenderLog {

@@ -27,6 +27,7 @@
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/RenderSettings.h"
 #include "engine/RenderTexture.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
@@ -619,6 +620,7 @@ void World::ResetEngineStatics() {
   AssetBundle::ResetLoaded();
   Resources::Reset();
   RenderTexture::ResetTemporaries();
+  RenderSettings::Reset();
   RenderTexture::set_active(nullptr);
   Graphics::Reset();
   GL::Reset();
