@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/RenderSettings.h"
+#include "engine/SystemInfo.h"
 #include "engine/Transform.h"
 #include "render/XPostProcess.h"
 #include "render/XPostUtility.h"
@@ -108,6 +109,8 @@ bool XPostEffectFog::OnRenderPostEffect(engine::RenderTexture* rtSrc, engine::Re
   if (!post || !post->fogParam || !mat) return false;
   XPostFogParam& p = *post->fogParam;
   if (!p.distanceFog && !p.heightFog) return false;
+  // Without depth textures the built-in fog carries the settings and this one is not drawn.
+  if (!engine::SystemInfo::SupportsRenderTextureFormat(engine::RenderTextureFormat::Depth)) return false;
   if (p.paramChanged) {
     p.paramChanged = false;
     InitPostEffect();

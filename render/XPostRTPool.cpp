@@ -54,9 +54,9 @@ void XPostRTPool::ReleaseRT(engine::RenderTexture* rt) {
 }
 
 void XPostRTPool::Clear() {
-  auto list = std::move(rtList);
+  // The list keeps its capacity, so steady frames take and give back without allocating.
+  for (const auto& rt : rtList) engine::RenderTexture::ReleaseTemporary(rt.get());
   rtList.clear();
-  for (const auto& rt : list) engine::RenderTexture::ReleaseTemporary(rt.get());
 }
 
 std::shared_ptr<engine::RenderTexture> XPostRTPool::NewTempRT(const std::string& title, int width, int height,

@@ -14,6 +14,8 @@
 #include "foundation/XSLGModelMeta.h"
 #include "render/TonemappingColorGrading.h"
 #include "render/XMaterialUtility.h"
+#include "render/XPostEffectColor.h"
+#include "render/XPostProcess.h"
 #include "render/XRenderTypes.h"
 #include "render/XShadowLight.h"
 
@@ -150,6 +152,140 @@ TEST_F(RenderWraps, ScriptsSetTheToneMappingEffectsSettings) {
   EXPECT_EQ(Global("gradingBack"), "0.5");
   EXPECT_EQ(Global("gammaBack"), "1");
   EXPECT_NE(fx->bakedLut(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Name:kind entries as the probe reports them (f function, rw/r/w variables, s static, c=value
+// constants and enumeration values).
+std::map<std::string, std::string> Expect(const std::string& entries) {
+  std::map<std::string, std::string> out;
+  for (const std::string& e : Words(entries)) {
+    const auto colon = e.find(':');
+    out[e.substr(0, colon)] = e.substr(colon + 1);
+  }
+  return out;
+}
+
+TEST_F(RenderWraps, ThePostClassesOfferExactlyTheirListedNames) {
+  const std::string fade = "New:f targetVal:rw duration:rw curVal:rw";
+  const std::string flags =
+      "radialDark:rw filmGrain:rw colorGrading:rw dark:rw bloom:rw gray:rw saturation:rw radialBlur:rw "
+      "chromaticDispersion:rw fog:rw fogOfWar:rw FXAA:rw cameraShot:rw depthOfField:rw";
+  const std::string records =
+      "postQuality:rw postRenderOrders:rw radialDarkParam:rw filmGrainParam:rw colorGradingParam:rw darkParam:rw "
+      "bloomParam:rw bloomVar:rw grayParam:rw saturationParam:rw radialBlurParam:rw chromaticDispersionParam:rw "
+      "fogParam:rw fogOfWarParam:rw fogOfWarVar:rw fxaaParam:rw cameraShotParam:rw cameraShotVar:rw dofParam:rw "
+      "postProcessMat:rw postCamera:rw postUseXDepth:rw";
+  struct Listed {
+    const char* path;
+    std::string entries;
+  };
+  for (const Listed& l : {
+           Listed{"XPostProcess",
+                  "DoPostProcessClearResources:f DoPostProcessDisable:f DoPostProcessEnable:f DoPostProcessAwake:f "
+                  "DoPostProcessStart:f CheckSupported:f ResetPostOrders:f PostDepthRebuild:f Get:f "
+                  "DestroyXPostProcess:f InitXPostProcess:f StaticResInited:srw FilmGrainNoiseTexures:srw "
+                  "postTextureDir:sr " +
+                      records + " " + flags},
+           Listed{"XPostFXAAParam",
+                  "New:f fxaaLuminanceMode:rw contrastThreshold:rw relativeThreshold:rw subpixelBlending:rw "
+                  "fxaaLvHigh:rw fxaaGammaBlend:rw fxaaKeepAlpha:rw"},
+           Listed{"XPostBloomParam",
+                  "New:f bloomTint:rw bloomThreshold:rw bloomIntensity:rw bloomSoftness:rw bloomSamples:rw "
+                  "bloomBlurRadius:rw"},
+           Listed{"XPostGrayParam", fade},
+           Listed{"XPostSaturationParam", fade},
+           Listed{"XPostDarkParam", fade},
+           Listed{"XPostRadialDarkParam",
+                  "New:f duration:rw targetVal:rw vignetteColor:rw vignetteCenter:rw vignetteIntensity:rw "
+                  "vignetteSmoothness:rw vignetteRoundness:rw"},
+           Listed{"XPostFilmGrainParam", "New:f duration:rw targetVal:rw filmGrainIntensity:rw filmGrainTiling:rw"},
+           Listed{"XPostFogParam",
+                  "New:f distanceFog:rw fogMode:rw fogColor:rw fogStartDistance:rw fogEndDistance:rw fogDensity:rw "
+                  "fogUseClipSpace:rw heightFog:rw heightFogY:rw heightFogDensity:rw fogWithSkybox:rw "
+                  "paramChanged:rw targetVal:rw duration:rw curVal:rw"},
+           Listed{"XPostRadialBlurParam",
+                  "New:f targetVal:rw duration:rw blur:rw blurCtX:rw blurCtY:rw blurCount:rw"},
+           Listed{"XPostChromaticDispersionParam", "New:f targetVal:rw duration:rw blur:rw blurX:rw blurY:rw"},
+           Listed{"XDepthTexture", "Rebuild:f depthQuality:rw"},
+           Listed{"XPostParamBase", "New:f"},
+           Listed{"XPostVarBase", "New:f"},
+           Listed{"XPostEffectBase",
+                  "New:f SetXPostProcess:f OnPostEffectDestroy:f OnDrawGizmosSelected:f OnPostEffectDisable:f "
+                  "OnPostEffectEnable:f InitPostEffect:f IsEffectReady:f SetPostEffectEnable:f effectType:rw "
+                  "effectTitle:rw effectEnable:rw"},
+       }) {
+    EXPECT_EQ(OfferedAt(l.path), Expect(l.entries)) << l.path;
+  }
+  // Enumerations: each value by name, and IntToEnum of its number.
+  for (const Listed& l : {Listed{"XPostQuality", "Low:0 Normal:1 High:2"},
+                          Listed{"XPostType",
+                                 "None:0 RadialDark:1 Dark:2 Bloom:3 DepthOfField:4 CameraShot:5 Gray:6 Saturation:7 "
+                                 "ChromaticDispersion:8 RadialBlur:9 ColorGrading:10 FilmGrain:11 Fog:12 FogOfWar:13 "
+                                 "FXAA:14 EnumCount:15"},
+                          Listed{"XPostFXAA_LuminanceMode", "InAlpha:0 InGreen:1 Calculate:2"}}) {
+    for (const auto& [name, number] : Expect(l.entries)) {
+      state.DoString(std::string("local E = Tovrin.") + l.path + " ok = E['" + name + "'] ~= nil and E.IntToEnum(" +
+                     number + ") == E['" + name + "'] and tostring(E['" + name + "']) ~= nil");
+      EXPECT_EQ(Global("ok"), "true") << l.path << "." << name;
+    }
+  }
+  state.DoString("eq = rawget(Tovrin.XPostProcess, '__eq') ~= nil and rawget(Tovrin.XDepthTexture, '__eq') ~= nil "
+                 "and rawget(Tovrin.XPostBloomParam, '__eq') == nil");
+  EXPECT_EQ(Global("eq"), "true");
+}
+
+TEST_F(RenderWraps, ScriptsSwitchTheChainAndFillItsRecords) {
+  engine::Shader::AddToEngineSet(engine::Shader::Create("QV/PostProcess", {"_MainTex"}));
+  engine::Shader::AddToEngineSet(engine::Shader::Create("QV/PostProcess/Gray", {"_MainTex"}));
+  auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+  script::Push(L, static_cast<engine::Object*>(cam->gameObject()));
+  lua_setglobal(L, "go");
+  state.DoString(R"(
+    local T = Tovrin.XPostType
+    none = Tovrin.XPostProcess.Get(go, false) == nil
+    local post = Tovrin.XPostProcess.Get(go)
+    orders = #post.postRenderOrders
+    post.postRenderOrders = { T.Gray, 99, T.Gray }
+    post.grayParam.curVal = 0.25
+    local g = Tovrin.XPostGrayParam.New()
+    g.curVal = 0.5
+    post.grayParam = g
+    post.gray = true
+    gray = post.gray
+    post.postQuality = Tovrin.XPostQuality.Low
+    baseOk = post.fogOfWarParam ~= nil and post.dofParam ~= nil and post.colorGradingParam ~= nil
+    nilRefused = not pcall(function() post.grayParam = nil end)
+    wrongRefused = not pcall(function() post.fogOfWarParam = Tovrin.XPostParamBase.New() end)
+    dir = Tovrin.XPostProcess.postTextureDir
+    enabled = post:DoPostProcessEnable()
+    local e = Tovrin.XPostEffectBase.New()
+    e:SetPostEffectEnable(true)
+    effectOn = e.effectEnable
+    ready = e:IsEffectReady()
+  )");
+  auto* post = cam->gameObject()->GetComponent<XPostProcess>();
+  ASSERT_NE(post, nullptr);
+  EXPECT_EQ(Global("none"), "true");
+  EXPECT_EQ(Global("orders"), "13");
+  EXPECT_EQ(post->postRenderOrders,
+            (std::vector<XPostType>{XPostType::Gray, static_cast<XPostType>(99), XPostType::Gray}));
+  EXPECT_EQ(post->grayParam->curVal, 0.5f);
+  EXPECT_TRUE(post->gray());
+  EXPECT_TRUE(post->grayEffect->effectEnable);
+  EXPECT_EQ(Global("gray"), "true");
+  EXPECT_EQ(post->postQuality, XPostQuality::Low);
+  EXPECT_EQ(Global("baseOk"), "true");
+  EXPECT_EQ(Global("nilRefused"), "true");
+  EXPECT_EQ(Global("wrongRefused"), "true");
+  EXPECT_EQ(Global("dir"), "post/res/texture/");
+  EXPECT_EQ(Global("enabled"), "true");
+  EXPECT_EQ(Global("effectOn"), "true");
+  EXPECT_EQ(Global("ready"), "false");
+  XPostProcess::DestroyXPostProcess();
 }
 
 }  // namespace
