@@ -27,6 +27,7 @@
 #include "engine/Shader.h"
 #include "engine/Texture2D.h"
 #include "engine/World.h"
+#include "render/XPostEffectBloom.h"
 #include "render/XPostProcess.h"
 #include "render/XPostRTPool.h"
 #include "render/XPostUtility.h"
@@ -95,13 +96,16 @@ void BM_Chain_AllEffectsFrame(benchmark::State& st) {
   Report(st, gAllocations.load() - before);
 }
 
-// The chain's passes, written out: what the chain costs beyond the engine calls it makes.
+// The chain's passes, written out: what the chain costs beyond the engine calls it makes. The
+// loop draws with the materials the chain set up (so every record carries the same keywords and
+// values) and sets the values the chain sets each frame.
 void BM_Plain_SamePasses(benchmark::State& st) {
   Scene s;
   using engine::Graphics;
   using engine::RenderTexture;
-  auto main = engine::Material::Create(engine::Shader::FindShared("QV/PostProcess"));
-  auto bloom = engine::Material::Create(engine::Shader::FindShared("QV/PostProcess/Bloom"));
+  s.post->OnRenderImage(s.image.get(), nullptr);
+  auto main = s.post->postProcessMat;
+  auto bloom = s.post->bloomEffect->bloomMat;
   auto& pool = XPostRTPool::Instance();
   const auto& noise = *XPostProcess::FilmGrainNoiseTexures;
   const std::array<engine::Vector2, 4> taps = {engine::Vector2(-1, -1), engine::Vector2(-1, 1), engine::Vector2(1, 1),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/Shader.h"
 #include "render/XPostTypes.h"
 
 class XPostProcess;
@@ -36,6 +37,12 @@ class XPostEffectBase : public std::enable_shared_from_this<XPostEffectBase> {
   void SetPostEffectEnable(bool b, bool isOnValidate = false);
   // The owning chain, or null (none set, or destroyed).
   XPostProcess* xPostProcess() const;
+
+  // The cached id of a shader property: looked up once, when the slot still holds -1.
+  static int32_t PropId(int32_t& slot, const char* name) {
+    if (slot == -1) slot = engine::Shader::PropertyToID(name);
+    return slot;
+  }
 
  private:
   engine::Ref<XPostProcess> mPostProcess;

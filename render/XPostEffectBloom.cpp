@@ -116,7 +116,7 @@ std::vector<float> XPostEffectBloom::CalcBloomSampleTexList() const {
   return w;
 }
 
-int32_t XPostEffectBloom::BloomTex_ShaderId() { return XShaderUtility::GetShaderPropId(mBloomTexId, "_BloomTex"); }
+int32_t XPostEffectBloom::BloomTex_ShaderId() { return XPostEffectBase::PropId(mBloomTexId, "_BloomTex"); }
 
 bool XPostEffectBloom::OnRenderPostEffect(engine::RenderTexture* rtSrc, engine::RenderTexture* rtDest) {
   XPostProcess* post = xPostProcess();
@@ -176,7 +176,7 @@ bool XPostEffectDark::OnRenderPostEffect(engine::RenderTexture* rtSrc, engine::R
   auto mat = XPostUtility::DarkMat();
   XPostProcess* post = xPostProcess();
   if (!mat || !post || !post->darkParam) return false;
-  mat->SetFloat(XShaderUtility::GetShaderPropId(mSacId, "_sac"), post->darkParam->curVal);
+  mat->SetFloat(XPostEffectBase::PropId(mSacId, "_sac"), post->darkParam->curVal);
   engine::Graphics::Blit(rtSrc, rtDest, mat.get(), 0);
   return true;
 }

@@ -11,7 +11,7 @@ namespace {
 using engine::Graphics;
 using engine::RenderTexture;
 
-int32_t Id(int32_t& slot, const char* name) { return XShaderUtility::GetShaderPropId(slot, name); }
+int32_t Id(int32_t& slot, const char* name) { return XPostEffectBase::PropId(slot, name); }
 
 // Writes the fade's steps into the record while it exists (scripts may replace it).
 template <class R>

@@ -44,13 +44,14 @@ bool XPostEffectFXAA::OnRenderPostEffect(engine::RenderTexture* rtSrc, engine::R
   Switch(m, "XFXAA_LV_HIGH", p.fxaaLvHigh);
   Switch(m, "XFXAA_KEEP_ALPHA", p.fxaaKeepAlpha);
   Switch(m, "XFXAA_GAMMA_BLENDING", p.fxaaGammaBlend);
-  m.DisableKeyword("XFXAA_LUMA_GREEN");
+  // Green luminance switched off, then on again for InGreen: in one step, so that an unchanged
+  // mode changes nothing on the shared material.
+  Switch(m, "XFXAA_LUMA_GREEN", p.fxaaLuminanceMode == XPostFXAA_LuminanceMode::InGreen);
   const bool calculate = p.fxaaLuminanceMode == XPostFXAA_LuminanceMode::Calculate;
-  if (p.fxaaLuminanceMode == XPostFXAA_LuminanceMode::InGreen) m.EnableKeyword("XFXAA_LUMA_GREEN");
   if (calculate) engine::Graphics::Blit(rtSrc, rtDest, &m, 1);
-  m.SetFloat(XShaderUtility::GetShaderPropId(mContrastId, "_ContrastThreshold"), p.contrastThreshold);
-  m.SetFloat(XShaderUtility::GetShaderPropId(mRelativeId, "_RelativeThreshold"), p.relativeThreshold);
-  m.SetFloat(XShaderUtility::GetShaderPropId(mSubpixelId, "_SubpixelBlending"), p.subpixelBlending);
+  m.SetFloat(XPostEffectBase::PropId(mContrastId, "_ContrastThreshold"), p.contrastThreshold);
+  m.SetFloat(XPostEffectBase::PropId(mRelativeId, "_RelativeThreshold"), p.relativeThreshold);
+  m.SetFloat(XPostEffectBase::PropId(mSubpixelId, "_SubpixelBlending"), p.subpixelBlending);
   if (calculate) {
     engine::Graphics::Blit(rtDest, rtSrc, &m, 0);
     engine::Graphics::Blit(rtSrc, rtDest);

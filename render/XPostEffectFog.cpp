@@ -67,7 +67,7 @@ void XPostEffectFog::InitPostEffect() {
   }
   p.fogWithSkybox = false;
   m.DisableKeyword("FOG_SKYBOX");
-  const int32_t paramsId = XShaderUtility::GetShaderPropId(mFogParamsId, "qv_FogParams");
+  const int32_t paramsId = XPostEffectBase::PropId(mFogParamsId, "qv_FogParams");
   bool known = true;
   switch (p.fogMode) {
     case engine::FogMode::Linear: {
@@ -95,10 +95,10 @@ void XPostEffectFog::InitPostEffect() {
       break;
   }
   if (known) {
-    m.SetColor(XShaderUtility::GetShaderPropId(mFogColorId, "qv_FogColor"), p.fogColor);
-    m.SetFloat(XShaderUtility::GetShaderPropId(mFogStartId, "qv_FogStartDistance"), p.fogStartDistance);
-    m.SetFloat(XShaderUtility::GetShaderPropId(mFogEndId, "qv_FogEndDistance"), p.fogEndDistance);
-    m.SetFloat(XShaderUtility::GetShaderPropId(mFogDensityId, "qv_FogDensity"), p.fogDensity);
+    m.SetColor(XPostEffectBase::PropId(mFogColorId, "qv_FogColor"), p.fogColor);
+    m.SetFloat(XPostEffectBase::PropId(mFogStartId, "qv_FogStartDistance"), p.fogStartDistance);
+    m.SetFloat(XPostEffectBase::PropId(mFogEndId, "qv_FogEndDistance"), p.fogEndDistance);
+    m.SetFloat(XPostEffectBase::PropId(mFogDensityId, "qv_FogDensity"), p.fogDensity);
   }
   p.paramChanged = true;
 }
@@ -117,17 +117,17 @@ bool XPostEffectFog::OnRenderPostEffect(engine::RenderTexture* rtSrc, engine::Re
   }
   engine::Camera* cam = post->postCamera();
   engine::Material& m = *mat;
-  m.SetMatrix(XShaderUtility::GetShaderPropId(mFrustumCornersId, "_FrustumCorners"),
+  m.SetMatrix(XPostEffectBase::PropId(mFrustumCornersId, "_FrustumCorners"),
               XPostUtility::CreateFrustumMatrix(cam));
   const engine::Vector3 pos = cam && cam->transform() ? cam->transform()->position() : engine::Vector3(0, 0, 0);
-  m.SetVector(XShaderUtility::GetShaderPropId(mCameraPosId, "_CameraPos"), engine::Vector4(pos.x, pos.y, pos.z, 0));
+  m.SetVector(XPostEffectBase::PropId(mCameraPosId, "_CameraPos"), engine::Vector4(pos.x, pos.y, pos.z, 0));
   const float below = pos.y - p.heightFogY;
-  m.SetVector(XShaderUtility::GetShaderPropId(mHeightParamsId, "_HeightParams"),
+  m.SetVector(XPostEffectBase::PropId(mHeightParamsId, "_HeightParams"),
               engine::Vector4(p.heightFogY, below, below <= 0 ? 1.0f : 0.0f, p.heightFogDensity * 0.5f));
   engine::RenderTexture* previous = engine::RenderTexture::active();
   engine::RenderTexture::set_active(rtDest);
   auto src = std::static_pointer_cast<engine::Texture>(rtSrc ? rtSrc->weak_from_this().lock() : nullptr);
-  m.SetTexture(XShaderUtility::GetShaderPropId(mMainTexId, "_MainTex"), src);
+  m.SetTexture(XPostEffectBase::PropId(mMainTexId, "_MainTex"), src);
   const int pass = p.distanceFog && p.heightFog ? 0 : p.distanceFog ? 1 : 2;
   XPostUtility::BlitMatrixOrthoWithFrustumCorner(&m, pass);
   engine::RenderTexture::set_active(previous);

@@ -361,7 +361,7 @@ void XPostProcess::RunStep(XPostType type, RenderTexture*& src, RenderTexture*& 
       engine::Material* main = postProcessMat.get();
       if (main) {
         auto shared = std::static_pointer_cast<engine::Texture>(src->weak_from_this().lock());
-        main->SetTexture(XShaderUtility::GetShaderPropId(gBloomTexId, "_BloomTex"), shared);
+        main->SetTexture(XPostEffectBase::PropId(gBloomTexId, "_BloomTex"), shared);
       }
       engine::Graphics::Blit(src, work, main, 0);
       swap();
