@@ -1,9 +1,10 @@
 #pragma once
 // The running fade of a post effect: float tweens of the tweening library from a start to an
 // end over a duration with the library's default easing, one alone or wrapped in a sequence,
-// or two one after the other in a sequence. The effect holds it so that it can stop it; a
-// finished fade forgets itself. Setters write into a parameter record that scripts may replace,
-// so they hold the record weakly.
+// or two one after the other in a sequence. The effect holds it so that it can stop it; the
+// library kills a finished fade, which then forgets its setters. Setters write into a parameter
+// record that scripts may replace, so they hold the record weakly. Fades advance with the
+// library's per-frame update.
 
 #include <functional>
 #include <memory>
