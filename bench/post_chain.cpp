@@ -51,11 +51,20 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr const char* kShaders[][2] = {
-    {"QV/PostProcess", "1"},          {"QV/PostProcess/Bloom", "2"},       {"QV/PostProcess/Dark", "1"},
-    {"QV/PostProcess/Gray", "1"},     {"QV/PostProcess/Saturation", "1"},  {"QV/PostProcess/ChromaticDispersion", "1"},
-    {"QV/PostProcess/RadialBlur", "1"}, {"QV/PostProcess/RadialDark", "1"}, {"QV/PostProcess/ColorGrading", "1"},
-    {"QV/PostProcess/FilmGrain", "1"}, {"QV/PostProcess/Fog", "3"},        {"QV/PostProcess/FXAA", "2"},
-    {"QV/PostProcess/BlitAlpha", "1"}, {"QV/PostProcess/MultiTap", "1"},
+    {"QV/PostProcess", "1"},
+    {"QV/PostProcess/Bloom", "2"},
+    {"QV/PostProcess/Dark", "1"},
+    {"QV/PostProcess/Gray", "1"},
+    {"QV/PostProcess/Saturation", "1"},
+    {"QV/PostProcess/ChromaticDispersion", "1"},
+    {"QV/PostProcess/RadialBlur", "1"},
+    {"QV/PostProcess/RadialDark", "1"},
+    {"QV/PostProcess/ColorGrading", "1"},
+    {"QV/PostProcess/FilmGrain", "1"},
+    {"QV/PostProcess/Fog", "3"},
+    {"QV/PostProcess/FXAA", "2"},
+    {"QV/PostProcess/BlitAlpha", "1"},
+    {"QV/PostProcess/MultiTap", "1"},
 };
 
 struct Scene {
@@ -71,7 +80,8 @@ struct Scene {
     cam = go->AddComponent<engine::Camera>();
     post = XPostProcess::Get(go);
     XPostProcess::FilmGrainNoiseTexures = std::make_shared<XPostProcess::TextureList>();
-    for (int i = 0; i < 4; ++i) XPostProcess::FilmGrainNoiseTexures->push_back(std::make_shared<engine::Texture2D>(64, 64));
+    for (int i = 0; i < 4; ++i)
+      XPostProcess::FilmGrainNoiseTexures->push_back(std::make_shared<engine::Texture2D>(64, 64));
     post->fogParam->distanceFog = true;
     for (int t = 1; t < static_cast<int>(XPostType::EnumCount); ++t)
       if (t != static_cast<int>(XPostType::CameraShot)) post->SetFlag(static_cast<XPostType>(t), true);
@@ -108,13 +118,15 @@ void BM_Plain_SamePasses(benchmark::State& st) {
   auto bloom = s.post->bloomEffect->bloomMat;
   auto& pool = XPostRTPool::Instance();
   const auto& noise = *XPostProcess::FilmGrainNoiseTexures;
-  const std::array<engine::Vector2, 4> taps = {engine::Vector2(-1, -1), engine::Vector2(-1, 1), engine::Vector2(1, 1),
-                                               engine::Vector2(1, -1)};
+  const std::array<engine::Vector2, 4> taps = {engine::Vector2(-1, -1), engine::Vector2(-1, 1),
+                                               engine::Vector2(1, 1), engine::Vector2(1, -1)};
   const int sac = engine::Shader::PropertyToID("_sac"), sat = engine::Shader::PropertyToID("_Saturation"),
             satur = engine::Shader::PropertyToID("_Sat"), blur = engine::Shader::PropertyToID("_Blur"),
-            grain = engine::Shader::PropertyToID("_FilmGrainTex"), bloomTex = engine::Shader::PropertyToID("_BloomTex");
+            grain = engine::Shader::PropertyToID("_FilmGrainTex"),
+            bloomTex = engine::Shader::PropertyToID("_BloomTex");
   std::array<int, 5> down{};
-  for (int k = 0; k < 5; ++k) down[k] = engine::Shader::PropertyToID("_DownSampleTex" + std::to_string(k + 1));
+  for (int k = 0; k < 5; ++k)
+    down[k] = engine::Shader::PropertyToID("_DownSampleTex" + std::to_string(k + 1));
   const long long before = gAllocations.load();
   for (auto _ : st) {
     RenderTexture* src = s.image.get();
@@ -192,14 +204,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double chain = reporter.times["BM_Chain_AllEffectsFrame"], plain = reporter.times["BM_Plain_SamePasses"];
+  const double chain = reporter.times["BM_Chain_AllEffectsFrame"],
+               plain = reporter.times["BM_Plain_SamePasses"];
   if (chain > 0 && plain > 0)
-    std::printf("ratio chain frame with 13 effects at 1080x1920 / the same passes from a plain loop = %.2fx "
-                "(goal at most 1.3x)\n",
-                chain / plain);
-  std::printf("heap allocations per steady frame: chain %.1f, plain loop %.1f, the chain's own %.1f (goal 0)\n",
-              reporter.allocs["BM_Chain_AllEffectsFrame"], reporter.allocs["BM_Plain_SamePasses"],
-              reporter.allocs["BM_Chain_AllEffectsFrame"] - reporter.allocs["BM_Plain_SamePasses"]);
+    std::printf(
+        "ratio chain frame with 13 effects at 1080x1920 / the same passes from a plain loop = %.2fx "
+        "(goal at most 1.3x)\n",
+        chain / plain);
+  std::printf(
+      "heap allocations per steady frame: chain %.1f, plain loop %.1f, the chain's own %.1f (goal 0)\n",
+      reporter.allocs["BM_Chain_AllEffectsFrame"], reporter.allocs["BM_Plain_SamePasses"],
+      reporter.allocs["BM_Chain_AllEffectsFrame"] - reporter.allocs["BM_Plain_SamePasses"]);
   benchmark::Shutdown();
   return 0;
 }

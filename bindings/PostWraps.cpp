@@ -51,7 +51,9 @@ engine::Camera* GetCamera(P* p) { return p->postCamera(); }
 void SetCamera(P* p, engine::Camera* c) { p->set_postCamera(c); }
 
 P::TextureList GetNoise() { return P::FilmGrainNoiseTexures ? *P::FilmGrainNoiseTexures : P::TextureList{}; }
-void SetNoise(P::TextureList list) { P::FilmGrainNoiseTexures = std::make_shared<P::TextureList>(std::move(list)); }
+void SetNoise(P::TextureList list) {
+  P::FilmGrainNoiseTexures = std::make_shared<P::TextureList>(std::move(list));
+}
 std::string GetTextureDir() { return P::postTextureDir; }
 
 void Disable0(XPostEffectBase* e) { e->OnPostEffectDisable(); }
@@ -78,21 +80,21 @@ void Wrap_XPostProcess(script::Registrar& r) {
       .Func<&P::InitXPostProcess>("InitXPostProcess")
       .Var<&P::postQuality>("postQuality")
       .Var<&GetOrders, &SetOrders>("postRenderOrders")
-      .Var<&GetRec<XPostRadialDarkParam, &P::radialDarkParam>, &SetRec<XPostRadialDarkParam, &P::radialDarkParam>>(
-          "radialDarkParam")
-      .Var<&GetRec<XPostFilmGrainParam, &P::filmGrainParam>, &SetRec<XPostFilmGrainParam, &P::filmGrainParam>>(
-          "filmGrainParam")
+      .Var<&GetRec<XPostRadialDarkParam, &P::radialDarkParam>,
+           &SetRec<XPostRadialDarkParam, &P::radialDarkParam>>("radialDarkParam")
+      .Var<&GetRec<XPostFilmGrainParam, &P::filmGrainParam>,
+           &SetRec<XPostFilmGrainParam, &P::filmGrainParam>>("filmGrainParam")
       .Var<&GetAsBase<XPostParamBase, XPostColorGradingParam, &P::colorGradingParam>,
            &SetAsBase<XPostParamBase, XPostColorGradingParam, &P::colorGradingParam>>("colorGradingParam")
       .Var<&GetRec<XPostDarkParam, &P::darkParam>, &SetRec<XPostDarkParam, &P::darkParam>>("darkParam")
       .Var<&GetRec<XPostBloomParam, &P::bloomParam>, &SetRec<XPostBloomParam, &P::bloomParam>>("bloomParam")
-      .Var<&GetAsBase<XPostVarBase, XPostBloomVar, &P::bloomVar>, &SetAsBase<XPostVarBase, XPostBloomVar, &P::bloomVar>>(
-          "bloomVar")
+      .Var<&GetAsBase<XPostVarBase, XPostBloomVar, &P::bloomVar>,
+           &SetAsBase<XPostVarBase, XPostBloomVar, &P::bloomVar>>("bloomVar")
       .Var<&GetRec<XPostGrayParam, &P::grayParam>, &SetRec<XPostGrayParam, &P::grayParam>>("grayParam")
-      .Var<&GetRec<XPostSaturationParam, &P::saturationParam>, &SetRec<XPostSaturationParam, &P::saturationParam>>(
-          "saturationParam")
-      .Var<&GetRec<XPostRadialBlurParam, &P::radialBlurParam>, &SetRec<XPostRadialBlurParam, &P::radialBlurParam>>(
-          "radialBlurParam")
+      .Var<&GetRec<XPostSaturationParam, &P::saturationParam>,
+           &SetRec<XPostSaturationParam, &P::saturationParam>>("saturationParam")
+      .Var<&GetRec<XPostRadialBlurParam, &P::radialBlurParam>,
+           &SetRec<XPostRadialBlurParam, &P::radialBlurParam>>("radialBlurParam")
       .Var<&GetRec<XPostChromaticDispersionParam, &P::chromaticDispersionParam>,
            &SetRec<XPostChromaticDispersionParam, &P::chromaticDispersionParam>>("chromaticDispersionParam")
       .Var<&GetRec<XPostFogParam, &P::fogParam>, &SetRec<XPostFogParam, &P::fogParam>>("fogParam")
@@ -204,7 +206,9 @@ void WrapFade(script::Registrar& r, const char* name) {
 }
 
 void Wrap_XPostGrayParam(script::Registrar& r) { WrapFade<XPostGrayParam>(r, "XPostGrayParam"); }
-void Wrap_XPostSaturationParam(script::Registrar& r) { WrapFade<XPostSaturationParam>(r, "XPostSaturationParam"); }
+void Wrap_XPostSaturationParam(script::Registrar& r) {
+  WrapFade<XPostSaturationParam>(r, "XPostSaturationParam");
+}
 void Wrap_XPostDarkParam(script::Registrar& r) { WrapFade<XPostDarkParam>(r, "XPostDarkParam"); }
 
 void Wrap_XPostRadialDarkParam(script::Registrar& r) {
@@ -281,12 +285,19 @@ void Wrap_XPostChromaticDispersionParam(script::Registrar& r) {
 
 void Wrap_XDepthTexture(script::Registrar& r) {
   using D = XDepthTexture;
-  r.BeginClass<D, engine::MonoBehaviour>("XDepthTexture").Func<&D::Rebuild>("Rebuild").Var<&D::depthQuality>("depthQuality").End();
+  r.BeginClass<D, engine::MonoBehaviour>("XDepthTexture")
+      .Func<&D::Rebuild>("Rebuild")
+      .Var<&D::depthQuality>("depthQuality")
+      .End();
 }
 
-void Wrap_XPostParamBase(script::Registrar& r) { r.BeginClass<XPostParamBase>("XPostParamBase").New<Ctor<>>().End(); }
+void Wrap_XPostParamBase(script::Registrar& r) {
+  r.BeginClass<XPostParamBase>("XPostParamBase").New<Ctor<>>().End();
+}
 
-void Wrap_XPostVarBase(script::Registrar& r) { r.BeginClass<XPostVarBase>("XPostVarBase").New<Ctor<>>().End(); }
+void Wrap_XPostVarBase(script::Registrar& r) {
+  r.BeginClass<XPostVarBase>("XPostVarBase").New<Ctor<>>().End();
+}
 
 void Wrap_XPostEffectBase(script::Registrar& r) {
   using E = XPostEffectBase;

@@ -32,8 +32,8 @@ engine::Camera* XDepthTexture::targetCam() {
   return mTargetCam.Get();
 }
 
-std::shared_ptr<RenderTexture> XDepthTexture::CreateRTByQuality(const std::string& name, RenderTextureFormat format,
-                                                                int depth) {
+std::shared_ptr<RenderTexture> XDepthTexture::CreateRTByQuality(const std::string& name,
+                                                                RenderTextureFormat format, int depth) {
   engine::Camera* cam = targetCam();
   int w = cam ? cam->pixelWidth() : 1, h = cam ? cam->pixelHeight() : 1;
   switch (depthQuality) {
@@ -53,7 +53,8 @@ std::shared_ptr<RenderTexture> XDepthTexture::CreateRTByQuality(const std::strin
 void XDepthTexture::InitTexAndBufs() {
   engine::Camera* cam = targetCam();
   if (!cam) return;
-  if (!depthColorRT) depthColorRT = CreateRTByQuality(DepthColorRTName, RenderTextureFormat::RGB111110Float, 0);
+  if (!depthColorRT)
+    depthColorRT = CreateRTByQuality(DepthColorRTName, RenderTextureFormat::RGB111110Float, 0);
   if (!depthDepthRT) depthDepthRT = CreateRTByQuality(DepthDepthRTName, RenderTextureFormat::Depth, 24);
   if (!depthTexture) depthTexture = CreateRTByQuality(DepthTextureName, RenderTextureFormat::RHalf, 0);
   if (!depthCmdBuffer) {
@@ -67,7 +68,8 @@ void XDepthTexture::InitTexAndBufs() {
 
 void XDepthTexture::DisposeTexAndBufs() {
   if (engine::Camera* cam = mTargetCam.Get()) {
-    if (depthCmdBuffer) cam->RemoveCommandBuffer(engine::CameraEvent::AfterForwardOpaque, depthCmdBuffer.get());
+    if (depthCmdBuffer)
+      cam->RemoveCommandBuffer(engine::CameraEvent::AfterForwardOpaque, depthCmdBuffer.get());
     cam->set_targetTexture(nullptr);
   }
   if (depthCmdBuffer) {
@@ -108,8 +110,9 @@ void XDepthTexture::Hook(bool on) {
   mHooked = engine::Ref<engine::Camera>(cam);
   cam->onPreRender() += PreHandler(engine::CallbackKey::Member(this, &XDepthTexture::OnPreRenderCamera),
                                    [this](engine::Camera*) { OnPreRenderCamera(); });
-  cam->onRenderImage() += Handler(engine::CallbackKey::Member(this, &XDepthTexture::OnRenderImage),
-                                  [this](engine::Camera*, RenderTexture* s, RenderTexture* d) { OnRenderImage(s, d); });
+  cam->onRenderImage() +=
+      Handler(engine::CallbackKey::Member(this, &XDepthTexture::OnRenderImage),
+              [this](engine::Camera*, RenderTexture* s, RenderTexture* d) { OnRenderImage(s, d); });
 }
 
 void XDepthTexture::OnEnable() {
@@ -123,7 +126,8 @@ void XDepthTexture::Update() { engine::Shader::SetGlobalTexture("_CameraDepthTex
 
 void XDepthTexture::OnPreRenderCamera() {
   engine::Camera* cam = targetCam();
-  if (cam && depthColorRT && depthDepthRT) cam->SetTargetBuffers(depthColorRT->colorBuffer(), depthDepthRT->depthBuffer());
+  if (cam && depthColorRT && depthDepthRT)
+    cam->SetTargetBuffers(depthColorRT->colorBuffer(), depthDepthRT->depthBuffer());
 }
 
 void XDepthTexture::OnRenderImage(RenderTexture*, RenderTexture* destination) {

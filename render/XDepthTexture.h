@@ -46,8 +46,8 @@ class XDepthTexture : public engine::MonoBehaviour {
   std::shared_ptr<engine::Component> Clone() const override;
 
  private:
-  std::shared_ptr<engine::RenderTexture> CreateRTByQuality(const std::string& name, engine::RenderTextureFormat format,
-                                                           int depth = 0);
+  std::shared_ptr<engine::RenderTexture> CreateRTByQuality(const std::string& name,
+                                                           engine::RenderTextureFormat format, int depth = 0);
   void InitTexAndBufs();
   void DisposeTexAndBufs();
   void Hook(bool on);

@@ -9,7 +9,9 @@ bool XPostEffectBase::OnPostEffectEnable(bool isOnValidate) {
   return true;
 }
 
-void XPostEffectBase::SetXPostProcess(XPostProcess* postProcess) { mPostProcess = engine::Ref<XPostProcess>(postProcess); }
+void XPostEffectBase::SetXPostProcess(XPostProcess* postProcess) {
+  mPostProcess = engine::Ref<XPostProcess>(postProcess);
+}
 
 XPostProcess* XPostEffectBase::xPostProcess() const { return mPostProcess.Get(); }
 

@@ -55,8 +55,8 @@ void XPostEffectBloom::InitPostEffect() {
   bloomMat = XShaderUtility::CreateMaterial(std::string("QV/PostProcess/Bloom"));
   if (!bloomMat) return;
   engine::Material& m = *bloomMat;
-  for (const char* k : {"BLOOM_SAMPLE_3", "BLOOM_SAMPLE_5", "BLUR_RADIUS_10", "BLUR_RADIUS_5", "BLUR_RADIUS_3",
-                        "BLUR_RADIUS_2", "BLUR_RADIUS_1"})
+  for (const char* k : {"BLOOM_SAMPLE_3", "BLOOM_SAMPLE_5", "BLUR_RADIUS_10", "BLUR_RADIUS_5",
+                        "BLUR_RADIUS_3", "BLUR_RADIUS_2", "BLUR_RADIUS_1"})
     m.DisableKeyword(k);
   XPostProcess* post = xPostProcess();
   XPostBloomParam fallback;

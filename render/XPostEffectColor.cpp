@@ -24,8 +24,8 @@ XPostFade::Setter Writer(const std::shared_ptr<R>& rec, float R::*field) {
 
 // The common enabling: the switch, the material check, then the fade of `faded` from 0.
 template <class R>
-bool EnableWithFade(XPostEffectBase& effect, bool isOnValidate, bool hasMaterial, const std::shared_ptr<R>& rec,
-                    float R::*faded, XPostFade& fade, bool inSequence) {
+bool EnableWithFade(XPostEffectBase& effect, bool isOnValidate, bool hasMaterial,
+                    const std::shared_ptr<R>& rec, float R::*faded, XPostFade& fade, bool inSequence) {
   if (!isOnValidate) effect.effectEnable = true;
   if (!hasMaterial) return false;
   effect.InitPostEffect();
@@ -49,8 +49,8 @@ bool PassThrough(RenderTexture* rtSrc, RenderTexture* rtDest) {
 
 bool XPostEffectGray::OnPostEffectEnable(bool isOnValidate) {
   XPostProcess* post = xPostProcess();
-  return EnableWithFade(*this, isOnValidate, XPostUtility::GrayMat() != nullptr, post ? post->grayParam : nullptr,
-                        &XPostGrayParam::curVal, mGrayTweener, false);
+  return EnableWithFade(*this, isOnValidate, XPostUtility::GrayMat() != nullptr,
+                        post ? post->grayParam : nullptr, &XPostGrayParam::curVal, mGrayTweener, false);
 }
 
 void XPostEffectGray::OnPostEffectDisable(bool) {
@@ -72,7 +72,8 @@ bool XPostEffectGray::OnRenderPostEffect(RenderTexture* rtSrc, RenderTexture* rt
 bool XPostEffectSaturation::OnPostEffectEnable(bool isOnValidate) {
   XPostProcess* post = xPostProcess();
   return EnableWithFade(*this, isOnValidate, XPostUtility::SaturationMat() != nullptr,
-                        post ? post->saturationParam : nullptr, &XPostSaturationParam::curVal, mGrayTweener, false);
+                        post ? post->saturationParam : nullptr, &XPostSaturationParam::curVal, mGrayTweener,
+                        false);
 }
 
 void XPostEffectSaturation::OnPostEffectDisable(bool) {
@@ -170,8 +171,8 @@ void SetVignette(engine::Material& mat, XPostEffectRadialDark::Ids& ids, const R
 bool XPostEffectRadialDark::OnPostEffectEnable(bool isOnValidate) {
   XPostProcess* post = xPostProcess();
   return EnableWithFade(*this, isOnValidate, XPostUtility::RadialDarkMat() != nullptr,
-                        post ? post->radialDarkParam : nullptr, &XPostRadialDarkParam::vignetteIntensity, mSequence,
-                        true);
+                        post ? post->radialDarkParam : nullptr, &XPostRadialDarkParam::vignetteIntensity,
+                        mSequence, true);
 }
 
 void XPostEffectRadialDark::OnPostEffectDisable(bool) {
@@ -220,8 +221,8 @@ bool HasNoise() {
 bool XPostEffectFilmGrain::OnPostEffectEnable(bool isOnValidate) {
   XPostProcess* post = xPostProcess();
   return EnableWithFade(*this, isOnValidate, XPostUtility::FilmGrainMat() != nullptr && HasNoise(),
-                        post ? post->filmGrainParam : nullptr, &XPostFilmGrainParam::filmGrainIntensity, mSequence,
-                        true);
+                        post ? post->filmGrainParam : nullptr, &XPostFilmGrainParam::filmGrainIntensity,
+                        mSequence, true);
 }
 
 void XPostEffectFilmGrain::OnPostEffectDisable(bool) {

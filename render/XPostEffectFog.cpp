@@ -62,8 +62,9 @@ void XPostEffectFog::InitPostEffect() {
   else
     m.DisableKeyword("CLIPSPACE_DISTANCE");
   if (engine::Camera* cam = post->postCamera()) {
-    cam->set_depthTextureMode(post->postUseXDepth() ? engine::DepthTextureMode::None
-                                                    : cam->depthTextureMode() | engine::DepthTextureMode::Depth);
+    cam->set_depthTextureMode(post->postUseXDepth()
+                                  ? engine::DepthTextureMode::None
+                                  : cam->depthTextureMode() | engine::DepthTextureMode::Depth);
   }
   p.fogWithSkybox = false;
   m.DisableKeyword("FOG_SKYBOX");
@@ -119,7 +120,8 @@ bool XPostEffectFog::OnRenderPostEffect(engine::RenderTexture* rtSrc, engine::Re
   engine::Material& m = *mat;
   m.SetMatrix(XPostEffectBase::PropId(mFrustumCornersId, "_FrustumCorners"),
               XPostUtility::CreateFrustumMatrix(cam));
-  const engine::Vector3 pos = cam && cam->transform() ? cam->transform()->position() : engine::Vector3(0, 0, 0);
+  const engine::Vector3 pos =
+      cam && cam->transform() ? cam->transform()->position() : engine::Vector3(0, 0, 0);
   m.SetVector(XPostEffectBase::PropId(mCameraPosId, "_CameraPos"), engine::Vector4(pos.x, pos.y, pos.z, 0));
   const float below = pos.y - p.heightFogY;
   m.SetVector(XPostEffectBase::PropId(mHeightParamsId, "_HeightParams"),

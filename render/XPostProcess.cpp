@@ -30,17 +30,27 @@ uint64_t gFilmGrainRound = 0;
 constexpr int kFilmGrainCount = 4;
 
 constexpr XPostType kDefaultOrder[] = {
-    XPostType::ColorGrading, XPostType::DepthOfField, XPostType::Bloom,      XPostType::Dark,
-    XPostType::ChromaticDispersion, XPostType::RadialBlur, XPostType::Fog,   XPostType::FogOfWar,
-    XPostType::RadialDark,   XPostType::Saturation,   XPostType::Gray,       XPostType::FilmGrain,
+    XPostType::ColorGrading,
+    XPostType::DepthOfField,
+    XPostType::Bloom,
+    XPostType::Dark,
+    XPostType::ChromaticDispersion,
+    XPostType::RadialBlur,
+    XPostType::Fog,
+    XPostType::FogOfWar,
+    XPostType::RadialDark,
+    XPostType::Saturation,
+    XPostType::Gray,
+    XPostType::FilmGrain,
     XPostType::FXAA,
 };
 
 // The flags that make the chain take a work texture (the camera shot's does not).
 constexpr XPostType kWorkFlags[] = {
-    XPostType::Fog,   XPostType::FogOfWar,   XPostType::Dark,        XPostType::RadialDark,
-    XPostType::FilmGrain, XPostType::ColorGrading, XPostType::Bloom, XPostType::RadialBlur,
-    XPostType::ChromaticDispersion, XPostType::Gray, XPostType::Saturation, XPostType::DepthOfField,
+    XPostType::Fog,        XPostType::FogOfWar,   XPostType::Dark,
+    XPostType::RadialDark, XPostType::FilmGrain,  XPostType::ColorGrading,
+    XPostType::Bloom,      XPostType::RadialBlur, XPostType::ChromaticDispersion,
+    XPostType::Gray,       XPostType::Saturation, XPostType::DepthOfField,
     XPostType::FXAA,
 };
 
@@ -68,7 +78,8 @@ void XPostProcess::InitXPostProcess() {
     const std::string asset = "filmgrain_" + std::to_string(i) + ".png";
     const std::string path = std::string(postTextureDir) + asset;
     XResourceInterface::FindTextureAsync(
-        XUtility::FormatBundleNameByPath(path, true), path, asset, nullptr, nullptr, XResourceTag::RESOURCE_TAG_GAME, 0,
+        XUtility::FormatBundleNameByPath(path, true), path, asset, nullptr, nullptr,
+        XResourceTag::RESOURCE_TAG_GAME, 0,
         XResourceLoader::ResLoaderCallback::Native(
             [round, successes](int32_t ret, std::string name, std::shared_ptr<engine::Object> obj) {
               auto tex = std::dynamic_pointer_cast<engine::Texture>(obj);
@@ -149,8 +160,9 @@ void XPostProcess::Hook(bool on) {
   mHooked = engine::Ref<engine::Camera>(cam);
   cam->onPreRender() += PreHandler(engine::CallbackKey::Member(this, &XPostProcess::OnPreRenderCamera),
                                    [this](engine::Camera*) { OnPreRenderCamera(); });
-  cam->onRenderImage() += Handler(engine::CallbackKey::Member(this, &XPostProcess::OnRenderImage),
-                                  [this](engine::Camera*, RenderTexture* s, RenderTexture* d) { OnRenderImage(s, d); });
+  cam->onRenderImage() +=
+      Handler(engine::CallbackKey::Member(this, &XPostProcess::OnRenderImage),
+              [this](engine::Camera*, RenderTexture* s, RenderTexture* d) { OnRenderImage(s, d); });
 }
 
 // ---- Life cycle
@@ -209,9 +221,13 @@ void XPostProcess::DoPostProcessAwake() {
   fxaaEffect = AddPostEffect<XPostEffectFXAA>(XPostType::FXAA);
 }
 
-void XPostProcess::ResetPostOrders() { postRenderOrders.assign(std::begin(kDefaultOrder), std::end(kDefaultOrder)); }
+void XPostProcess::ResetPostOrders() {
+  postRenderOrders.assign(std::begin(kDefaultOrder), std::end(kDefaultOrder));
+}
 
-bool XPostProcess::CheckSupported() { return XPostUtility::CheckSupported("XPostProcess", depthOfField(), false); }
+bool XPostProcess::CheckSupported() {
+  return XPostUtility::CheckSupported("XPostProcess", depthOfField(), false);
+}
 
 bool XPostProcess::DoPostProcessEnable(bool isOnValidate) {
   if (postEffectDict.empty()) return false;
@@ -219,7 +235,8 @@ bool XPostProcess::DoPostProcessEnable(bool isOnValidate) {
   if (bloomEffect) bloomEffect->effectLayer.Reset();
   if (engine::GameObject* go = gameObject()) {
     for (XPostProcessLayer* layer : go->GetComponentsInChildren<XPostProcessLayer>(false)) {
-      if (layer->effectType == XPostType::Dark && darkEffect) darkEffect->effectLayer = engine::Ref<XPostProcessLayer>(layer);
+      if (layer->effectType == XPostType::Dark && darkEffect)
+        darkEffect->effectLayer = engine::Ref<XPostProcessLayer>(layer);
       if (layer->effectType == XPostType::Bloom && bloomEffect)
         bloomEffect->effectLayer = engine::Ref<XPostProcessLayer>(layer);
     }
@@ -264,7 +281,9 @@ void XPostProcess::DoPostProcessClearResources() {
 }
 
 std::shared_ptr<RenderTexture> XPostProcess::GetWorkRTByQuality(RenderTexture* source) {
-  const float factor = postQuality == XPostQuality::Low ? 0.5f : postQuality == XPostQuality::Normal ? 0.7f : 1.0f;
+  const float factor = postQuality == XPostQuality::Low      ? 0.5f
+                       : postQuality == XPostQuality::Normal ? 0.7f
+                                                             : 1.0f;
   return XPostRTPool::Instance().TakeDownSampleRT(source, factor);
 }
 

@@ -198,8 +198,9 @@ class XPostProcess : public engine::MonoBehaviour {
   std::shared_ptr<engine::RenderTexture> GetWorkRTByQuality(engine::RenderTexture* source);
   void PostDepthCreate();
   void PostDepthDestroy();
-  std::shared_ptr<engine::RenderTexture> PostDepthGetRTByQuality(bool fixSize, const std::string& name, int w, int h,
-                                                                 engine::RenderTextureFormat format, int depth = 0);
+  std::shared_ptr<engine::RenderTexture> PostDepthGetRTByQuality(bool fixSize, const std::string& name, int w,
+                                                                 int h, engine::RenderTextureFormat format,
+                                                                 int depth = 0);
   void OnPreRenderCamera();
   bool* FlagSlot(XPostType type);
   void Hook(bool on);

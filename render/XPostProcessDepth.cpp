@@ -20,9 +20,8 @@ void XPostProcess::PostDepthRebuild() {
   PostDepthCreate();
 }
 
-std::shared_ptr<engine::RenderTexture> XPostProcess::PostDepthGetRTByQuality(bool fixSize, const std::string& name,
-                                                                             int w, int h, RenderTextureFormat format,
-                                                                             int depth) {
+std::shared_ptr<engine::RenderTexture> XPostProcess::PostDepthGetRTByQuality(
+    bool fixSize, const std::string& name, int w, int h, RenderTextureFormat format, int depth) {
   if (fixSize) {
     const float scale = postQuality == XPostQuality::Low ? 0.5f : 1.0f;
     const int cap = postQuality == XPostQuality::Low || postQuality == XPostQuality::Normal ? 1024 : 2048;
@@ -36,9 +35,11 @@ void XPostProcess::PostDepthCreate() {
   if (!cam) return;
   const int w = cam->pixelWidth(), h = cam->pixelHeight();
   if (!postDepthColorRT)
-    postDepthColorRT = PostDepthGetRTByQuality(false, PostDepthName_ColorRT, w, h, RenderTextureFormat::RGB111110Float);
+    postDepthColorRT =
+        PostDepthGetRTByQuality(false, PostDepthName_ColorRT, w, h, RenderTextureFormat::RGB111110Float);
   if (!postDepthDepthRT)
-    postDepthDepthRT = PostDepthGetRTByQuality(true, PostDepthName_DepthRT, w, h, RenderTextureFormat::Depth, 24);
+    postDepthDepthRT =
+        PostDepthGetRTByQuality(true, PostDepthName_DepthRT, w, h, RenderTextureFormat::Depth, 24);
   if (!postDepthTexture)
     postDepthTexture = PostDepthGetRTByQuality(true, PostDepthName_Texture, w, h, RenderTextureFormat::RHalf);
   if (!postDepthCmdBuffer) {

@@ -36,7 +36,8 @@ bool XPostProcessLayer::Configure(bool isOnValidate) {
 bool XPostProcessLayer::RenderEffectLayerRT(engine::RenderTexture*, engine::RenderTexture* rtDest) {
   engine::Camera* cam = layerCamera.Get();
   if (!isActiveAndEnabled() || !cam) return false;
-  auto target = std::static_pointer_cast<engine::RenderTexture>(rtDest ? rtDest->weak_from_this().lock() : nullptr);
+  auto target =
+      std::static_pointer_cast<engine::RenderTexture>(rtDest ? rtDest->weak_from_this().lock() : nullptr);
   cam->set_targetTexture(nullptr);
   cam->set_targetTexture(target);
   cam->Render();

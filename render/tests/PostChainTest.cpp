@@ -52,8 +52,9 @@ TEST_F(PostChain, AnEmptyOrderIsRefilledWhileAPartialOneIsKept) {
   EXPECT_EQ(post->postRenderOrders.back(), XPostType::FXAA);
 
   // Repeats run each time; the camera shot and unknown types are skipped.
-  post->postRenderOrders = {XPostType::Gray, XPostType::CameraShot, static_cast<XPostType>(99),
-                            static_cast<XPostType>(-3), XPostType::EnumCount, XPostType::Gray};
+  post->postRenderOrders = {
+      XPostType::Gray,      XPostType::CameraShot, static_cast<XPostType>(99), static_cast<XPostType>(-3),
+      XPostType::EnumCount, XPostType::Gray};
   AllEffectsOn();
   post->set_enabled(false);
   post->set_enabled(true);
@@ -171,13 +172,14 @@ TEST_F(PostChain, AStepWithoutItsMaterialNeverLeavesAStaleImage) {
     XPostType type;
     const char* shader;
   };
-  for (Case c : {Case{XPostType::RadialDark, "QV/PostProcess/RadialDark"}, Case{XPostType::Gray, "QV/PostProcess/Gray"},
+  for (Case c : {Case{XPostType::RadialDark, "QV/PostProcess/RadialDark"},
+                 Case{XPostType::Gray, "QV/PostProcess/Gray"},
                  Case{XPostType::Saturation, "QV/PostProcess/Saturation"},
                  Case{XPostType::RadialBlur, "QV/PostProcess/RadialBlur"}, Case{XPostType::FogOfWar, ""},
                  Case{XPostType::ChromaticDispersion, "QV/PostProcess/ChromaticDispersion"},
                  Case{XPostType::ColorGrading, "QV/PostProcess/ColorGrading"},
-                 Case{XPostType::FilmGrain, "QV/PostProcess/FilmGrain"}, Case{XPostType::FXAA, "QV/PostProcess/FXAA"},
-                 Case{XPostType::Fog, "QV/PostProcess/Fog"}}) {
+                 Case{XPostType::FilmGrain, "QV/PostProcess/FilmGrain"},
+                 Case{XPostType::FXAA, "QV/PostProcess/FXAA"}, Case{XPostType::Fog, "QV/PostProcess/Fog"}}) {
     XPostUtility::ClearPostMaterials();
     if (*c.shader) engine::Shader::RemoveFromEngineSet(c.shader);
     GiveNoise(1);

@@ -71,7 +71,8 @@ TEST(PostBloomPlatform, TheIOSPlayerGetsThreeQuartersOfTheIntensity) {
     go->AddComponent<engine::Camera>();
     XPostProcess* post = XPostProcess::Get(go);
     post->set_bloom(true);
-    const float expected = (std::exp(1.7f) - 1.0f) * (platform == engine::RuntimePlatform::IPhonePlayer ? 0.75f : 1.0f);
+    const float expected =
+        (std::exp(1.7f) - 1.0f) * (platform == engine::RuntimePlatform::IPhonePlayer ? 0.75f : 1.0f);
     EXPECT_NEAR(post->bloomEffect->bloomMat->GetFloat("_BloomIntensity"), expected, 1e-5);
     engine::DestroyImmediate(go);
     XPostUtility::ClearPostMaterials();
@@ -118,7 +119,8 @@ TEST_F(PostEffects, TheBloomStepTakesAtMostFiveSamplesAndGivesThemBack) {
   EXPECT_EQ(taps, 5);
   const auto pass1 = Passes(mark, "QV/PostProcess/Bloom");
   ASSERT_EQ(pass1.size(), 2u);
-  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(pass1[1].properties->Has("_DownSampleTex" + std::to_string(k))) << k;
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_TRUE(pass1[1].properties->Has("_DownSampleTex" + std::to_string(k))) << k;
   EXPECT_TRUE(post->bloomVar->postSampleRTs.empty());
   const auto main = Passes(mark, "QV/PostProcess");
   ASSERT_EQ(main.size(), 1u);
@@ -212,7 +214,7 @@ TEST_F(PostLayers, ALayerWithoutAChainSwitchesItselfOff) {
 }
 
 TEST_F(PostEffects, ColourEffectsPassTheirRecordsToTheirShaders) {
-  post->postRenderOrders = {XPostType::Gray, XPostType::Saturation, XPostType::ChromaticDispersion,
+  post->postRenderOrders = {XPostType::Gray,       XPostType::Saturation, XPostType::ChromaticDispersion,
                             XPostType::RadialBlur, XPostType::RadialDark, XPostType::ColorGrading};
   for (auto t : post->postRenderOrders) post->SetFlag(t, true);
   post->grayParam->curVal = 0.25f;

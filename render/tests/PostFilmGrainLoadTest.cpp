@@ -25,7 +25,8 @@ class FilmGrainLoad : public restest::AsyncFixture {
     const auto png = bundletest::Png(4, 4);
     for (int i = 0; i < count; ++i) {
       const std::string name = "filmgrain_" + std::to_string(i) + ".png";
-      files.push_back({std::string(XPostProcess::postTextureDir) + name + "/" + name, std::string(png.begin(), png.end())});
+      files.push_back({std::string(XPostProcess::postTextureDir) + name + "/" + name,
+                       std::string(png.begin(), png.end())});
     }
     Install(files);
   }
@@ -61,7 +62,8 @@ TEST_F(FilmGrainLoad, AMissingTextureIsLoggedAndLeavesTheListIncomplete) {
   Frame(5);
   EXPECT_EQ(Loaded(), 3u);
   EXPECT_FALSE(XPostProcess::StaticResInited);
-  EXPECT_TRUE(log.Contains(engine::LogType::Error, "res load failed | post_res_texture_filmgrain_3.png.jet | ret_-1"))
+  EXPECT_TRUE(
+      log.Contains(engine::LogType::Error, "res load failed | post_res_texture_filmgrain_3.png.jet | ret_-1"))
       << ::testing::PrintToString(log.Texts(engine::LogType::Error));
 }
 

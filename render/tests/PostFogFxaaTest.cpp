@@ -77,10 +77,11 @@ TEST_F(PostFog, FogParamsFollowTheModeAndAreReappliedEveryFrame) {
     Vector4 params;
     const char* keyword;
   };
-  for (const Case& c : {Case{FogMode::Linear, 2, 12, 0.5f, {0, 0, -0.1f, 1.2f}, "FOG_LINEAR"},
-                        Case{FogMode::Linear, 10, 10, 0.5f, {0, 0, -1e6f, 1e7f}, "FOG_LINEAR"},
-                        Case{FogMode::Exponential, 0, 0, 0.5f, {0, 0.5f * 1.442695f, 0, 0}, "FOG_EXP"},
-                        Case{FogMode::ExponentialSquared, 0, 0, 0.5f, {0.5f * 1.2011224f, 0, 0, 0}, "FOG_EXP2"}}) {
+  for (const Case& c :
+       {Case{FogMode::Linear, 2, 12, 0.5f, {0, 0, -0.1f, 1.2f}, "FOG_LINEAR"},
+        Case{FogMode::Linear, 10, 10, 0.5f, {0, 0, -1e6f, 1e7f}, "FOG_LINEAR"},
+        Case{FogMode::Exponential, 0, 0, 0.5f, {0, 0.5f * 1.442695f, 0, 0}, "FOG_EXP"},
+        Case{FogMode::ExponentialSquared, 0, 0, 0.5f, {0.5f * 1.2011224f, 0, 0, 0}, "FOG_EXP2"}}) {
     post->set_fog(false);
     *post->fogParam = XPostFogParam{};
     post->fogParam->distanceFog = true;
