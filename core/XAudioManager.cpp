@@ -96,7 +96,8 @@ void XAudioManager::ClearAudioClip(const std::optional<std::string>& name, int n
 
 void XAudioManager::ClearAllAudioClip(bool bForceClear) {
   if (!audioList) return;
-  auto channels = audioList->GetValueList();  // a copy: a channel's clearing may not touch the list
+  // A copy: a channel's clearing may not touch the list.
+  const std::vector<std::shared_ptr<XAudioBase>> channels = audioList->GetValueList();
   for (const auto& channel : channels)
     if (channel) channel->ClearAudio(bForceClear);
 }

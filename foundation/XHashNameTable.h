@@ -271,7 +271,7 @@ class XHashNameTable {
   void RebuildHashNameTable() {
     mPlaced.Clear();
     mGroupCount = 0;
-    const std::vector<Ptr>& values = hashValueList.GetValueList();
+    const auto values = hashValueList.GetValueList();
     if (values.empty()) return;
 
     // Values sharing a hashOffset share their slot in every group: within a pass only the first

@@ -2,15 +2,18 @@
 // XKeyValueList<K,V>: an insertion-ordered map (key list, value list, key index) with positional
 // and keyed access. The index holds each key's insertion number, not its position: entries only
 // ever join at the end, so the numbers stay ascending along the list and a key's position is a
-// binary search away, while a removal re-indexes nothing (clearing a long list from its front
-// stays linear). XKeyValueList<V> is the same map keyed by integers it hands out
-// itself (1, 2, 3, ... in order of addition). Not synchronised: owners lock around shared use.
+// binary search away, while a removal re-indexes nothing. The lists keep a spare stretch before
+// their first entry: a removal in the front half moves the entries before it one slot back into
+// it, one in the back half those after it one slot forward, so emptying a long list from either
+// end stays linear. XKeyValueList<V> is the same map keyed by integers it hands out itself
+// (1, 2, 3, ... in order of addition). Not synchronised: owners lock around shared use.
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +27,33 @@ class XObjectDisposedError : public std::logic_error {
  public:
   explicit XObjectDisposedError(const std::string& objectName)
       : std::logic_error("Cannot access a disposed object. Object name: '" + objectName + "'.") {}
+};
+
+// A read-only view of one of a list's columns, in list order. Valid until the list next changes;
+// converts to a vector where a copy is wanted.
+template <class T>
+class XListView {
+ public:
+  using value_type = T;
+  using const_iterator = const T*;
+  using iterator = const_iterator;
+
+  XListView() = default;
+  explicit XListView(std::span<const T> items) : mItems(items) {}
+
+  const_iterator begin() const { return mItems.data(); }
+  const_iterator end() const { return mItems.data() + mItems.size(); }
+  size_t size() const { return mItems.size(); }
+  bool empty() const { return mItems.empty(); }
+  const T& operator[](size_t i) const { return mItems[i]; }
+
+  operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+  friend bool operator==(const XListView& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::span<const T> mItems;
 };
 
 namespace xkv_detail {
@@ -68,11 +98,12 @@ class XKeyValueList {
 
   class Enumerator;
 
-  int32_t Count() const { return static_cast<int32_t>(_KeyList.size()); }
+  int32_t Count() const { return static_cast<int32_t>(_KeyList.size() - _Head); }
   int32_t AddRefCount() const { return _AddRefCount; }
 
   void Clear() {
     _AddRefCount = 0;
+    _Head = 0;
     _IndexDict.clear();
     _NumberList.clear();
     _KeyList.clear();
@@ -80,12 +111,12 @@ class XKeyValueList {
   }
 
   // Positional indexer: a bad position is a caller error.
-  V& operator[](int32_t index) { return _ValueList.at(CheckedIndex(index)); }
-  const V& operator[](int32_t index) const { return _ValueList.at(CheckedIndex(index)); }
+  V& operator[](int32_t index) { return _ValueList[CheckedIndex(index)]; }
+  const V& operator[](int32_t index) const { return _ValueList[CheckedIndex(index)]; }
 
-  // The live lists; read them, do not change them.
-  const std::vector<K>& GetKeyList() const { return _KeyList; }
-  const std::vector<V>& GetValueList() const { return _ValueList; }
+  // The keys and the values in list order, as views of the live lists.
+  XListView<K> GetKeyList() const { return XListView<K>(std::span<const K>(_KeyList).subspan(_Head)); }
+  XListView<V> GetValueList() const { return XListView<V>(std::span<const V>(_ValueList).subspan(_Head)); }
 
   bool Add(const K& k, V v) {
     auto [it, inserted] = _IndexDict.try_emplace(k, _NextNumber);
@@ -101,16 +132,34 @@ class XKeyValueList {
   int32_t FindIndex(const Q& k) const {
     auto it = _IndexDict.find(k);
     if (it == _IndexDict.end()) return -1;
-    return static_cast<int32_t>(std::lower_bound(_NumberList.begin(), _NumberList.end(), it->second) -
-                                _NumberList.begin());
+    const auto first = _NumberList.begin() + static_cast<std::ptrdiff_t>(_Head);
+    return static_cast<int32_t>(std::lower_bound(first, _NumberList.end(), it->second) - first);
   }
 
   void RemoveAt(int32_t index) {
     if (index < 0 || index >= Count()) return;
-    _IndexDict.erase(_KeyList[index]);
-    _ValueList.erase(_ValueList.begin() + index);
-    _KeyList.erase(_KeyList.begin() + index);
-    _NumberList.erase(_NumberList.begin() + index);
+    const size_t at = _Head + static_cast<size_t>(index);
+    _IndexDict.erase(_KeyList[at]);
+    // Released once the lists are whole again: its destruction may run code that reads them.
+    [[maybe_unused]] V removed = std::move(_ValueList[at]);
+    if (index < Count() / 2) {
+      CloseFromFront(_KeyList, at);
+      CloseFromFront(_ValueList, at);
+      CloseFromFront(_NumberList, at);
+      ++_Head;
+      // The spare stretch never outgrows the entries: trimming it is paid for by the removals
+      // that made it.
+      if (_Head >= _KeyList.size() - _Head) {
+        TrimFront(_KeyList);
+        TrimFront(_ValueList);
+        TrimFront(_NumberList);
+        _Head = 0;
+      }
+    } else {
+      _KeyList.erase(_KeyList.begin() + static_cast<std::ptrdiff_t>(at));
+      _ValueList.erase(_ValueList.begin() + static_cast<std::ptrdiff_t>(at));
+      _NumberList.erase(_NumberList.begin() + static_cast<std::ptrdiff_t>(at));
+    }
   }
 
   template <class Q>
@@ -133,21 +182,21 @@ class XKeyValueList {
       v = V{};
       return false;
     }
-    v = _ValueList[index];
+    v = _ValueList[_Head + static_cast<size_t>(index)];
     return true;
   }
 
   template <class Q>
   V GetValueByKey(const Q& k) const {
     int32_t index = FindIndex(k);
-    return index < 0 ? V{} : _ValueList[index];
+    return index < 0 ? V{} : _ValueList[_Head + static_cast<size_t>(index)];
   }
 
   // A pointer to the stored value, or nullptr: keyed access without a copy.
   template <class Q>
   V* FindValue(const Q& k) {
     int32_t index = FindIndex(k);
-    return index < 0 ? nullptr : &_ValueList[index];
+    return index < 0 ? nullptr : &_ValueList[_Head + static_cast<size_t>(index)];
   }
 
   bool GetKeyValueAt(int32_t index, K& k, V& v) const {
@@ -156,13 +205,17 @@ class XKeyValueList {
       v = V{};
       return false;
     }
-    k = _KeyList[index];
-    v = _ValueList[index];
+    k = _KeyList[_Head + static_cast<size_t>(index)];
+    v = _ValueList[_Head + static_cast<size_t>(index)];
     return true;
   }
 
-  V GetValueAt(int32_t index) const { return index < 0 || index >= Count() ? V{} : _ValueList[index]; }
-  K GetKeyAt(int32_t index) const { return index < 0 || index >= Count() ? K{} : _KeyList[index]; }
+  V GetValueAt(int32_t index) const {
+    return index < 0 || index >= Count() ? V{} : _ValueList[_Head + static_cast<size_t>(index)];
+  }
+  K GetKeyAt(int32_t index) const {
+    return index < 0 || index >= Count() ? K{} : _KeyList[_Head + static_cast<size_t>(index)];
+  }
 
   // Removes the entry unless its value is null (plain values always count as present).
   V TakeValueAt(int32_t index) {
@@ -176,7 +229,7 @@ class XKeyValueList {
   V TakeValueByKey(const Q& k) {
     int32_t index = FindIndex(k);
     if (index < 0) return V{};
-    V v = std::move(_ValueList[index]);
+    V v = std::move(_ValueList[_Head + static_cast<size_t>(index)]);
     RemoveAt(index);
     return v;
   }
@@ -228,12 +281,29 @@ class XKeyValueList {
   };
 
  protected:
+  // The slot of a position; a bad position throws.
   size_t CheckedIndex(int32_t index) const {
     if (index < 0 || index >= Count()) throw std::out_of_range("XKeyValueList index out of range");
-    return static_cast<size_t>(index);
+    return _Head + static_cast<size_t>(index);
+  }
+
+  // Moves the entries from the first up to the one before `at` one slot on, over `at`; the first
+  // slot joins the spare stretch, emptied.
+  template <class T>
+  void CloseFromFront(std::vector<T>& items, size_t at) const {
+    const auto first = items.begin() + static_cast<std::ptrdiff_t>(_Head);
+    const auto gap = items.begin() + static_cast<std::ptrdiff_t>(at);
+    std::move_backward(first, gap, gap + 1);
+    *first = T{};
+  }
+  template <class T>
+  void TrimFront(std::vector<T>& items) const {
+    items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(_Head));
   }
 
   int32_t _AddRefCount = 0;
+  // Slots [0, _Head) of the three lists are spare; the entries follow.
+  size_t _Head = 0;
   std::vector<K> _KeyList;
   std::vector<V> _ValueList;
   // Key -> insertion number; the numbers of the entries in list order, ascending.

@@ -112,7 +112,7 @@ void XNetworkManager::DoDestroyAllNetClients() {
   // first error travels on afterwards.
   std::exception_ptr firstError;
   for (const auto& group : groups.GetValueList()) {
-    auto sockets = group->GetValueList();
+    const std::vector<std::shared_ptr<XNetSocket>> sockets = group->GetValueList();
     group->Clear();
     for (const auto& socket : sockets) {
       try {

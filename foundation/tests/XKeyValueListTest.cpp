@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,89 @@ TEST(XKeyValueList, EnumeratorProtocol) {
   EXPECT_THROW(e.Reset(), XObjectDisposedError);
   EXPECT_THROW(e.CurrentChecked(), XObjectDisposedError);
   EXPECT_EQ(e.Current().first, "b");
+}
+
+// Removals from the front, the back and the middle, with additions between, against a plain
+// vector of pairs: order, positions, keyed lookups and both views stay those of the vector.
+TEST(XKeyValueList, RemovalsAnywhereKeepOrderAndPositions) {
+  TextList list;
+  std::vector<std::pair<std::string, int>> model;
+  std::mt19937 random(7);
+  int next = 0;
+  auto check = [&](int step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(list.Count(), static_cast<int32_t>(model.size()));
+    std::vector<std::string> keys;
+    std::vector<int> values;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      ASSERT_EQ(list.GetKeyAt(i), model[i].first);
+      ASSERT_EQ(list[i], model[i].second);
+      ASSERT_EQ(list.FindIndex(model[i].first), i);
+      keys.push_back(model[i].first);
+      values.push_back(model[i].second);
+    }
+    ASSERT_EQ(list.GetKeyList(), keys);
+    ASSERT_EQ(list.GetValueList(), values);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned op = random() % 8;
+    if (op < 3 || model.empty()) {
+      const std::string key = "k" + std::to_string(next);
+      ASSERT_TRUE(list.Add(key, next++));
+      model.emplace_back(key, next - 1);
+    } else {
+      // Front, back, or anywhere.
+      size_t at = random() % model.size();
+      if (op < 5) at = random() % std::min<size_t>(3, model.size());
+      if (op == 5) at = model.size() - 1;
+      if (op == 7) {
+        ASSERT_TRUE(list.Remove(model[at].first));
+      } else {
+        list.RemoveAt(static_cast<int32_t>(at));
+      }
+      EXPECT_FALSE(list.ContainsKey(model[at].first));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    check(step);
+  }
+  while (!model.empty()) {  // emptied from the front
+    list.RemoveAt(0);
+    model.erase(model.begin());
+    check(-1);
+  }
+}
+
+// A removed value is released at once, once the list is whole again, and no spare slot keeps one.
+TEST(XKeyValueList, RemovedValueIsReleasedAfterTheListIsWhole) {
+  using PtrList = XKeyValueList<std::string, std::shared_ptr<int>>;
+  PtrList list;
+  std::vector<std::weak_ptr<int>> held;
+  std::vector<std::string> seen;
+  for (const char* key : {"a", "b", "c", "d", "e", "f"}) {
+    auto value = std::shared_ptr<int>(new int(0), [&list, &seen](int* p) {
+      for (int32_t i = 0; i < list.Count(); ++i)
+        seen.push_back(list.GetKeyAt(i) + ":" + std::to_string(list.FindIndex(list.GetKeyAt(i))));
+      delete p;
+    });
+    held.push_back(value);
+    list.Add(key, std::move(value));
+  }
+  list.RemoveAt(1);  // front half: "a" moves one slot on
+  EXPECT_TRUE(held[1].expired());
+  EXPECT_EQ(seen, (std::vector<std::string>{"a:0", "c:1", "d:2", "e:3", "f:4"}));
+  seen.clear();
+  list.RemoveAt(3);  // back half: "f" moves one slot forward
+  EXPECT_TRUE(held[4].expired());
+  EXPECT_EQ(seen, (std::vector<std::string>{"a:0", "c:1", "d:2", "f:3"}));
+  list.RemoveAt(0);
+  list.RemoveAt(0);
+  EXPECT_TRUE(held[0].expired());
+  EXPECT_TRUE(held[2].expired());
+  EXPECT_FALSE(held[3].expired());
+  EXPECT_FALSE(held[5].expired());
+  seen.clear();
+  list.Clear();
+  EXPECT_EQ(seen.size(), 0u);  // the list holds nothing more when its values go
 }
 
 }  // namespace
