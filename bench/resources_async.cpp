@@ -7,7 +7,7 @@
 //   synchronous run's single frame.
 // - ClearBundlesGroup in ForceClear of a group of 5,000 bundles in chains of five (each chain's
 //   head depends on the other four, each of them on those after it), against unloading the same
-//   5,000 engine bundles in a plain loop.
+//   5,000 engine bundles in a plain loop and letting each go (the group clear frees them too).
 // The ratios are printed last.
 
 #include <benchmark/benchmark.h>
@@ -177,7 +177,11 @@ void PlainUnload5000(benchmark::State& state) {
       if (!bundles.back()) state.SkipWithError("no bundle");
     }
     state.ResumeTiming();
-    for (const auto& bundle : bundles) bundle->Unload(true);
+    // Unloaded and let go, as the group clear leaves them.
+    for (auto& bundle : bundles) {
+      bundle->Unload(true);
+      bundle.reset();
+    }
   }
   state.SetItemsProcessed(state.iterations() * kChains * kChainLength);
 }
