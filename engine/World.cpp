@@ -381,7 +381,7 @@ void World::Resume(const std::shared_ptr<CoroutineState>& state) {
     state->finished = true;
     state->running = false;
     Task dying = std::move(state->task);
-    std::erase(mTasks, state);
+    DropTask(state);
     // The frames go here, running their locals' destructors.
   };
   state->running = true;
@@ -419,7 +419,17 @@ void World::StopTask(CoroutineState* state) {
   std::shared_ptr<CoroutineState> keep = it != mTasks.end() ? *it : nullptr;
   state->finished = true;
   Task dying = std::move(state->task);
-  if (keep) mTasks.erase(std::find(mTasks.begin(), mTasks.end(), keep));
+  if (keep) DropTask(keep);
+}
+
+void World::DropTask(const std::shared_ptr<CoroutineState>& state) {
+  // Inside a pass the finished ones are swept at its end: one by one, thousands of tasks ending
+  // in one frame would cost a scan of the list each.
+  if (mTaskPasses > 0) {
+    mTasksFinishedInPass = true;
+    return;
+  }
+  std::erase(mTasks, state);
 }
 
 void World::StopTasksOf(const MonoBehaviour* owner) {
@@ -437,6 +447,15 @@ int World::CountTasksOf(const MonoBehaviour* owner) const {
 }
 
 void World::ResumeTasks(FramePhase phase) {
+  struct Pass {
+    World& world;
+    explicit Pass(World& w) : world(w) { ++world.mTaskPasses; }
+    ~Pass() {
+      if (--world.mTaskPasses > 0 || !world.mTasksFinishedInPass) return;
+      world.mTasksFinishedInPass = false;
+      std::erase_if(world.mTasks, [](const auto& t) { return t->finished; });
+    }
+  } pass(*this);
   std::vector<std::pair<std::shared_ptr<CoroutineState>, std::uint64_t>> snapshot;
   snapshot.reserve(mTasks.size());
   for (const auto& t : mTasks) snapshot.emplace_back(t, t->seq);

@@ -179,6 +179,8 @@ class World {
   void LeavePhases(MonoBehaviour* behaviour);
   static void PlaceJoining(PhaseList& list);
   void ResumeTasks(FramePhase phase);
+  // Takes a finished task off the list, or leaves it for the end of the running pass.
+  void DropTask(const std::shared_ptr<CoroutineState>& state);
   void Resume(const std::shared_ptr<CoroutineState>& state);
   void RunDestroys();
   void DeliverQuit();
@@ -205,6 +207,8 @@ class World {
   std::vector<std::weak_ptr<Object>> mStarting;           // running, not started yet
   PhaseList mUpdates{kPhaseUpdate}, mLateUpdates{kPhaseLateUpdate}, mFixedUpdates{kPhaseFixedUpdate};
   std::vector<std::shared_ptr<CoroutineState>> mTasks;
+  int mTaskPasses = 0;                // ResumeTasks calls running
+  bool mTasksFinishedInPass = false;  // finished tasks left on mTasks until they return
   std::vector<PendingDestroy> mDestroys;
   Event<> mCameraPhase;
   std::string mTempRoot;  // removed at the end when the folders were defaulted

@@ -72,6 +72,16 @@ class Runner : public engine::MonoBehaviour {
     co_await other;
     Note("other done");
   }
+  // Steps `n` frames noting each; at its end it may start two more, one ending at once.
+  Task Named(std::string name, int n, bool spawn) {
+    for (int i = 0; i < n; ++i) {
+      co_await engine::NextFrame{};
+      Note(name);
+    }
+    if (!spawn) co_return;
+    StartCoroutine(Named(name + "+", 2, false));
+    StartCoroutine(Named(name + "0", 0, false));
+  }
 };
 
 class Tasks : public ::testing::Test {
@@ -135,6 +145,25 @@ TEST_F(Tasks, EscapingExceptionIsLoggedAndEndsOnlyThatTask) {
   EXPECT_TRUE(log.Contains(engine::LogType::Exception, "task failed"));
   EXPECT_FALSE(failing.IsRunning());
   EXPECT_EQ(runner->log.back(), "end@2");
+}
+
+// Tasks ending in a frame, started in it and stopped in it leave the others resuming in the
+// order they were started.
+TEST_F(Tasks, TasksEndingStartingAndStoppingInAFrameKeepTheOrder) {
+  int destroyed = 0;
+  runner->StartCoroutine(runner->Named("a", 1, true));
+  runner->StartCoroutine(runner->Named("b", 3, false));
+  auto stopped = runner->StartCoroutine(runner->Forever(&destroyed));
+  runner->StartCoroutine(runner->Named("c", 1, false));
+  runner->StartCoroutine(runner->Named("d", 3, false));
+  world.Step(0.1);  // frame 1: a and c end, a starts a+ and a0
+  EXPECT_EQ(runner->RunningCoroutineCount(), 4);
+  runner->StopCoroutine(stopped);
+  world.StepFrames(3, 0.1);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(runner->log, (std::vector<std::string>{"a@1", "b@1", "c@1", "d@1", "b@2", "d@2", "a+@2", "b@3",
+                                                   "d@3", "a+@3"}));
+  EXPECT_EQ(runner->RunningCoroutineCount(), 0);
 }
 
 TEST_F(Tasks, StopCoroutineAndStopAll) {
