@@ -10,6 +10,7 @@
 #include "ui/XSpriteText.h"
 #include "ui/XTextMesh.h"
 #include "ui/XUIText.h"
+#include "ui/XUITextInput.h"
 
 using script::Ctor;
 
@@ -140,6 +141,12 @@ void Wrap_XUIText(script::Registrar& r) {
       .Func<&U::SetTextWithTypewriterEffect>("SetTextWithTypewriterEffect")
       .Var<&U::uiTextWidth>("uiTextWidth")
       .Var<&U::uiTextHeight>("uiTextHeight")
+      .End();
+}
+
+void Wrap_XUITextInput(script::Registrar& r) {
+  r.BeginClass<XUITextInput, engine::MonoBehaviour>("XUITextInput")
+      .Func<&XUITextInput::OnEndEdit_AddFunc>("OnEndEdit_AddFunc")
       .End();
 }
 

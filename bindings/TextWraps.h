@@ -11,5 +11,6 @@ void Wrap_XTextMesh(script::Registrar& r);
 void Wrap_XSpriteText(script::Registrar& r);
 void Wrap_XSceneText(script::Registrar& r);
 void Wrap_XUIText(script::Registrar& r);
+void Wrap_XUITextInput(script::Registrar& r);
 void Wrap_XSpriteText_XSpriteTextAlign(script::Registrar& r);
 }  // namespace bindings

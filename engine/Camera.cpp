@@ -47,6 +47,11 @@ std::vector<Camera*> Camera::allCameras() {
 
 Event<Camera*>& Camera::onPreCull() { return PreCull(); }
 
+Event<Camera*, RenderTexture*>& Camera::onDrawScene() {
+  static Event<Camera*, RenderTexture*> event;
+  return event;
+}
+
 void Camera::EngineRunningChanged(bool running) {
   auto& list = Running();
   std::erase_if(list, [this](const Ref<Camera>& r) { return !r || r.Get() == this; });
@@ -210,6 +215,7 @@ void Camera::Render() {
   RenderLog::Append(std::move(r));
   if (mClearFlags == CameraClearFlags::SolidColor || mClearFlags == CameraClearFlags::Skybox)
     image->Fill(Color32(mBackground));
+  if (target) onDrawScene().InvokeAll(this, image);
 
   if (!mCommandBuffers.empty()) {
     // A buffer may be removed while another runs: hold them.

@@ -5,7 +5,9 @@
 // on request, enabled or not. A render raises the pre-cull and pre-render hooks, clears the
 // target by the clear flags (a solid colour or skybox fills it with the background colour, as
 // there is no sky; depth and nothing keep its picture) with a Clear record in the render log,
-// runs its command buffers, then the image effects, then raises the post-render hook. Scene objects are not drawn.
+// runs its command buffers, then the image effects, then raises the post-render hook. Rendering
+// into a target texture, it raises onDrawScene after the clear so the UI it sees is drawn into
+// the picture (on the CPU); other scene objects are not drawn.
 //
 // Image effects (onRenderImage handlers, in subscription order): with any, the camera renders
 // into a temporary render texture of its pixel size (ARGBHalf when HDR is allowed and the device
@@ -148,6 +150,9 @@ class Camera : public Behaviour {
   Event<Camera*>& onPostRender() { return mPostRender; }
   // Raised for every camera before its own hooks.
   static Event<Camera*>& onPreCull();
+  // Raised when a camera renders into a target texture, after the clear: whoever draws what
+  // cameras see (the UI's canvases) draws into the picture given.
+  static Event<Camera*, RenderTexture*>& onDrawScene();
   // Renders this camera has done.
   int renderCount() const { return mRenderCount; }
 

@@ -10,6 +10,8 @@
 #include "ui/XUIContentSizeFitter.h"
 #include "ui/XUIHoleImage.h"
 #include "ui/XUIHoleMask.h"
+#include "ui/XUIImage.h"
+#include "ui/XUIImgGradient.h"
 #include "ui/XUIImgEmpty.h"
 #include "ui/XUIInternally.h"
 #include "ui/XUIRectRaycaster.h"
@@ -89,6 +91,17 @@ void XUITypes::Register() {
     i.set_color(f["color"].AsColor(engine::Color::white()));
     i.set_sprite(f["sprite"].AsAsset<engine::Sprite>());
     i.set_raycastTarget(f["raycastTarget"].AsBool(true));
+  });
+  ComponentTypes::Register<XUIImage>("XUIImage", [](XUIImage& i, const SerializedFields& f) {
+    i.set_color(f["color"].AsColor(engine::Color::white()));
+    i.set_sprite(f["sprite"].AsAsset<engine::Sprite>());
+    i.set_raycastTarget(f["raycastTarget"].AsBool(true));
+  });
+  ComponentTypes::Register<XUIImgGradient>("XUIImgGradient", [](XUIImgGradient& g, const SerializedFields& f) {
+    g.gradientColor = f["gradientColor"].AsColor(engine::Color::white());
+    g.gradientRange = f["gradientRange"].AsFloat(0);
+    g.gradientFactor = f["gradientFactor"].AsFloat(1);
+    g.gradientOffset = f["gradientOffset"].AsVector4();
   });
   ComponentTypes::Register<XUIHoleMask>("XUIHoleMask", [](XUIHoleMask& m, const SerializedFields& f) {
     m.set_showMaskGraphic(f["showMaskGraphic"].AsBool(true));

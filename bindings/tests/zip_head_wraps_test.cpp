@@ -51,6 +51,12 @@ const Listed kListed[] = {
      "mgrTag threadStepTime threadIdleExitTime threadRetryMax threadCount threadMgrTest threadErrorMax "
      "threadMgrPause upEndCsFunc headLocal_waitDownLoaders headLocal_waitDownQueue headLocal_waitUpQueue "
      "headLocals_NullUrlDic headLocals_NullUrlKeyList"},
+    {"XUIImgHeadLocal", "f",
+     "OnHeadLoadedFromMgr IsValidHeadKey IsValidHeadRequest IsSameTexture RequestHeadTexByMgr ResetValue "
+     "BindingDefaultAction SetDefaultImg MarkIsNeedUpdate SetRectMask"},
+    {"XUIImgHeadLocal", "rw",
+     "agentKey headUptime headUrl anchMin anchMax imagePath imageTex imageSpr imageCs rawImgObj _rawImgCS"},
+    {"XUIImgHeadLocal", "r", "rawImgCS"},
 };
 
 struct ZipHeadWraps : wrapstest::ScriptWrapsFixture {

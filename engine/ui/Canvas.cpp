@@ -10,6 +10,7 @@
 #include "engine/Screen.h"
 #include "engine/SortingLayer.h"
 #include "engine/Transform.h"
+#include "engine/ui/CanvasCameraDraw.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/Graphic.h"
@@ -283,6 +284,7 @@ void Canvas::EngineRunningChanged(bool running) {
   if (running) {
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
     RectTransform::Require(gameObject());
+    CanvasCameraDraw::Install();
   } else {
     std::erase(list, this);
     ReleaseGraphics();

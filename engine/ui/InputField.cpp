@@ -41,6 +41,8 @@ void InputField::DeactivateInputField() {
   if (!mFocused) return;
   mFocused = false;
   if (BaseInput* in = CurrentInput()) in->set_imeCompositionMode(IMECompositionMode::Auto);
+  // A handler may destroy the field: it gets its own copy of the text.
+  mOnEndEdit.InvokeAll(std::string(mText));
 }
 
 void InputField::OnPointerDown(PointerEventData& eventData) {

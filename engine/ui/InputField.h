@@ -2,10 +2,12 @@
 // The UI text-input field: its text (shown by its text component), the caret position in
 // characters, and the keyboard focus. A pointer press on a running field selects it in the
 // current event system and gives it the focus; losing the selection, or switching off, takes
-// the focus away. While focused, the current input module's input composes (IME on).
+// the focus away and ends the editing (onEndEdit, with the text). While focused, the current
+// input module's input composes (IME on).
 
 #include <string>
 
+#include "engine/Event.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "engine/ui/EventHandlers.h"
@@ -33,6 +35,7 @@ class InputField : public MonoBehaviour,
   int textLength() const;
 
   bool isFocused() const { return mFocused; }
+  Event<std::string>& onEndEdit() { return mOnEndEdit; }
   void ActivateInputField();
   void DeactivateInputField();
 
@@ -50,6 +53,7 @@ class InputField : public MonoBehaviour,
   Ref<Text> mTextComponent;
   int mCaretPosition = 0;
   bool mFocused = false;
+  Event<std::string> mOnEndEdit;
 };
 
 }  // namespace engine

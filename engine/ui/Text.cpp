@@ -44,6 +44,7 @@ std::shared_ptr<Component> Text::Clone() const {
   CopyGraphicState(*c);
   c->set_maskable(maskable());
   c->mText = mText;
+  c->mFont = mFont;
   c->mFontSize = mFontSize;
   return c;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Font.h"
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/MaskableGraphic.h"
 
@@ -16,6 +17,8 @@ class Text : public MaskableGraphic, public ILayoutElement {
  public:
   const std::string& text() const { return mText; }
   void set_text(std::string text);
+  const std::shared_ptr<Font>& font() const { return mFont; }
+  void set_font(std::shared_ptr<Font> font) { mFont = std::move(font), SetMaterialDirty(); }
   int fontSize() const { return mFontSize; }
   void set_fontSize(int size);
 
@@ -35,6 +38,7 @@ class Text : public MaskableGraphic, public ILayoutElement {
 
  private:
   std::string mText;
+  std::shared_ptr<Font> mFont;
   int mFontSize = 14;
 };
 

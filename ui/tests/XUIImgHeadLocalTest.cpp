@@ -9,6 +9,9 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+#include "engine/Transform.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/Texture2D.h"
@@ -81,9 +84,68 @@ TEST_F(HeadImage, ShowsAHandedPictureInItsRawImage) {
   EXPECT_EQ(raw->texture(), same.get());
   head->_rawImgCS = raw;
   auto held = head->weak_from_this().lock();  // destroyed, not freed
-  engine::DestroyImmediate(head);
+  engine::DestroyImmediate(head);  // lets go of the picture
+  EXPECT_EQ(raw->texture(), nullptr);
   head->OnHeadLoadedFromMgr("u1", Tex("u8.png"), "");
-  EXPECT_EQ(raw->texture(), same.get());
+  EXPECT_EQ(raw->texture(), nullptr);
+}
+
+TEST(HeadImageChild, MadeOnFirstUseAtTheAnchorsAndScaleOnlyWhileTheObjectIsActive) {
+  engine::World world;
+  auto* parent = engine::GameObject::Create("parent");
+  auto* obj = engine::GameObject::Create("head");
+  engine::RectTransform::Require(obj)->set_sizeDelta({40, 40});
+  obj->transform()->SetParent(parent->transform(), false);
+  obj->transform()->set_localScale({2, 2, 1});
+  auto* head = obj->AddComponent<XUIImgHeadLocal>();
+  head->anchMin = {0.25f, 0};
+  head->anchMax = {0.75f, 1};
+  parent->SetActive(false);
+  EXPECT_EQ(head->rawImgCS(), nullptr);
+  EXPECT_EQ(obj->transform()->childCount(), 0);
+  parent->SetActive(true);
+  engine::RawImage* raw = head->rawImgCS();
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(raw->gameObject()->name(), "XUIImgHeadLocal");
+  EXPECT_FALSE(raw->enabled());
+  EXPECT_EQ(raw->rectTransform()->rect().width, 20);
+  EXPECT_EQ(raw->transform()->localScale(), (engine::Vector3{2, 2, 1}));
+  EXPECT_EQ(head->rawImgCS(), raw);  // made once
+
+  // A picture change switches the mask's object off and on so that it clips again.
+  auto* maskObj = engine::GameObject::Create("mask");
+  auto* mask = maskObj->AddComponent<engine::RectMask2D>();
+  struct Toggles : engine::MonoBehaviour {
+    int enables = 0;
+    void OnEnable() override { ++enables; }
+  };
+  auto* toggles = maskObj->AddComponent<Toggles>();
+  head->SetRectMask(mask);
+  head->agentKey = "u1";
+  head->OnHeadLoadedFromMgr("u1", Tex("u1.png"), "/p/u1.png");
+  EXPECT_EQ(toggles->enables, 2);
+  EXPECT_TRUE(maskObj->activeSelf());
+  EXPECT_TRUE(raw->enabled());
+
+  head->headUrl = "http://h/u1.png";
+  head->headUptime = 9;
+  head->ResetValue();
+  EXPECT_TRUE(head->agentKey.empty());
+  EXPECT_TRUE(head->headUrl.empty());
+  EXPECT_EQ(head->headUptime, 0);
+  EXPECT_FALSE(head->imageCs);
+
+  // Destroyed: the raw image lets go of the picture and later pictures are ignored.
+  engine::Ref<engine::GameObject> child(raw->gameObject());
+  head->agentKey = "u1";
+  auto held = head->weak_from_this().lock();
+  engine::DestroyImmediate(head);
+  EXPECT_EQ(raw->texture(), nullptr);
+  EXPECT_FALSE(head->rawImgObj);
+  head->agentKey = "u1";
+  head->OnHeadLoadedFromMgr("u1", Tex("u2.png"), "");
+  EXPECT_EQ(raw->texture(), nullptr);
+  EXPECT_EQ(obj->transform()->childCount(), 1);  // no second child
 }
 
 TEST(HeadImageCache, AsksTheCacheWhenItStartsAndLeavesWhenDestroyed) {

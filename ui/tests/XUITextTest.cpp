@@ -4,10 +4,13 @@
 
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/Shader.h"
 #include "engine/World.h"
 #include "foundation/XEngineConst.h"
 #include "ui/TypewriterEffect.h"
 #include "ui/XUIText.h"
+#include "ui/XUITextByUFont.h"
+#include "ui/XUITextInput.h"
 
 namespace {
 
@@ -99,6 +102,38 @@ TEST_F(UIText, TypewriterShowsOneMoreCharacterEachIntervalThenFinishes) {
   t->SetTextWithTypewriterEffect("ab", 0.3f);
   EXPECT_EQ(t->gameObject()->GetComponents<TypewriterEffect>().size(), 1u);
   EXPECT_TRUE(effect->isActive);
+}
+
+TEST_F(UIText, TheInputFieldCallsEachEndOfEditingFunctionOnceWithTheText) {
+  auto* field = engine::GameObject::Create("input")->AddComponent<XUITextInput>();
+  std::vector<std::string> seen;
+  static int keyA, keyB;
+  auto a = script::sys::Action_string::Native([&](std::string t) { seen.push_back("a:" + t); }, &keyA);
+  auto b = script::sys::Action_string::Native([&](std::string t) { seen.push_back("b:" + t); }, &keyB);
+  field->OnEndEdit_AddFunc(a);
+  field->OnEndEdit_AddFunc(b);
+  field->OnEndEdit_AddFunc(a);  // moves behind b, still once
+  field->OnEndEdit_AddFunc(nullptr);
+  field->set_text("hi");
+  field->ActivateInputField();
+  field->DeactivateInputField();
+  field->DeactivateInputField();  // not editing: nothing
+  EXPECT_EQ(seen, (std::vector<std::string>{"b:hi", "a:hi"}));
+}
+
+TEST_F(UIText, ThePlainFontTextIsNoHitTargetAndDrawsWithTheSystemsFontShader) {
+  auto shader = engine::Shader::Create("QV/UI/Default_Font");
+  engine::Shader::AddToEngineSet(shader);
+  engine::GameObject* go = engine::GameObject::Create("plain");
+  go->SetActive(false);
+  auto* t = go->AddComponent<XUITextByUFont>();
+  auto font = std::make_shared<engine::Font>("font");
+  font->material = engine::Material::Create("Legacy/Font");
+  t->set_font(font);
+  go->SetActive(true);
+  EXPECT_FALSE(t->raycastTarget());
+  EXPECT_EQ(font->material->shader(), shader.get());
+  EXPECT_EQ(t->material(), font->material);
 }
 
 }  // namespace
