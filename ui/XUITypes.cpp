@@ -1,6 +1,7 @@
 #include "ui/XUITypes.h"
 
 #include "engine/ComponentTypes.h"
+#include "engine/SdfTextAssets.h"
 #include "engine/SerializedFields.h"
 #include "ui/NonRectangularButtonImage.h"
 #include "ui/XUICanvasInWnd.h"
@@ -19,6 +20,7 @@
 #include "ui/XUISVItemCenterScale.h"
 #include "ui/XUIScrollRect.h"
 #include "ui/XUISortingLayer.h"
+#include "ui/XUIText.h"
 #include "ui/XUIWidgetTypes.h"
 #include "ui/UScrollRect.h"
 #include "ui/UScrollbar.h"
@@ -102,6 +104,13 @@ void XUITypes::Register() {
     g.gradientRange = f["gradientRange"].AsFloat(0);
     g.gradientFactor = f["gradientFactor"].AsFloat(1);
     g.gradientOffset = f["gradientOffset"].AsVector4();
+  });
+  ComponentTypes::Register<XUIText>("XUIText", [](XUIText& t, const SerializedFields& f) {
+    t.set_font(f["font"].AsAsset<engine::SdfFontAsset>());
+    t.set_fontSize(f["fontSize"].AsFloat(36));
+    t.set_color(f["color"].AsColor(engine::Color::white()));
+    t.set_raycastTarget(f["raycastTarget"].AsBool(false));
+    t.set_text(f["text"].AsText());
   });
   ComponentTypes::Register<XUIHoleMask>("XUIHoleMask", [](XUIHoleMask& m, const SerializedFields& f) {
     m.set_showMaskGraphic(f["showMaskGraphic"].AsBool(true));
