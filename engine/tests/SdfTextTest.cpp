@@ -2,7 +2,12 @@
 // spacing, wrapping at the width, lines down to the height, the records past the text).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
@@ -71,6 +76,26 @@ TEST(SdfFontMetrics, WrittenMetricsReadBackAndBrokenBytesAreRefused) {
     EXPECT_FALSE(SdfFontMetrics::Parse(c.bytes, &error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+}
+
+TEST(SdfFontMetrics, TheToolWritesAFontsAdvancesAndLeavesOutWhatItLacks) {
+  namespace fs = std::filesystem;
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "fonts-dejavu-core is not installed (scripts/setup)";
+  const fs::path out = fs::temp_directory_path() / ("zfm_" + std::to_string(::getpid()));
+  const std::string tool = std::string(ZELMORA_BINARY_DIR) + "/tools/zelmora-fontmetrics";
+  ASSERT_EQ(std::system((tool + " " + font + " " + out.string() + " --size 20 --ranges 65-66,0x10FFFF >/dev/null").c_str()), 0);
+  std::ifstream in(out, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(out);
+  auto m = SdfFontMetrics::Parse(bytes);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->pointSize, 20);
+  EXPECT_GE(m->lineHeight, 20);  // ascent to descent is the size, plus the line gap
+  EXPECT_LT(m->lineHeight, 30);
+  EXPECT_EQ(m->advances.size(), 2u);  // A and B; the last code point has no glyph
+  EXPECT_GT(m->advances.at('A'), 5);
+  EXPECT_EQ(std::system((tool + " " + font + " " + out.string() + " --ranges 9-3 2>/dev/null").c_str()) != 0, true);
 }
 
 TEST(SdfTextLayout, CharactersComeFromTheFontItsFallbacksOrTheSettingsAndExtraFontsGetSubMeshes) {
