@@ -16,6 +16,23 @@ void DestroyChildrenNow(engine::Transform* t) {
 
 }  // namespace
 
+void XUIViewer::OnEnable() {
+  InitUIViewer();
+  using Handler = engine::Event<const std::string&, const engine::SpriteAtlasManager::AtlasAction&>::Handler;
+  auto& requested = engine::SpriteAtlasManager::atlasRequested();
+  const Handler h = Handler::Bind(this, &XUIViewer::OnSpriteAtlasRequested);
+  if (!requested.Contains(h.key())) requested.Add(h);
+}
+
+void XUIViewer::OnDisable() {
+  using Handler = engine::Event<const std::string&, const engine::SpriteAtlasManager::AtlasAction&>::Handler;
+  engine::SpriteAtlasManager::atlasRequested().Remove(Handler::Bind(this, &XUIViewer::OnSpriteAtlasRequested));
+}
+
+void XUIViewer::OnSpriteAtlasRequested(const std::string& atlasTag, const engine::SpriteAtlasManager::AtlasAction&) {
+  if (atlasTag.empty()) XLog::LogWarning("OnSpriteAtlasRequested atlasTag = null");
+}
+
 engine::GameObject* XUIViewer::ChildAt(const std::string& name, int siblingIndex) {
   if (engine::Transform* found = transform()->Find(name)) return found->gameObject();
   engine::GameObject* go = engine::GameObject::Create(name);

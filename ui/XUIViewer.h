@@ -2,7 +2,8 @@
 // XUIViewer: the component of the UI authoring scene. It sets up an event system, an orthographic
 // UI camera, two display areas for window and component assets and a working window canvas of
 // the design size, and adds an image or a text to the working window. In the player the asset
-// displays do nothing beyond making sure the scene is set up.
+// displays do nothing beyond making sure the scene is set up. While enabled it listens to the
+// late-binding atlas requests, answering none (it only warns about an empty tag).
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
+#include "engine/SpriteAtlasManager.h"
 #include "engine/Transform.h"
 #include "engine/ui/EventSystem.h"
 
@@ -56,7 +58,8 @@ class XUIViewer : public engine::MonoBehaviour {
   void OnSceneSaving();
 
  protected:
-  void OnEnable() override { InitUIViewer(); }
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   // The first child of the window root; sets the scene up (and answers none) without one.
@@ -73,6 +76,8 @@ class XUIViewer : public engine::MonoBehaviour {
     (void)msg, (void)ok, (void)cancel, (void)title;
     return true;
   }
+
+  void OnSpriteAtlasRequested(const std::string& atlasTag, const engine::SpriteAtlasManager::AtlasAction& action);
 
   int uiLayerId = 0;
 };

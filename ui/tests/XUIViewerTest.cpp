@@ -58,6 +58,15 @@ TEST_F(UIViewer, SetsUpItsSceneOnceAndMakesTheWorkingWindow) {
   EXPECT_NE(wnd->transform()->Find("uiImage")->gameObject()->GetComponent<engine::Image>(), nullptr);
   EXPECT_NE(wnd->transform()->Find("uiText")->gameObject()->GetComponent<XUIText>(), nullptr);
 
+  // Atlas requests are listened to while enabled and never answered.
+  int answered = 0;
+  const engine::SpriteAtlasManager::AtlasAction answer = [&](const auto&) { ++answered; };
+  engine::SpriteAtlasManager::atlasRequested().InvokeAll("", answer);
+  EXPECT_TRUE(log.Contains(engine::LogType::Warning, "OnSpriteAtlasRequested atlasTag = null"));
+  v->set_enabled(false);
+  EXPECT_TRUE(engine::SpriteAtlasManager::atlasRequested().empty());
+  EXPECT_EQ(answered, 0);
+
   engine::GameObject::Create("shown")->transform()->SetParent(v->uiShowWnds->transform(), false);
   v->OnSceneSaving();
   EXPECT_EQ(v->uiShowWnds->transform()->childCount(), 0);
