@@ -215,7 +215,7 @@ void Camera::Render() {
   RenderLog::Append(std::move(r));
   if (mClearFlags == CameraClearFlags::SolidColor || mClearFlags == CameraClearFlags::Skybox)
     image->Fill(Color32(mBackground));
-  if (target) onDrawScene().InvokeAll(this, image);
+  if (colorTarget || target) onDrawScene().InvokeAll(this, image);
 
   if (!mCommandBuffers.empty()) {
     // A buffer may be removed while another runs: hold them.
