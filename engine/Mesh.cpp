@@ -8,53 +8,55 @@
 namespace engine {
 
 void Mesh::set_vertices(std::vector<Vector3> vertices) {
+  if (!mReadable) return RefuseAccess("vertices");
   mVertices = std::move(vertices);
   const std::size_t n = mVertices.size();
-  if (mUv.size() != n) mUv.clear();
-  if (mColors.size() != n) mColors.clear();
-  if (mNormals.size() != n) mNormals.clear();
+  if (n) mLayout |= kPosition;
+  auto fit = [n](auto& list) {
+    if (list.size() != n) list.clear();
+  };
+  fit(mUv), fit(mUv2), fit(mUv3), fit(mUv4), fit(mColors), fit(mNormals), fit(mTangents), fit(mBoneWeights);
   for (auto& sub : mSubMeshes) {
     if (!CheckTriangles(sub)) sub.clear();
   }
   RecalculateBounds();
 }
 
-bool Mesh::set_uv(std::vector<Vector2> uv) {
-  if (!uv.empty() && uv.size() != mVertices.size()) {
-    Debug::LogError(
-        "Mesh.uv is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
+bool Mesh::CheckWrite(std::size_t count, const char* what) const {
+  if (!mReadable) {
+    RefuseAccess(what);
     return false;
   }
-  mUv = std::move(uv);
+  if (count != 0 && count != mVertices.size()) {
+    Debug::LogError(std::string("Mesh.") + what +
+                    " is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
+    return false;
+  }
   return true;
 }
 
-bool Mesh::set_colors(std::vector<Color> colors) {
-  if (!colors.empty() && colors.size() != mVertices.size()) {
-    Debug::LogError(
-        "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
-        "array.");
-    return false;
-  }
-  mColors = std::move(colors);
-  return true;
+void Mesh::RefuseAccess(const char* what) const {
+  Debug::LogError(std::string("Not allowed to access ") + what + " on mesh '" + name() +
+                  "' (isReadable is false; Read/Write must be enabled in import settings)");
 }
 
-bool Mesh::set_normals(std::vector<Vector3> normals) {
-  if (!normals.empty() && normals.size() != mVertices.size()) {
-    Debug::LogError(
-        "Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
-        "array.");
-    return false;
-  }
-  mNormals = std::move(normals);
-  return true;
+void Mesh::set_bindposes(std::vector<Matrix4x4> poses) {
+  if (!mReadable) return RefuseAccess("bindposes");
+  mBindPoses = std::move(poses);
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable) {
+  if (markNoLongerReadable) mReadable = false;
 }
 
 void Mesh::set_subMeshCount(int count) { mSubMeshes.resize(static_cast<std::size_t>(std::max(count, 1))); }
 
 std::vector<int> Mesh::triangles() const {
   std::vector<int> all;
+  if (!mReadable) {
+    RefuseAccess("triangles");
+    return all;
+  }
   for (const auto& sub : mSubMeshes) all.insert(all.end(), sub.begin(), sub.end());
   return all;
 }
@@ -66,6 +68,10 @@ bool Mesh::CheckTriangles(const std::vector<int>& triangles) const {
 }
 
 bool Mesh::set_triangles(std::vector<int> triangles) {
+  if (!mReadable) {
+    RefuseAccess("triangles");
+    return false;
+  }
   if (!CheckTriangles(triangles)) {
     Debug::LogError(
         "Failed setting triangles. Some indices are referencing out of bounds vertices or the count is not a "
@@ -78,11 +84,19 @@ bool Mesh::set_triangles(std::vector<int> triangles) {
 }
 
 std::vector<int> Mesh::GetTriangles(int submesh) const {
+  if (!mReadable) {
+    RefuseAccess("triangles");
+    return {};
+  }
   if (submesh < 0 || submesh >= subMeshCount()) return {};
   return mSubMeshes[static_cast<std::size_t>(submesh)];
 }
 
 bool Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
+  if (!mReadable) {
+    RefuseAccess("triangles");
+    return false;
+  }
   if (submesh < 0 || submesh >= subMeshCount()) {
     Debug::LogError("Failed setting triangles. Submesh index " + std::to_string(submesh) +
                     " is out of bounds.");
@@ -113,6 +127,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+  if (!mReadable) return RefuseAccess("normals");
   std::vector<Vector3> normals(mVertices.size());
   for (const auto& sub : mSubMeshes) {
     for (std::size_t i = 0; i + 2 < sub.size(); i += 3) {
@@ -125,13 +140,18 @@ void Mesh::RecalculateNormals() {
   mNormals = std::move(normals);
 }
 
-void Mesh::Clear() {
+void Mesh::Clear(bool keepVertexLayout) {
+  if (!mReadable) return RefuseAccess("vertices");
   mVertices.clear();
-  mUv.clear();
+  mUv.clear(), mUv2.clear(), mUv3.clear(), mUv4.clear();
   mColors.clear();
   mNormals.clear();
+  mTangents.clear();
+  mBoneWeights.clear();
+  mBindPoses.clear();
   mSubMeshes.assign(1, {});
   mBounds = Bounds();
+  if (!keepVertexLayout) mLayout = 0;
 }
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #pragma once
-// A mesh: vertex positions with optional texture coordinates, colours and normals, and index
-// triangles in one or more sub-meshes; its bounds follow the vertices.
+// A mesh: vertex positions with optional per-vertex channels (texture coordinate sets 1 to 4,
+// colours, normals, tangents, bone weights), bind poses, and index triangles in one or more
+// sub-meshes; its bounds follow the vertices.
+//
+// Uploading with the system copy released makes the mesh unreadable: its data stays for drawing
+// (the device copy), but every read and write of it from outside refuses with an error.
 
 #include <memory>
 #include <string>
@@ -8,27 +12,66 @@
 
 #include "engine/Color.h"
 #include "engine/Geometry.h"
+#include "engine/Matrix4x4.h"
 #include "engine/Object.h"
 #include "engine/Vector.h"
 
 namespace engine {
 
+// Four bone indices and their weights for one vertex.
+struct BoneWeight {
+  int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+  float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+  int boneIndex(int i) const { return i == 0 ? boneIndex0 : i == 1 ? boneIndex1 : i == 2 ? boneIndex2 : boneIndex3; }
+  int& boneIndex(int i) { return i == 0 ? boneIndex0 : i == 1 ? boneIndex1 : i == 2 ? boneIndex2 : boneIndex3; }
+  float weight(int i) const { return i == 0 ? weight0 : i == 1 ? weight1 : i == 2 ? weight2 : weight3; }
+  friend bool operator==(const BoneWeight&, const BoneWeight&) = default;
+};
+
 class Mesh : public Object {
  public:
+  // The vertex channels a mesh can carry (its vertex layout is the set it has carried).
+  enum Channel : unsigned {
+    kPosition = 1u << 0, kNormal = 1u << 1, kTangent = 1u << 2, kColor = 1u << 3,
+    kTexCoord0 = 1u << 4, kTexCoord1 = 1u << 5, kTexCoord2 = 1u << 6, kTexCoord3 = 1u << 7,
+    kBoneWeights = 1u << 8,
+  };
+
   Mesh() = default;
   static std::shared_ptr<Mesh> Create() { return std::make_shared<Mesh>(); }
 
-  const std::vector<Vector3>& vertices() const { return mVertices; }
+  const std::vector<Vector3>& vertices() const { return Read(mVertices, "vertices"); }
   // New vertices; per-vertex lists of another length are dropped, and triangles that refer to
   // vertices that are gone are removed. Bounds are recalculated.
   void set_vertices(std::vector<Vector3> vertices);
-  const std::vector<Vector2>& uv() const { return mUv; }
-  // Must be empty or as long as the vertices; false (and an error, nothing changed) otherwise.
-  bool set_uv(std::vector<Vector2> uv);
-  const std::vector<Color>& colors() const { return mColors; }
-  bool set_colors(std::vector<Color> colors);
-  const std::vector<Vector3>& normals() const { return mNormals; }
-  bool set_normals(std::vector<Vector3> normals);
+  // The per-vertex lists must be empty or as long as the vertices; false (and an error, nothing
+  // changed) otherwise.
+  const std::vector<Vector2>& uv() const { return Read(mUv, "uv"); }
+  bool set_uv(std::vector<Vector2> uv) { return Write(mUv, std::move(uv), "uv", kTexCoord0); }
+  const std::vector<Vector2>& uv2() const { return Read(mUv2, "uv2"); }
+  bool set_uv2(std::vector<Vector2> uv) { return Write(mUv2, std::move(uv), "uv2", kTexCoord1); }
+  const std::vector<Vector2>& uv3() const { return Read(mUv3, "uv3"); }
+  bool set_uv3(std::vector<Vector2> uv) { return Write(mUv3, std::move(uv), "uv3", kTexCoord2); }
+  const std::vector<Vector2>& uv4() const { return Read(mUv4, "uv4"); }
+  bool set_uv4(std::vector<Vector2> uv) { return Write(mUv4, std::move(uv), "uv4", kTexCoord3); }
+  const std::vector<Color>& colors() const { return Read(mColors, "colors"); }
+  bool set_colors(std::vector<Color> colors) { return Write(mColors, std::move(colors), "colors", kColor); }
+  const std::vector<Vector3>& normals() const { return Read(mNormals, "normals"); }
+  bool set_normals(std::vector<Vector3> normals) {
+    return Write(mNormals, std::move(normals), "normals", kNormal);
+  }
+  const std::vector<Vector4>& tangents() const { return Read(mTangents, "tangents"); }
+  bool set_tangents(std::vector<Vector4> tangents) {
+    return Write(mTangents, std::move(tangents), "tangents", kTangent);
+  }
+  const std::vector<BoneWeight>& boneWeights() const { return Read(mBoneWeights, "boneWeights"); }
+  bool set_boneWeights(std::vector<BoneWeight> weights) {
+    return Write(mBoneWeights, std::move(weights), "boneWeights", kBoneWeights);
+  }
+  // One per bone of the renderer that draws the mesh: the inverse of the bone's matrix relative
+  // to the mesh at binding time.
+  const std::vector<Matrix4x4>& bindposes() const { return Read(mBindPoses, "bindposes"); }
+  void set_bindposes(std::vector<Matrix4x4> poses);
   int vertexCount() const { return static_cast<int>(mVertices.size()); }
 
   int subMeshCount() const { return static_cast<int>(mSubMeshes.size()); }
@@ -43,20 +86,55 @@ class Mesh : public Object {
   bool SetTriangles(std::vector<int> triangles, int submesh);
 
   Bounds bounds() const { return mBounds; }
+  void set_bounds(const Bounds& b) { mBounds = b; }
   void RecalculateBounds();
   // Area-weighted vertex normals of the triangles.
   void RecalculateNormals();
-  void Clear();
+  // Drops every vertex, channel, bind pose and triangle. Keeping the vertex layout keeps the
+  // set of channels the mesh was made with; otherwise it is forgotten too.
+  void Clear(bool keepVertexLayout = true);
+  // The channels of the vertex layout (Channel bits).
+  unsigned vertexLayout() const { return mLayout; }
+
+  bool isReadable() const { return mReadable; }
+  // Sends the data to the device; markNoLongerReadable releases the system copy for good.
+  void UploadMeshData(bool markNoLongerReadable);
+
+  // The device's view of the data, for the engine's own drawing: readable or not.
+  const std::vector<Vector3>& DeviceVertices() const { return mVertices; }
+  const std::vector<Vector2>& DeviceUv() const { return mUv; }
+  const std::vector<std::vector<int>>& DeviceSubMeshes() const { return mSubMeshes; }
 
  private:
+  template <class T>
+  const std::vector<T>& Read(const std::vector<T>& v, const char* what) const {
+    if (mReadable) return v;
+    RefuseAccess(what);
+    static const std::vector<T> kNone;
+    return kNone;
+  }
+  template <class T>
+  bool Write(std::vector<T>& to, std::vector<T> from, const char* what, unsigned channel) {
+    if (!CheckWrite(from.size(), what)) return false;
+    if (!from.empty()) mLayout |= channel;
+    to = std::move(from);
+    return true;
+  }
+  bool CheckWrite(std::size_t count, const char* what) const;
+  void RefuseAccess(const char* what) const;
   bool CheckTriangles(const std::vector<int>& triangles) const;
 
   std::vector<Vector3> mVertices;
-  std::vector<Vector2> mUv;
+  std::vector<Vector2> mUv, mUv2, mUv3, mUv4;
   std::vector<Color> mColors;
   std::vector<Vector3> mNormals;
+  std::vector<Vector4> mTangents;
+  std::vector<BoneWeight> mBoneWeights;
+  std::vector<Matrix4x4> mBindPoses;
   std::vector<std::vector<int>> mSubMeshes{std::vector<int>{}};
   Bounds mBounds;
+  unsigned mLayout = 0;
+  bool mReadable = true;
 };
 
 }  // namespace engine
