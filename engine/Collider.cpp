@@ -120,4 +120,23 @@ std::shared_ptr<Component> SphereCollider::Clone() const {
   return c;
 }
 
+Bounds Collider::bounds() const {
+  const Transform* t = transform();
+  return Bounds(t ? t->position() : Vector3(), Vector3());
+}
+
+Bounds BoxCollider::bounds() const {
+  const Transform* t = transform();
+  const Bounds local(mCenter, mSize);
+  return t ? TransformedBounds(t->localToWorldMatrix(), local) : local;
+}
+
+Bounds SphereCollider::bounds() const {
+  const Transform* t = transform();
+  if (!t) return Bounds(mCenter, Vector3::one() * (2 * mRadius));
+  const Vector3 s = t->lossyScale();
+  const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  return Bounds(t->TransformPoint(mCenter), Vector3::one() * (2 * mRadius * scale));
+}
+
 }  // namespace engine

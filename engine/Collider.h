@@ -28,6 +28,8 @@ class Collider : public Behaviour {
   };
   // Where the ray enters this collider within maxDistance; none when it misses, or starts inside.
   virtual std::optional<Hit> Intersect(const Ray& ray, float maxDistance) const = 0;
+  // The world-space box around the collider (a point at its object for shapes without extent).
+  virtual Bounds bounds() const;
 
   // Colliders taking part now, in the order they started to.
   static std::vector<Collider*> Running();
@@ -48,6 +50,7 @@ class BoxCollider : public Collider {
   Vector3 size() const { return mSize; }
   void set_size(Vector3 s) { mSize = s; }
   std::optional<Hit> Intersect(const Ray& ray, float maxDistance) const override;
+  Bounds bounds() const override;
 
  protected:
   std::shared_ptr<Component> Clone() const override;
@@ -64,6 +67,7 @@ class SphereCollider : public Collider {
   float radius() const { return mRadius; }
   void set_radius(float r) { mRadius = r; }
   std::optional<Hit> Intersect(const Ray& ray, float maxDistance) const override;
+  Bounds bounds() const override;
 
  protected:
   std::shared_ptr<Component> Clone() const override;

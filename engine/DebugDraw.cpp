@@ -1,7 +1,11 @@
 #include "engine/DebugDraw.h"
 
 #include <deque>
+#include <utility>
+#include <vector>
 
+#include "engine/Application.h"
+#include "engine/Log.h"
 #include "engine/MainThread.h"
 
 namespace engine {
@@ -24,6 +28,7 @@ Recorder<DebugLineRecord>& Lines() {
 struct GizmoState {
   Recorder<GizmoRecord> recorder;
   Color color = Color::white();
+  std::vector<std::pair<int, std::function<void()>>> drawers;
 };
 
 GizmoState& GizmoData() {
@@ -70,5 +75,32 @@ std::vector<GizmoRecord> Gizmos::Drawn() {
   return {GizmoData().recorder.records.begin(), GizmoData().recorder.records.end()};
 }
 void Gizmos::Clear() { GizmoData().recorder.records.clear(); }
+
+void Gizmos::AddSceneDrawer(int ownerId, std::function<void()> draw) {
+  auto& drawers = GizmoData().drawers;
+  for (auto& [id, d] : drawers)
+    if (id == ownerId) return void(d = std::move(draw));
+  drawers.emplace_back(ownerId, std::move(draw));
+}
+
+void Gizmos::RemoveSceneDrawer(int ownerId) {
+  auto& drawers = GizmoData().drawers;
+  std::erase_if(drawers, [ownerId](const auto& d) { return d.first == ownerId; });
+}
+
+void Gizmos::RunScenePass() {
+  if (!Application::isEditor()) return;
+  // A drawer may add or remove drawers: the pass runs over a copy.
+  const auto drawers = GizmoData().drawers;
+  for (const auto& [id, draw] : drawers) {
+    try {
+      draw();
+    } catch (const std::exception& e) {
+      Debug::LogException(e.what());
+    }
+  }
+}
+
+void Gizmos::ResetSceneDrawers() { GizmoData().drawers.clear(); }
 
 }  // namespace engine

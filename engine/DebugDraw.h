@@ -4,6 +4,7 @@
 // of each kind, so a long run cannot grow them without bound.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/Color.h"
@@ -50,6 +51,14 @@ class Gizmos {
   static void DrawWireCube(Vector3 center, Vector3 size);
   static std::vector<GizmoRecord> Drawn();
   static void Clear();
+
+  // The editor's scene-view pass: drawers added by their owner's instance id run once a frame
+  // after the cameras, in the order they were added, on the editor profiles only. Adding again
+  // under the same id replaces the drawer.
+  static void AddSceneDrawer(int ownerId, std::function<void()> draw);
+  static void RemoveSceneDrawer(int ownerId);
+  static void RunScenePass();
+  static void ResetSceneDrawers();
 };
 
 }  // namespace engine

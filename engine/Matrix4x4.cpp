@@ -144,4 +144,12 @@ std::ostream& operator<<(std::ostream& os, const Matrix4x4& m) {
   return os;
 }
 
+Bounds TransformedBounds(const Matrix4x4& m, const Bounds& local) {
+  const Vector3 lo = local.min(), hi = local.max();
+  Bounds out(m.MultiplyPoint3x4(lo), Vector3());
+  for (int corner = 1; corner < 8; ++corner)
+    out.Encapsulate(m.MultiplyPoint3x4({corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z}));
+  return out;
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <array>
 #include <ostream>
 
+#include "engine/Geometry.h"
 #include "engine/Quaternion.h"
 #include "engine/Vector.h"
 
@@ -45,5 +46,8 @@ struct Matrix4x4 {
 };
 
 std::ostream& operator<<(std::ostream& os, const Matrix4x4& m);
+
+// The box around a local box placed by the matrix.
+Bounds TransformedBounds(const Matrix4x4& m, const Bounds& local);
 
 }  // namespace engine

@@ -50,9 +50,17 @@ std::optional<Collider::Hit> MeshCollider::Intersect(const Ray& ray, float maxDi
   return best;
 }
 
+Bounds MeshCollider::bounds() const {
+  const Transform* t = transform();
+  const Mesh* mesh = sharedMesh();
+  if (!t || !mesh) return Collider::bounds();
+  return TransformedBounds(t->localToWorldMatrix(), mesh->bounds());
+}
+
 std::shared_ptr<Component> MeshCollider::Clone() const {
   auto c = std::make_shared<MeshCollider>();
   c->mMesh = mMesh;
+  c->mConvex = mConvex;
   CopyBase(*c);
   return c;
 }

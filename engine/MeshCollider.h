@@ -15,12 +15,17 @@ class MeshCollider : public Collider {
   Mesh* sharedMesh() const { return mMesh && !mMesh->IsDestroyed() ? mMesh.get() : nullptr; }
   void set_sharedMesh(std::shared_ptr<Mesh> mesh) { mMesh = std::move(mesh); }
   std::optional<Hit> Intersect(const Ray& ray, float maxDistance) const override;
+  Bounds bounds() const override;
+  // Whether the collider stands for the convex hull of the mesh (what moving bodies need).
+  bool convex() const { return mConvex; }
+  void set_convex(bool c) { mConvex = c; }
 
  protected:
   std::shared_ptr<Component> Clone() const override;
 
  private:
   std::shared_ptr<Mesh> mMesh;
+  bool mConvex = false;
 };
 
 }  // namespace engine

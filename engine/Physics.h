@@ -2,10 +2,12 @@
 // Ray casts against the running colliders.
 
 #include <span>
+#include <vector>
 
 #include "engine/Collider.h"
 #include "engine/Geometry.h"
 #include "engine/Object.h"
+#include "engine/Quaternion.h"
 
 namespace engine {
 
@@ -36,6 +38,10 @@ class Physics {
   // The nearest hit.
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
                       int layerMask = DefaultRaycastLayers);
+  // The running colliders on the layers of layerMask whose bounds overlap the box (centre, half
+  // extents, rotation), in the order they started to run.
+  static std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, const Quaternion& orientation,
+                                           int layerMask = AllLayers);
 };
 
 }  // namespace engine

@@ -14,13 +14,7 @@ Bounds SkinnedMeshRenderer::worldBounds() const {
   const Bounds local = localBounds();
   const Transform* t = transform();
   if (!t) return local;
-  const Matrix4x4& m = t->localToWorldMatrix();
-  const Vector3 lo = local.min(), hi = local.max();
-  Bounds out(m.MultiplyPoint3x4(lo), Vector3());
-  for (int corner = 1; corner < 8; ++corner)
-    out.Encapsulate(m.MultiplyPoint3x4(
-        {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z}));
-  return out;
+  return TransformedBounds(t->localToWorldMatrix(), local);
 }
 
 std::shared_ptr<Component> SkinnedMeshRenderer::Clone() const {

@@ -15,6 +15,7 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/CoroutineState.h"
+#include "engine/DebugDraw.h"
 #include "engine/Exceptions.h"
 #include "engine/GL.h"
 #include "engine/GUIUtility.h"
@@ -577,6 +578,7 @@ void World::Step(double dt) {
   mPhase = FramePhase::Cameras;
   Camera::RenderAll();
   mCameraPhase.InvokeAll();
+  Gizmos::RunScenePass();
   RenderTexture::ReleaseIdleTemporaries();
 
   mPhase = FramePhase::EndOfFrame;
@@ -645,6 +647,7 @@ void World::ResetEngineStatics() {
   GL::Reset();
   Shader::ResetGlobals();
   Display::Reset();
+  Gizmos::ResetSceneDrawers();
   CanvasUpdateRegistry::Reset();
   CanvasPass::Reset();
   StencilMaterial::ClearAll();
