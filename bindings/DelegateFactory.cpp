@@ -6,6 +6,9 @@
 #include "bindings/PlatformWraps.h"
 #include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
+#include "render/XDeviceFps.h"
+#include "render/XDeviceRenderScore.h"
+#include "render/XDeviceShake.h"
 #include "res/XImageCompress.h"
 #include "res/XResBranch.h"
 #include "res/XResourceGroup.h"
@@ -134,6 +137,9 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XUIJoyStick::JoyStickTouchMove>("Tovrin.XUIJoyStick.JoyStickTouchMove"),
       RowOf<XUIJoyStick::JoyStickTouchEnd>("Tovrin.XUIJoyStick.JoyStickTouchEnd"),
       RowOf<XUIJoyStick::funCheckLook>("Tovrin.XUIJoyStick.funCheckLook"),
+      RowOf<XDeviceFps::OnDeviceFpsSampling>("Tovrin.XDeviceFps.OnDeviceFpsSampling"),
+      RowOf<XDeviceShake::OnShakeShake>("Tovrin.XDeviceShake.OnShakeShake"),
+      RowOf<XDeviceRenderScore::OnDeviceRenderScore>("Tovrin.XDeviceRenderScore.OnDeviceRenderScore"),
   };
   return rows;
 }

@@ -71,6 +71,12 @@ void GL::SetPassMaterial(Material* material, int pass) {
   s.pass = pass;
 }
 
+Material* GL::PassMaterial(int* pass) {
+  GLState& s = State();
+  if (pass) *pass = s.pass;
+  return s.material.Get();
+}
+
 void GL::Begin(int mode) {
   GLState& s = State();
   s.mode = mode;

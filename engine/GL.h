@@ -43,6 +43,8 @@ class GL {
 
   // The material and pass that Material::SetPass made current.
   static void SetPassMaterial(Material* material, int pass);
+  // That material (null when none or destroyed) and its pass.
+  static Material* PassMaterial(int* pass = nullptr);
 
  private:
   friend class World;

@@ -11,10 +11,13 @@
 
 #include "engine/Material.h"
 #include "engine/PixelImage.h"
+#include "engine/Quaternion.h"
 #include "engine/RenderTexture.h"
 #include "engine/Texture.h"
 
 namespace engine {
+
+class Mesh;
 
 class Graphics {
  public:
@@ -39,6 +42,10 @@ class Graphics {
   static void DrawPass(const std::shared_ptr<const PixelImage>& image, RenderTexture& target, Material* material,
                        int pass, std::vector<Vector2> taps,
                        const std::shared_ptr<const PropertySnapshot>& properties);
+
+  // Draws the mesh at once with the pass Material::SetPass made current, placed at the position
+  // with the rotation, into the active target: a MeshNow record. Nothing without a pass.
+  static void DrawMeshNow(const Mesh& mesh, Vector3 position, const Quaternion& rotation);
 
  private:
   friend class World;

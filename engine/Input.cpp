@@ -14,6 +14,7 @@ struct InputState {
   std::vector<std::pair<KeyCode, bool>> pendingKeys;  // key, pressed
   std::vector<Touch> touches, pendingTouches;
   Vector3 mouse, pendingMouse;
+  Vector3 acceleration, pendingAcceleration;
   std::map<std::string, float, std::less<>> axes, pendingAxes;
   bool multiTouch = true;
 };
@@ -37,6 +38,11 @@ bool Input::GetMouseButtonDown(int button) {
 bool Input::GetMouseButtonUp(int button) { return button >= 0 && button < 3 && GetKeyUp(MouseKey(button)); }
 bool Input::GetMouseButton(int button) { return button >= 0 && button < 3 && GetKey(MouseKey(button)); }
 Vector3 Input::mousePosition() { return S().mouse; }
+Vector3 Input::acceleration() { return S().acceleration; }
+void Input::InjectAcceleration(Vector3 g) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  S().pendingAcceleration = g;
+}
 
 float Input::GetAxis(std::string_view name) {
   auto it = S().axes.find(name);
@@ -92,6 +98,7 @@ void Input::BeginFrame() {
   s.pendingTouches.clear();
   if (!s.multiTouch && s.touches.size() > 1) s.touches.resize(1);
   s.mouse = s.pendingMouse;
+  s.acceleration = s.pendingAcceleration;
   s.axes = std::move(s.pendingAxes);
   s.pendingAxes.clear();
 }

@@ -97,6 +97,8 @@ class Input {
   static bool GetMouseButtonUp(int button);
   static bool GetMouseButton(int button);
   static Vector3 mousePosition();
+  // The device's acceleration in g, as last injected (it stays until the next injection).
+  static Vector3 acceleration();
 
   // A named axis of this frame ("Mouse ScrollWheel", "Horizontal", ...); 0 unless injected.
   static float GetAxis(std::string_view name);
@@ -114,6 +116,7 @@ class Input {
   // A touch seen during exactly one frame (inject one per frame for a gesture).
   static void InjectTouch(const Touch& touch);
   static void InjectMousePosition(Vector3 position);
+  static void InjectAcceleration(Vector3 g);
   // An axis value seen during exactly one frame.
   static void InjectAxis(std::string name, float value);
 

@@ -32,6 +32,8 @@ const char* RenderPassKindName(RenderPassKind kind) {
       return "CopyTexture";
     case RenderPassKind::Immediate:
       return "Immediate";
+    case RenderPassKind::MeshNow:
+      return "MeshNow";
   }
   return "Unknown";
 }

@@ -22,6 +22,7 @@ enum class RenderPassKind {
   BlitMultiTap,  // a blit through a material with tap offsets
   CopyTexture,   // a texture copy
   Immediate,     // an immediate-mode draw (GL.Begin .. GL.End)
+  MeshNow,       // a mesh drawn at once with the current pass (source: the mesh's name)
 };
 const char* RenderPassKindName(RenderPassKind kind);
 

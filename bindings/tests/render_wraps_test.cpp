@@ -17,6 +17,7 @@
 #include "render/XPostEffectColor.h"
 #include "render/XPostProcess.h"
 #include "render/XRenderTypes.h"
+#include "render/XDeviceFps.h"
 #include "render/XShadowLight.h"
 
 namespace {
@@ -65,8 +66,17 @@ TEST_F(RenderWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
            Listed{"PostExtra.TonemappingColorGrading.LUTSettings", "New", "enabled texture contribution", "", "",
                   "defaultSettings"},
            Listed{"XUIManager", "SetUIDefaultMaterial", "", "", "", "Instance"},
+           Listed{"XDeviceFps", "DoFpsSamplingBegin SetFpsSampling OnDeviceFpsSampling", "fpsAverageLast", "", "", ""},
+           Listed{"XDeviceMemory", "SetMemoryCheck DoMemoryCheck", "", "", "checkSecond", ""},
+           Listed{"XDeviceShake", "Clear DoShakeBegin SetShakeShake OnShakeShake", "luaFunc", "", "", ""},
+           Listed{"XDeviceRenderScore", "DoDeviceRenderScore SetDeviceRenderScore OnDeviceRenderScore",
+                  "sampleFrameCnt sampleMeshCnt renderPosition renderScore renderScoreVal isRendering", "", "", ""},
+           Listed{"XEffect.XEffectMeta", "InitComponents Animator_enable Animator_speed Animation_speed Animation_time",
+                  "effectQuality effectParticles effectAnimatorList effectAnimationList", "", "", ""},
        }) {
     std::map<std::string, std::string> expected;
+    for (const auto& [name, kind] : OfferedAt(l.path))
+      if (kind.starts_with("c=")) expected[name] = kind;  // constants are read below
     for (const std::string& f : Words(l.functions)) expected[f] = "f";
     for (const std::string& v : Words(l.readWrite)) expected[v] = "rw";
     for (const std::string& v : Words(l.readOnly)) expected[v] = "r";
@@ -78,6 +88,33 @@ TEST_F(RenderWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
   state.DoString("eq = rawget(Tovrin.XShadowLight, '__eq') ~= nil and "
                  "rawget(Tovrin.PostExtra.TonemappingColorGrading, '__eq') ~= nil");
   EXPECT_EQ(Global("eq"), "true");
+}
+
+TEST_F(RenderWraps, ProbeConstantsEnumsAndCallbacks) {
+  state.DoString(R"(
+    local T = Tovrin
+    consts = table.concat({T.XDeviceFps.FPS_INTERVAL, T.XDeviceFps.FPS_SAMPLE_CNT, T.XDeviceMemory.CHECK_SECOND_DEFAULT,
+                           T.XDeviceShake.SHAKESHAKE_TIMEOUT, T.XDeviceShake.SHAKESHAKE_FACTOR}, " ")
+    local Q = T.XEffect.XEffectQuality
+    quality = tostring(Q.IntToEnum(0) == Q.Default and Q.IntToEnum(1) == Q.Low and Q.IntToEnum(2) == Q.High)
+    high = Q.IntToEnum(1) ~= Q.High
+  )");
+  EXPECT_EQ(Global("consts"), "0.3 8 3 10 1.7");
+  EXPECT_EQ(Global("quality"), "true");
+  EXPECT_EQ(Global("high"), "true");
+
+  // A script function made into the probe's callback type.
+  auto* fps = engine::GameObject::Create("probe")->AddComponent<XDeviceFps>();
+  script::Push(L, static_cast<engine::Component*>(fps));
+  lua_setglobal(L, "fps");
+  state.DoString(R"(
+    got = "none"
+    local cb = Tovrin.XDeviceFps.OnDeviceFpsSampling(function(avg, n, secs) got = avg .. " " .. n end)
+    fps:DoFpsSamplingBegin(cb, 3, 0.25)
+  )");
+  world.StepFrames(3 * 17, 1.0 / 64);
+  EXPECT_EQ(Global("got"), "64 3");
+  EXPECT_EQ(fps->fpsAverageLast, 64);
 }
 
 TEST_F(RenderWraps, ScriptsDriveTheShadowLightAndTheSharedMaterials) {
