@@ -150,6 +150,15 @@ TEST_F(Download, PriorityNameIsFetchedNextAndPauseHoldsTheThreads) {
       body();
     });
   });
+  // Blocks are stored by several writers, so the order they are reported in is not the order they
+  // were fetched in: the server's first request says which came first.
+  std::mutex m;
+  std::vector<int64_t> offsets;
+  server.SetFault([&](const std::string&, int64_t offset, int64_t, std::optional<Bytes> bytes) {
+    std::lock_guard lock(m);
+    offsets.push_back(offset);
+    return bytes;
+  });
   XUpdateManager::SilentUpdateDownload(url, nullptr, 1, 0, Recorder(), false);
   XUpdateDownloader::SetThreadStarter(nullptr);
   XUpdateManager::UpdateDownPause(true);
@@ -160,8 +169,11 @@ TEST_F(Download, PriorityNameIsFetchedNextAndPauseHoldsTheThreads) {
   EXPECT_EQ(server.syncRequests.load(), 0);  // held at the loop check
   XUpdateManager::UpdateDownPauseSwitch();   // resume
   ASSERT_TRUE(UntilFinal());
-  ASSERT_FALSE(Written().empty());
-  EXPECT_EQ(Written().front(), "s4.jet");
+  {
+    std::lock_guard lock(m);
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_EQ(offsets.front(), Record("s4.jet")->blockOffset);
+  }
   const auto w = Written();
   EXPECT_EQ(std::set<std::string>(w.begin(), w.end()).size(), 6u);
   EXPECT_EQ(Events().back().ret, 0);
