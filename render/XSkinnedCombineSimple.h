@@ -43,8 +43,8 @@ class XSkinnedCombineSimple {
   std::shared_ptr<engine::Mesh> _mesh;
   std::vector<engine::BoneWeight> arrRBoneWeights;
   bool _doNormal = true, _doTangent = true, _doColor = false, _doUV = true, _doUV3 = false, _doUV4 = false;
-  const Objects defaultGos;
-  const std::vector<int> arrDefaultIDs;
+  const Objects defaultGos{};
+  const std::vector<int> arrDefaultIDs{};
 
   // The channel switches as a combine sees them.
   virtual bool doNorm() const { return _doNormal; }
