@@ -40,7 +40,7 @@
 #include "res/XTexxMetaUtility.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/PointerInputModule.h"
-#include "ui/XScreenWinAspect.h"
+#include "ui/XScreenWinRatio.h"
 #include "ui/XUICanvasRoot.h"
 #include "ui/XUIManager.h"
 #include "ui/XUIMeta.h"

@@ -14,7 +14,7 @@
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
 #include "res/XSceneTimer.h"
-#include "ui/XScreenWinAspect.h"
+#include "ui/XScreenWinRatio.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUICoroutine.h"
 #include "ui/XUIClickListener.h"

@@ -37,7 +37,7 @@
 #include "res/XSceneTimer.h"
 #include "res/XResourceGroup.h"
 #include "res/XResourceLoader.h"
-#include "ui/XScreenWinAspect.h"
+#include "ui/XScreenWinRatio.h"
 #include "ui/XUIClickEffect.h"
 #include "ui/XUIClickListener.h"
 #include "ui/XUICoroutine.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RaycastResult.h"
-#include "ui/XScreenWinAspect.h"
+#include "ui/XScreenWinRatio.h"
 #include "ui/XUICanvasInWnd.h"
 #include "ui/XUICanvasLayer.h"
 #include "ui/XUICanvasRoot.h"

@@ -1,4 +1,4 @@
-#include "ui/XScreenWinAspect.h"
+#include "ui/XScreenWinRatio.h"
 
 #include <cmath>
 #include <exception>

@@ -9,7 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
-#include "ui/XScreenWinAspect.h"
+#include "ui/XScreenWinRatio.h"
 
 namespace {
 
