@@ -34,6 +34,8 @@ class AnimationCurve {
   explicit AnimationCurve(std::vector<Keyframe> keys);
   // The straight line from (t0, v0) to (t1, v1).
   static AnimationCurve Linear(float t0, float v0, float t1, float v1);
+  // The value held from t0 to t1 (and, as every curve, beyond).
+  static AnimationCurve Constant(float t0, float t1, float value) { return Linear(t0, value, t1, value); }
 
   // Inserts the key in time order; a key at a time already taken is refused (-1). Answers
   // the key's index.

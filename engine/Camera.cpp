@@ -216,6 +216,7 @@ void Camera::Render() {
   if (mClearFlags == CameraClearFlags::SolidColor || mClearFlags == CameraClearFlags::Skybox)
     image->Fill(Color32(mBackground));
   if (colorTarget || target) onDrawScene().InvokeAll(this, image);
+  Graphics::RecordQueuedMeshes(*this, *image);
 
   if (!mCommandBuffers.empty()) {
     // A buffer may be removed while another runs: hold them.

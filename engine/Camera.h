@@ -7,7 +7,8 @@
 // there is no sky; depth and nothing keep its picture) with a Clear record in the render log,
 // runs its command buffers, then the image effects, then raises the post-render hook. Rendering
 // into a target texture, it raises onDrawScene after the clear so the UI it sees is drawn into
-// the picture (on the CPU); other scene objects are not drawn.
+// the picture (on the CPU); other scene objects are not drawn. Mesh draws queued for the camera
+// (Graphics::DrawMesh) are recorded right after the clear.
 //
 // Image effects (onRenderImage handlers, in subscription order): with any, the camera renders
 // into a temporary render texture of its pixel size (ARGBHalf when HDR is allowed and the device

@@ -2,8 +2,11 @@
 
 #include <typeinfo>
 
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Mesh.h"
 #include "engine/RenderLog.h"
 #include "engine/Screen.h"
 #include "engine/ShaderKernels.h"
@@ -12,6 +15,20 @@
 
 namespace engine {
 namespace {
+
+struct QueuedMesh {
+  Ref<Mesh> mesh;
+  Matrix4x4 matrix;
+  Ref<Material> material;
+  int layer = 0;
+  Ref<Camera> camera;  // empty for every camera
+  bool forOneCamera = false;
+};
+
+std::vector<QueuedMesh>& MeshQueue() {
+  static std::vector<QueuedMesh> queue;
+  return queue;
+}
 
 std::shared_ptr<RenderTexture>& BackBufferSlot() {
   static std::shared_ptr<RenderTexture> slot;
@@ -186,7 +203,47 @@ void Graphics::CopyTexture(Texture* source, Texture* dest) {
   }
 }
 
+void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer, Camera* camera) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  if (!mesh || mesh->IsDestroyed() || !material || material->IsDestroyed()) return;
+  if (camera && camera->IsDestroyed()) return;
+  MeshQueue().push_back({Ref<Mesh>(mesh), matrix, Ref<Material>(material), layer, Ref<Camera>(camera), camera != nullptr});
+}
+
+int Graphics::queuedMeshCount() { return static_cast<int>(MeshQueue().size()); }
+
+void Graphics::RecordQueuedMeshes(Camera& camera, RenderTexture& picture) {
+  auto& queue = MeshQueue();
+  std::vector<QueuedMesh> drawn;
+  std::erase_if(queue, [&](const QueuedMesh& q) {
+    if (q.forOneCamera && q.camera.Get() != &camera) return false;
+    drawn.push_back(q);
+    return q.forOneCamera;  // a draw for one camera is that camera's once
+  });
+  for (const QueuedMesh& q : drawn) {
+    Mesh* mesh = q.mesh.Get();
+    Material* material = q.material.Get();
+    if (!mesh || !material || q.layer < 0 || q.layer > 31) continue;
+    if ((camera.cullingMask() & (1 << q.layer)) == 0) continue;
+    RenderRecord r;
+    r.frame = Time::frameCount();
+    r.kind = RenderPassKind::Mesh;
+    r.source = mesh->name();
+    r.sourceId = mesh->GetInstanceID();
+    r.destination = picture.name();
+    r.destinationId = picture.GetInstanceID();
+    Describe(r, *material, -1, material->Snapshot());
+    r.matrix = q.matrix;
+    r.layer = q.layer;
+    r.camera = camera.gameObject() ? camera.gameObject()->name() : std::string();
+    RenderLog::Append(std::move(r));
+  }
+}
+
+void Graphics::DropQueuedMeshes() { MeshQueue().clear(); }
+
 void Graphics::Reset() {
+  MeshQueue().clear();
   BackBufferSlot().reset();
   RenderLog::Clear();
 }

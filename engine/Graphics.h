@@ -4,12 +4,16 @@
 // and leaves its picture in the destination: a plain blit copies (bilinear between sizes), a
 // pass through a shader with a CPU kernel runs the kernel, any other pass hands its source's
 // image on unchanged. Pictures are computed when first read (PixelImage). Main thread only.
+//
+// Queued mesh draws (DrawMesh) are what the cameras would draw of the scene: each is recorded,
+// not rasterised, by the render of a camera that sees its layer.
 
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "engine/Material.h"
+#include "engine/Matrix4x4.h"
 #include "engine/PixelImage.h"
 #include "engine/Quaternion.h"
 #include "engine/RenderTexture.h"
@@ -17,6 +21,7 @@
 
 namespace engine {
 
+class Camera;
 class Mesh;
 
 class Graphics {
@@ -47,8 +52,23 @@ class Graphics {
   // with the rotation, into the active target: a MeshNow record. Nothing without a pass.
   static void DrawMeshNow(const Mesh& mesh, Vector3 position, const Quaternion& rotation);
 
+  // Queues the mesh, placed by the matrix and drawn with the material on the layer, for this
+  // frame: with `camera` null every camera that renders in the rest of the frame records it; with
+  // a camera, that camera's next render in the frame records it once. A camera records a draw
+  // after its clear, when its culling mask holds the layer, as a Mesh record. Draws still queued
+  // when the frame's cameras are done are dropped.
+  static void DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer,
+                       Camera* camera = nullptr);
+  // Draws queued and not yet dropped (tests).
+  static int queuedMeshCount();
+
  private:
+  friend class Camera;
   friend class World;
+  // Records the queued draws the camera sees into its picture.
+  static void RecordQueuedMeshes(Camera& camera, RenderTexture& picture);
+  // The end of the frame's cameras: the queue empties.
+  static void DropQueuedMeshes();
   static void Reset();
 };
 

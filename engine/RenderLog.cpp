@@ -34,6 +34,8 @@ const char* RenderPassKindName(RenderPassKind kind) {
       return "Immediate";
     case RenderPassKind::MeshNow:
       return "MeshNow";
+    case RenderPassKind::Mesh:
+      return "Mesh";
   }
   return "Unknown";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Color.h"
+#include "engine/Matrix4x4.h"
 #include "engine/ShaderProperties.h"
 #include "engine/Vector.h"
 
@@ -23,6 +24,7 @@ enum class RenderPassKind {
   CopyTexture,   // a texture copy
   Immediate,     // an immediate-mode draw (GL.Begin .. GL.End)
   MeshNow,       // a mesh drawn at once with the current pass (source: the mesh's name)
+  Mesh,          // a queued mesh draw a camera rendered (source: the mesh; camera, matrix, layer)
 };
 const char* RenderPassKindName(RenderPassKind kind);
 
@@ -45,6 +47,9 @@ struct RenderRecord {
   Color clearColor;
   std::string commandBuffer;  // the command buffer that issued the pass, empty for none
   std::string sourceBuffer;   // of a command buffer's blit: "Color" or "Depth"
+  Matrix4x4 matrix;           // of a queued mesh draw: its placement
+  int layer = 0;              // of a queued mesh draw
+  std::string camera;         // of a queued mesh draw: the camera object's name
 };
 
 class RenderLog {

@@ -1,5 +1,7 @@
 #include "engine/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
 
@@ -48,6 +50,26 @@ void Renderer::set_sharedMaterial(std::shared_ptr<Material> material) {
     mSharedMaterials.push_back(std::move(material));
   else
     mSharedMaterials.front() = std::move(material);
+}
+
+const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
+  for (auto& slot : mSharedMaterials) {
+    if (!slot || slot->IsDestroyed() || IsInstanceMaterial(slot.get())) continue;
+    auto copy = Material::CreateCopy(*slot);
+    copy->set_name(slot->name() + " (Instance)");
+    mInstanceIds.push_back(copy->GetInstanceID());
+    slot = std::move(copy);
+  }
+  return mSharedMaterials;
+}
+
+Material* Renderer::material() {
+  const auto& list = materials();
+  return list.empty() || !list.front() || list.front()->IsDestroyed() ? nullptr : list.front().get();
+}
+
+bool Renderer::IsInstanceMaterial(const Material* material) const {
+  return material && std::find(mInstanceIds.begin(), mInstanceIds.end(), material->GetInstanceID()) != mInstanceIds.end();
 }
 
 std::shared_ptr<Component> MeshRenderer::Clone() const {

@@ -47,6 +47,14 @@ class Renderer : public Component {
   // The first slot's material (null when empty or destroyed); setting it fills the first slot.
   Material* sharedMaterial() const;
   void set_sharedMaterial(std::shared_ptr<Material> material);
+  // The renderer's own materials: each shared slot not yet made this renderer's own is replaced
+  // by a copy named "<name> (Instance)" that only it holds; later calls hand the same copies
+  // back. Empty or destroyed slots stay as they are.
+  const std::vector<std::shared_ptr<Material>>& materials();
+  // The first slot of materials(), or null.
+  Material* material();
+  // Whether materials() made this material for this renderer.
+  bool IsInstanceMaterial(const Material* material) const;
 
   // The block's values are copied onto the renderer (applying to each of its materials).
   void SetPropertyBlock(const MaterialPropertyBlock& block) { mBlock = block; }
@@ -88,6 +96,7 @@ class Renderer : public Component {
   ShadowCastingMode mShadowCastingMode = ShadowCastingMode::On;
   bool mReceiveShadows = true;
   std::vector<std::shared_ptr<Material>> mSharedMaterials;
+  std::vector<int> mInstanceIds;  // of the copies materials() made; a clone makes its own
   MaterialPropertyBlock mBlock;
   bool mIsVisible = false;
   std::string mSortingLayer = "Default";

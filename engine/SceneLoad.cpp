@@ -12,6 +12,7 @@
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/SpriteAtlasManager.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/bundle/AssetMaker.h"
 #include "engine/bundle/JetReader.h"
@@ -101,6 +102,7 @@ struct SceneLoads {
           others.emplace_back(d->handle);
       SceneManager::SetActiveScene(scene);
       for (Scene other : others) SceneManager::DropScene(other);
+      Time::state().levelLoadTime = Time::state().time;
     }
     if (build) TemplateBuilder::PlaceInScene(*world, scene.handle(), *build);
     SceneManager::sceneLoaded().InvokeAll(scene, mode);

@@ -36,6 +36,8 @@ float Time::time() { return static_cast<float>(timeAsDouble()); }
 float Time::unscaledTime() { return static_cast<float>(state().unscaledTime); }
 float Time::fixedTime() { return static_cast<float>(state().fixedTime); }
 bool Time::inFixedTimeStep() { return state().inFixedStep; }
+double Time::timeSinceLevelLoadAsDouble() { return timeAsDouble() - state().levelLoadTime; }
+float Time::timeSinceLevelLoad() { return static_cast<float>(timeSinceLevelLoadAsDouble()); }
 
 double Time::realtimeSinceStartupAsDouble() {
   World* world = World::Current();

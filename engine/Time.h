@@ -1,7 +1,8 @@
 #pragma once
 // Frame time as the World last set it. Game time (time, deltaTime) is scaled by timeScale;
 // the unscaled and real-time values are not. Inside a fixed step deltaTime is fixedDeltaTime
-// and time is fixedTime.
+// and time is fixedTime. timeSinceLevelLoad counts game time from the last single-mode scene
+// load (from the start until one happens).
 
 namespace engine {
 
@@ -21,9 +22,12 @@ class Time {
   static float realtimeSinceStartup();
   static double realtimeSinceStartupAsDouble();
   static bool inFixedTimeStep();
+  static float timeSinceLevelLoad();
+  static double timeSinceLevelLoadAsDouble();
 
  private:
   friend class World;
+  friend struct SceneLoads;
   struct State {
     double deltaTime = 0, unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
@@ -32,6 +36,7 @@ class Time {
     int frameCount = 0;
     double time = 0, unscaledTime = 0, fixedTime = 0;
     bool inFixedStep = false;
+    double levelLoadTime = 0;  // game time of the last single-mode scene load
   };
   static State& state();
   static void Reset();

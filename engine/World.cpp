@@ -579,6 +579,7 @@ void World::Step(double dt) {
   Camera::RenderAll();
   mCameraPhase.InvokeAll();
   Gizmos::RunScenePass();
+  Graphics::DropQueuedMeshes();
   RenderTexture::ReleaseIdleTemporaries();
 
   mPhase = FramePhase::EndOfFrame;

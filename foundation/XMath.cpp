@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
-#include <random>
 #include <stdexcept>
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
+#include "engine/Random.h"
 #include "engine/Sprite.h"
 #include "foundation/XLog.h"
 
@@ -15,12 +14,6 @@ namespace {
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-std::mutex gRandomMutex;
-std::mt19937& Generator() {
-  static std::mt19937 gen{std::random_device{}()};
-  return gen;
-}
 
 }  // namespace
 
@@ -147,16 +140,9 @@ int64_t XDoubleCalc::CalcLongVal(int64_t s, bool f, int o1, float v1, int o2, fl
   return Calc(s, f, {{o1, v1}, {o2, v2}, {o3, v3}, {o4, v4}, {o5, v5}});
 }
 
-int32_t XRandom::Random(int32_t min, int32_t max) {
-  if (max <= min) return min;
-  std::lock_guard lock(gRandomMutex);
-  return std::uniform_int_distribution<int32_t>(min, max - 1)(Generator());
-}
+int32_t XRandom::Random(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
 
-void XRandom::Seed(uint32_t seed) {
-  std::lock_guard lock(gRandomMutex);
-  Generator().seed(seed);
-}
+void XRandom::Seed(uint32_t seed) { engine::Random::InitState(seed); }
 
 engine::Vector3 XMath::CalcScreenToPlaneYCrossPoint(const engine::Camera& csCamera, float screenX, float screenY,
                                                     float planeY) {

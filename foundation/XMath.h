@@ -92,10 +92,11 @@ class XDoubleCalc {
   static int64_t Calc(int64_t srcVal, bool bFloor, std::initializer_list<std::pair<int, float>> steps);
 };
 
+// Draws from the engine's random generator (engine::Random).
 class XRandom {
  public:
   // From min (included) to max (excluded); min when max <= min.
   static int32_t Random(int32_t min, int32_t max);
-  // Reseeds the shared generator (tests).
+  // Reseeds the engine's generator, which every random draw shares (tests).
   static void Seed(uint32_t seed);
 };

@@ -10,6 +10,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/World.h"
 #include "foundation/XMath.h"
 #include "foundation/XString.h"
@@ -194,6 +195,16 @@ TEST(XMathTest, RandomStaysInRange) {
     EXPECT_LT(v, 6);
   }
   EXPECT_EQ(XRandom::Random(4, 4), 4);
+}
+
+TEST(XMathTest, RandomSharesTheEngineGenerator) {
+  // Seeding either side repeats both: there is one generator.
+  engine::Random::InitState(9);
+  const int first = XRandom::Random(0, 1 << 20);
+  const float second = engine::Random::value();
+  XRandom::Seed(9);
+  EXPECT_EQ(engine::Random::Range(0, 1 << 20), first);
+  EXPECT_EQ(engine::Random::value(), second);
 }
 
 TEST(XTimeTest, ClockReadings) {

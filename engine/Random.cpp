@@ -1,0 +1,54 @@
+#include "engine/Random.h"
+
+#include <mutex>
+#include <random>
+
+namespace engine {
+namespace {
+
+struct Generator {
+  std::mutex mutex;
+  std::mt19937 engine{std::random_device{}()};
+};
+
+Generator& Shared() {
+  static Generator g;
+  return g;
+}
+
+// 24 random bits over 2^24 - 1: every float step of [0, 1], both ends reachable.
+float Unit(std::mt19937& engine) {
+  constexpr float kSteps = 16777215.0f;
+  return static_cast<float>(engine() >> 8) / kSteps;
+}
+
+}  // namespace
+
+float Random::Range(float min, float max) {
+  if (!(max > min)) return min;
+  Generator& g = Shared();
+  std::lock_guard lock(g.mutex);
+  const float v = min + (max - min) * Unit(g.engine);
+  return v < max ? v : max;
+}
+
+int32_t Random::Range(int32_t min, int32_t max) {
+  if (max <= min) return min;
+  Generator& g = Shared();
+  std::lock_guard lock(g.mutex);
+  return std::uniform_int_distribution<int32_t>(min, max - 1)(g.engine);
+}
+
+float Random::value() {
+  Generator& g = Shared();
+  std::lock_guard lock(g.mutex);
+  return Unit(g.engine);
+}
+
+void Random::InitState(uint32_t seed) {
+  Generator& g = Shared();
+  std::lock_guard lock(g.mutex);
+  g.engine.seed(seed);
+}
+
+}  // namespace engine
