@@ -24,6 +24,7 @@
 #include "engine/SortingLayer.h"
 #include "engine/World.h"
 #include "foundation/XEngineConst.h"
+#include "map/XMapBundleTypes.h"
 #include "net/XBugly.h"
 #include "net/XNetworkManager.h"
 #include "net/XSDKManager.h"
@@ -164,6 +165,7 @@ void Install() {
                                   .setWindowsTitle = &XScreenWinAspectInterface::SetWindowsTitle});
   XPathGridThreadMgr::InstallThreadStops();
   XAIMoveThreadMgr::InstallThreadStops();
+  XMapBundleTypes::Register();
   XAIComponentTypes::Register();
   ZelmoraLauncher::SetBootPlan(MakePlan());
 }
