@@ -8,6 +8,7 @@
 #include "core/XDebugManager.h"
 #include "render/XDeviceFps.h"
 #include "render/XDeviceRenderScore.h"
+#include "render/XLightmapManager.h"
 #include "render/XDeviceShake.h"
 #include "res/XImageCompress.h"
 #include "res/XResBranch.h"
@@ -140,6 +141,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XDeviceFps::OnDeviceFpsSampling>("Tovrin.XDeviceFps.OnDeviceFpsSampling"),
       RowOf<XDeviceShake::OnShakeShake>("Tovrin.XDeviceShake.OnShakeShake"),
       RowOf<XDeviceRenderScore::OnDeviceRenderScore>("Tovrin.XDeviceRenderScore.OnDeviceRenderScore"),
+      RowOf<XLightmapManager::OnSceneLightmapLoaded>("Tovrin.XLightmapManager.OnSceneLightmapLoaded"),
   };
   return rows;
 }

@@ -12,6 +12,7 @@
 #include "bindings/FoundationWraps.h"
 #include "bindings/HttpWraps.h"
 #include "bindings/ImageWraps.h"
+#include "bindings/LightmapWraps.h"
 #include "bindings/NetWraps.h"
 #include "bindings/PakUpdateWraps.h"
 #include "bindings/PakWraps.h"
@@ -31,6 +32,7 @@
 #include "core/XDebugManager.h"
 #include "render/XDeviceFps.h"
 #include "render/XDeviceRenderScore.h"
+#include "render/XLightmapManager.h"
 #include "render/XDeviceShake.h"
 #include "res/XImageCompress.h"
 #include "res/XResBranch.h"
@@ -260,6 +262,8 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XDeviceMemory,
           &Wrap_XDeviceShake,
           &Wrap_XDeviceRenderScore,
+          &Wrap_XLightmapManager,
+          &Wrap_XLightmapAgent,
           &Wrap_XBehavTreeConst,
           &Wrap_XBehavTreeManager,
           &Wrap_XBehavTreeAgent,
@@ -418,7 +422,8 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
        {{"ZelmoraOnFocus", &DelegateCtor<LauncherDelegate::ZelmoraOnFocus>},
         {"ZelmoraPause", &DelegateCtor<LauncherDelegate::ZelmoraPause>}}},
       {65, "XViewSeeker", 29, {}, {}},
-      {66, "XLightmapManager", 29, {}, {}},
+      {66, "XLightmapManager", 29, {},
+       {{"OnSceneLightmapLoaded", &DelegateCtor<XLightmapManager::OnSceneLightmapLoaded>}}},
       {67, "XZipLib", 29, {}, {{"ZipFileOnUpdate", &DelegateCtor<ZipDelegate::ZipFileOnUpdate>}}},
       {68, "XImageCompress", 29, {}, {{"ImageCompressOnAwake", &DelegateCtor<XImageCompress::ImageCompressOnAwake>}}},
       {69, "Skeletal", 1, {}, {}},

@@ -20,6 +20,7 @@
 #include "engine/GL.h"
 #include "engine/GUIUtility.h"
 #include "engine/Graphics.h"
+#include "engine/LightmapSettings.h"
 #include "engine/GameObject.h"
 #include "engine/HostCollect.h"
 #include "engine/Input.h"
@@ -643,6 +644,7 @@ void World::ResetEngineStatics() {
   Resources::Reset();
   RenderTexture::ResetTemporaries();
   RenderSettings::Reset();
+  LightmapSettings::Reset();
   RenderTexture::set_active(nullptr);
   Graphics::Reset();
   GL::Reset();

@@ -5,6 +5,7 @@
 #include "engine/SerializedFields.h"
 #include "render/TonemappingColorGrading.h"
 #include "render/XEffectMeta.h"
+#include "render/XEnvironTypes.h"
 #include "render/XEnvironManager.h"
 #include "render/XMeshViewer.h"
 #include "render/XPostKernels.h"
@@ -69,4 +70,5 @@ void XRenderTypes::Register() {
   ComponentTypes::Register<PostExtra::TonemappingColorGrading>("PostExtra.TonemappingColorGrading", {});
   PostExtra::TonemappingColorGrading::RegisterShader();
   XPostKernels::Register();
+  XEnvironTypes::Register();
 }

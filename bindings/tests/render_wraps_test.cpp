@@ -18,6 +18,7 @@
 #include "render/XPostProcess.h"
 #include "render/XRenderTypes.h"
 #include "render/XDeviceFps.h"
+#include "render/XLightmapAgent.h"
 #include "render/XShadowLight.h"
 
 namespace {
@@ -73,6 +74,12 @@ TEST_F(RenderWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
                   "sampleFrameCnt sampleMeshCnt renderPosition renderScore renderScoreVal isRendering", "", "", ""},
            Listed{"XEffect.XEffectMeta", "InitComponents Animator_enable Animator_speed Animation_speed Animation_time",
                   "effectQuality effectParticles effectAnimatorList effectAnimationList", "", "", ""},
+           Listed{"XLightmapManager",
+                  "ClearLightFog ClearAllSceneLightmap ClearSceneLightmap RemoveSceneLightmap FindSceneLightmapIndex "
+                  "LoadSceneLightmap ClearLightmapSettings OnSceneLightmapLoaded",
+                  "", "sceneLightmapCount", "", ""},
+           Listed{"XLightmapAgent", "ClearLightmap ApplyLightmap CombineLightmapStaticMesh",
+                  "lightmapMgr lightmapKey mapName resTag affectStaticBatch combineStaticMesh prefabRootObj", "", "", ""},
        }) {
     std::map<std::string, std::string> expected;
     for (const auto& [name, kind] : OfferedAt(l.path))
@@ -323,6 +330,42 @@ TEST_F(RenderWraps, ScriptsSwitchTheChainAndFillItsRecords) {
   EXPECT_EQ(Global("effectOn"), "true");
   EXPECT_EQ(Global("ready"), "false");
   XPostProcess::DestroyXPostProcess();
+}
+
+TEST_F(RenderWraps, ScriptsAskTheLightmapManagerAndGetTheSetAsAnEngineObject) {
+  engine::GameObject* root = engine::GameObject::Create("lightmaps");
+  auto* mgr = root->AddComponent<XLightmapManager>();
+  engine::GameObject* left = engine::GameObject::Create("k1");  // a set left under the manager
+  left->transform()->SetParent(root->transform(), false);
+  left->AddComponent<XLightmapMeta>()->lightmapKey = "k1";
+  auto* agent = engine::GameObject::Create("piece")->AddComponent<XLightmapAgent>();
+  script::Push(L, static_cast<engine::Component*>(mgr));
+  lua_setglobal(L, "mgr");
+  script::Push(L, static_cast<engine::Component*>(agent));
+  lua_setglobal(L, "agent");
+  state.DoString(R"(
+    local calls, last = 0, "unset"
+    local cb = Tovrin.XLightmapManager.OnSceneLightmapLoaded(function(meta) calls, last = calls + 1, meta end)
+    noMap = mgr:LoadSceneLightmap(nil, "k1", "", cb)
+    nilFirst = calls == 1 and last == nil
+    atOnce = mgr:LoadSceneLightmap(nil, "k1", "m1", cb)
+    isObject = calls == 2 and type(last) == "userdata"
+    count, index = mgr.sceneLightmapCount, mgr:FindSceneLightmapIndex("k1")
+    agent.lightmapMgr = mgr
+    agent.resTag = nil
+    tagNil = agent.resTag == nil
+    root = agent.prefabRootObj ~= nil
+  )");
+  EXPECT_EQ(Global("noMap"), "false");
+  EXPECT_EQ(Global("nilFirst"), "true");
+  EXPECT_EQ(Global("atOnce"), "true");
+  EXPECT_EQ(Global("isObject"), "true");
+  EXPECT_EQ(Global("count"), "1");
+  EXPECT_EQ(Global("index"), "0");
+  EXPECT_EQ(Global("tagNil"), "true");
+  EXPECT_EQ(Global("root"), "true");
+  EXPECT_EQ(agent->lightmapMgr.Get(), mgr);
+  engine::DestroyImmediate(root);
 }
 
 }  // namespace
