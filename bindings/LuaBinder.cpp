@@ -13,6 +13,7 @@
 #include "bindings/HttpWraps.h"
 #include "bindings/ImageWraps.h"
 #include "bindings/LightmapWraps.h"
+#include "bindings/MapWraps.h"
 #include "bindings/NetWraps.h"
 #include "bindings/PakUpdateWraps.h"
 #include "bindings/PakWraps.h"
@@ -170,6 +171,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XTime,
           &Wrap_XSimplePool,
           &Wrap_XShadowLight,
+          &Wrap_XSLGModelConst,
           &Wrap_TouchKit,
           &Wrap_XTouch,
           &Wrap_XTouchKit,
@@ -351,6 +353,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XUIImgCropping,
           &Wrap_XUIAreaMask,
           &Wrap_XUIDraw2D,
+          &Wrap_XWorldMap,
           &Wrap_XSceneTimer
       }, {}},
       {30, "XUIStyle", 29, {&Wrap_XUIStyle_XClickStyle}, {}},

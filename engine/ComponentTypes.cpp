@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/Camera.h"
 #include "engine/DataAsset.h"
 #include "engine/PolygonCollider2D.h"
 #include "engine/ui/Canvas.h"
@@ -171,6 +172,14 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     r.set_pivot(f["pivot"].AsVector2(r.pivot()));
     r.set_anchoredPosition(f["anchoredPosition"].AsVector2(r.anchoredPosition()));
     r.set_sizeDelta(f["sizeDelta"].AsVector2(r.sizeDelta()));
+  });
+  Add<Camera>(t, "Camera", [](Camera& c, const SerializedFields& f) {
+    c.set_fieldOfView(f["fieldOfView"].AsFloat(c.fieldOfView()));
+    c.set_nearClipPlane(f["nearClipPlane"].AsFloat(c.nearClipPlane()));
+    c.set_farClipPlane(f["farClipPlane"].AsFloat(c.farClipPlane()));
+    c.set_orthographic(f["orthographic"].AsBool(c.orthographic()));
+    c.set_orthographicSize(f["orthographicSize"].AsFloat(c.orthographicSize()));
+    c.set_depth(f["depth"].AsFloat(c.depth()));
   });
 }
 

@@ -1,0 +1,74 @@
+#include "bindings/MapWraps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/script/ScriptClass.h"
+#include "engine/Vector.h"
+#include "map/XSLGModelConst.h"
+#include "map/XWorldMap.h"
+
+using script::Ctor;
+
+namespace bindings {
+namespace {
+
+std::string ModelLayerName() { return XSLGModelConst::MODEL_LAYER_NAME; }
+int32_t ModelActSplit() { return XSLGModelConst::MODEL_ACT_SPLIT; }
+int32_t ModelNameSplit() { return XSLGModelConst::MODEL_NAME_SPLIT; }
+
+// Two whole numbers reach the scripts as a Vector2; a Vector2 from them is rounded to whole numbers.
+engine::Vector2 ToScript(engine::Vector2Int v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
+int Whole(float x) { return x == x ? static_cast<int>(std::lround(std::clamp(x, -2147483520.0f, 2147483520.0f))) : 0; }
+engine::Vector2Int FromScript(engine::Vector2 v) { return {Whole(v.x), Whole(v.y)}; }
+template <engine::Vector2Int XWorldMap::*F>
+engine::Vector2 GetInts(XWorldMap* m) {
+  return ToScript(m->*F);
+}
+template <engine::Vector2Int XWorldMap::*F>
+void SetInts(XWorldMap* m, engine::Vector2 v) {
+  m->*F = FromScript(v);
+}
+
+}  // namespace
+
+void Wrap_XSLGModelConst(script::Registrar& r) {
+  using C = XSLGModelConst;
+  r.BeginClass<C>("XSLGModelConst")
+      .New<Ctor<>>()
+      .Func<&C::FormatAssetClipName>("FormatAssetClipName")
+      .ReadOnly<&ModelLayerName>("MODEL_LAYER_NAME")
+      .ReadOnly<&ModelActSplit>("MODEL_ACT_SPLIT")
+      .ReadOnly<&ModelNameSplit>("MODEL_NAME_SPLIT")
+      .End();
+}
+
+void Wrap_XWorldMap(script::Registrar& r) {
+  using M = XWorldMap;
+  r.BeginClass<M, engine::MonoBehaviour>("XWorldMap")
+      .Func<&M::SetCameraPosition>("SetCameraPosition")
+      .Func<&M::SetMapCamFollow>("SetMapCamFollow")
+      .Func<&M::IsWorldPosInCamView>("IsWorldPosInCamView")
+      .Func<&M::IsWorldLineInCamCircle>("IsWorldLineInCamCircle")
+      .Var<&M::onMapViewUpdate>("onMapViewUpdate")
+      .Var<&M::mapCamera>("mapCamera")
+      .Var<&GetInts<&M::mapSize>, &SetInts<&M::mapSize>>("mapSize")
+      .Var<&GetInts<&M::mapViewExtraSize>, &SetInts<&M::mapViewExtraSize>>("mapViewExtraSize")
+      .Var<&M::gridUnit>("gridUnit")
+      .Var<&M::tileUnit>("tileUnit")
+      .Var<&M::tileRadius>("tileRadius")
+      .Var<&M::decoTrunkSize>("decoTrunkSize")
+      .Var<&M::decoGroupSize>("decoGroupSize")
+      .Var<&M::isMapActive>("isMapActive")
+      .Var<&M::isMapForceUpdate>("isMapForceUpdate")
+      .Var<&M::camFollowTrans>("camFollowTrans")
+      .Var<&M::mapCamMoveDelta>("mapCamMoveDelta")
+      .Var<&M::mapViewCenter>("mapViewCenter")
+      .Var<&GetInts<&M::gridPosNow>, &SetInts<&M::gridPosNow>>("gridPosNow")
+      .Var<&GetInts<&M::tilePosNow>, &SetInts<&M::tilePosNow>>("tilePosNow")
+      .Var<&M::mapUpdating>("mapUpdating")
+      .End();
+}
+
+}  // namespace bindings

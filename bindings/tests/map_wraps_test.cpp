@@ -1,0 +1,83 @@
+// The world map classes as the scripts see them: exactly the listed names, and a script that
+// drives the map view and reads the model constants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bindings/tests/ScriptWrapsFixture.h"
+#include "core/script/ScriptStack.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "map/XWorldMap.h"
+
+namespace {
+
+using wrapstest::Words;
+
+struct MapWraps : wrapstest::ScriptWrapsFixture {
+  MapWraps() : ScriptWrapsFixture("mapwraps") {}
+};
+
+TEST_F(MapWraps, ExactlyTheListedNames) {
+  struct Listed {
+    const char* cls;
+    const char* functions;
+    const char* readWrite;
+    const char* staticReadOnly;
+  };
+  for (const Listed& l : {
+           Listed{"XSLGModelConst", "New FormatAssetClipName", "", "MODEL_LAYER_NAME MODEL_ACT_SPLIT MODEL_NAME_SPLIT"},
+           Listed{"XWorldMap", "SetCameraPosition SetMapCamFollow IsWorldPosInCamView IsWorldLineInCamCircle",
+                  "onMapViewUpdate mapCamera mapSize mapViewExtraSize gridUnit tileUnit tileRadius decoTrunkSize "
+                  "decoGroupSize isMapActive isMapForceUpdate camFollowTrans mapCamMoveDelta mapViewCenter "
+                  "gridPosNow tilePosNow mapUpdating",
+                  ""},
+       }) {
+    std::map<std::string, std::string> expected;
+    for (const std::string& f : Words(l.functions)) expected[f] = "f";
+    for (const std::string& v : Words(l.readWrite)) expected[v] = "rw";
+    for (const std::string& v : Words(l.staticReadOnly)) expected[v] = "sr";
+    EXPECT_EQ(Offered(l.cls), expected) << l.cls;
+  }
+}
+
+TEST_F(MapWraps, ScriptsDriveTheMapView) {
+  auto* camera = engine::GameObject::Create("MapCamera")->AddComponent<engine::Camera>();
+  camera->transform()->set_eulerAngles({50, 0, 0});
+  auto* map = engine::GameObject::Create("WorldMap")->AddComponent<XWorldMap>();
+  script::Push(L, static_cast<engine::Component*>(map));
+  lua_setglobal(L, "map");
+  script::Push(L, static_cast<engine::Component*>(camera));
+  lua_setglobal(L, "camera");
+  state.DoString(R"(
+    local C = Tovrin.XSLGModelConst
+    clip = C.FormatAssetClipName("soldier@hit") .. " " .. C.MODEL_LAYER_NAME .. " " .. C.MODEL_ACT_SPLIT .. " " .. C.MODEL_NAME_SPLIT
+    size = map.mapSize.x .. "x" .. map.mapSize.y
+    map.mapCamera = camera
+    map.mapViewExtraSize = Engine.Vector2.New(5, 3)
+    map.onMapViewUpdate = function(...) view = {...} end
+    map:SetCameraPosition(0, 30, -30)
+    map.isMapActive = true
+  )");
+  world.Step(0.02);
+  state.DoString(R"(
+    count = #view
+    centre = string.format("%.2f %.2f", view[1], view[2])
+    seen = map:IsWorldPosInCamView(Engine.Vector3.New(view[1], 500, view[2]), 0) and not map:IsWorldPosInCamView(Engine.Vector3.New(900, 0, 900), 0)
+    extra = map.mapViewExtraSize.x .. "," .. map.mapViewExtraSize.y
+  )");
+  EXPECT_EQ(Global("clip"), "@hit XModel 64 95");
+  EXPECT_EQ(Global("size"), "1200x1200");
+  EXPECT_EQ(Global("count"), "10");
+  char centre[64];
+  std::snprintf(centre, sizeof centre, "%.2f %.2f", 0.0, -30 + 30 / std::tan(50 * engine::Mathf::Deg2Rad));
+  EXPECT_EQ(Global("centre"), centre);
+  EXPECT_EQ(Global("seen"), "true");
+  EXPECT_EQ(Global("extra"), "5,3");
+  EXPECT_EQ(map->mapViewExtraSize, engine::Vector2Int(5, 3));
+}
+
+}  // namespace
