@@ -5,6 +5,7 @@
 #include "render/XLightmapAgent.h"
 #include "render/XLightmapManager.h"
 #include "render/XLightmapMeta.h"
+#include "render/XSkyDomeEnviron.h"
 
 namespace {
 
@@ -26,6 +27,98 @@ std::vector<T> Records(const SerializedValue& v, Read read) {
     out.push_back(std::move(record));
   }
   return out;
+}
+
+// {"colorKeys": [{"color", "time"}], "alphaKeys": [{"alpha", "time"}], "mode"}; none keeps def.
+engine::Gradient GradientOf(const SerializedValue& v, engine::Gradient def) {
+  if (v.IsNull()) return def;
+  const SerializedFields r = v.AsRecord();
+  std::vector<engine::GradientColorKey> colors;
+  for (const auto& k : r["colorKeys"].AsArray())
+    colors.push_back({k.AsRecord()["color"].AsColor({1, 1, 1, 1}), k.AsRecord()["time"].AsFloat()});
+  std::vector<engine::GradientAlphaKey> alphas;
+  for (const auto& k : r["alphaKeys"].AsArray())
+    alphas.push_back({k.AsRecord()["alpha"].AsFloat(1), k.AsRecord()["time"].AsFloat()});
+  def.SetKeys(std::move(colors), std::move(alphas));
+  def.set_mode(r["mode"].AsInt() == 1 ? engine::GradientMode::Fixed : engine::GradientMode::Blend);
+  return def;
+}
+
+// {"keys": [{"time", "value", "inTangent", "outTangent"}]}; none keeps def.
+engine::AnimationCurve CurveOf(const SerializedValue& v, engine::AnimationCurve def) {
+  if (v.IsNull()) return def;
+  engine::AnimationCurve curve;
+  for (const auto& item : v.AsRecord()["keys"].AsArray()) {
+    const SerializedFields k = item.AsRecord();
+    curve.AddKey(engine::Keyframe(k["time"].AsFloat(), k["value"].AsFloat(), k["inTangent"].AsFloat(),
+                                  k["outTangent"].AsFloat()));
+  }
+  return curve;
+}
+
+void ReadPlanet(XSkyDomePPlanet& p, const SerializedFields& f) {
+  p.planetAzimuth = f["planetAzimuth"].AsFloat(p.planetAzimuth);
+  p.planetAltitude = f["planetAltitude"].AsFloat(p.planetAltitude);
+}
+
+void ReadAtmosphere(XSkyDomePAtmosphere& a, const SerializedFields& f) {
+  a.atmosphereSamples = f["atmosphereSamples"].AsInt(a.atmosphereSamples);
+  a.atmosphereExposure = f["atmosphereExposure"].AsFloat(a.atmosphereExposure);
+  a.atmosphereExponentFade = f["atmosphereExponentFade"].AsFloat(a.atmosphereExponentFade);
+  a.mieConst = f["mieConst"].AsFloat(a.mieConst);
+  a.mieSunColor = GradientOf(f["mieSunColor"], a.mieSunColor);
+  a.mieSunScatter = CurveOf(f["mieSunScatter"], a.mieSunScatter);
+  a.mieSunAnisotropy = f["mieSunAnisotropy"].AsFloat(a.mieSunAnisotropy);
+  a.mieMoonColor = GradientOf(f["mieMoonColor"], a.mieMoonColor);
+  a.mieMoonScatter = CurveOf(f["mieMoonScatter"], a.mieMoonScatter);
+  a.mieMoonAnisotropy = f["mieMoonAnisotropy"].AsFloat(a.mieMoonAnisotropy);
+  a.rayleighScatter = CurveOf(f["rayleighScatter"], a.rayleighScatter);
+  a.rayleighWavelengthR = f["rayleighWavelengthR"].AsFloat(a.rayleighWavelengthR);
+  a.rayleighWavelengthG = f["rayleighWavelengthG"].AsFloat(a.rayleighWavelengthG);
+  a.rayleighWavelengthB = f["rayleighWavelengthB"].AsFloat(a.rayleighWavelengthB);
+  a.dayBrightness = CurveOf(f["dayBrightness"], a.dayBrightness);
+  a.dayColor = GradientOf(f["dayColor"], a.dayColor);
+  a.nightBrightness = f["nightBrightness"].AsFloat(a.nightBrightness);
+  a.nightColor = f["nightColor"].AsColor(a.nightColor);
+  const int mode = f["nightRayleighMode"].AsInt(static_cast<int>(a.nightRayleighMode));
+  a.nightRayleighMode = mode == 1 || mode == 2 ? static_cast<NightRayleighMode>(mode) : NightRayleighMode::Off;
+}
+
+void ReadCloud(XSkyDomePCloud& c, const SerializedFields& f) {
+  c.cloudScaleSizeY = f["cloudScaleSizeY"].AsFloat(c.cloudScaleSizeY);
+  c.cloudRotateSpeed = f["cloudRotateSpeed"].AsFloat(c.cloudRotateSpeed);
+  c.cloudTexScale = f["cloudTexScale"].AsVector2(c.cloudTexScale);
+  c.cloudTexOffset = f["cloudTexOffset"].AsVector2(c.cloudTexOffset);
+  c.cloudColor = GradientOf(f["cloudColor"], c.cloudColor);
+  c.cloudIntensity = f["cloudIntensity"].AsFloat(c.cloudIntensity);
+  c.cloudCoverage = f["cloudCoverage"].AsFloat(c.cloudCoverage);
+  c.cloudDensity = f["cloudDensity"].AsFloat(c.cloudDensity);
+}
+
+void ReadGalaxy(XSkyDomePGalaxy& g, const SerializedFields& f) {
+  g.galaxyColor = f["galaxyColor"].AsColor(g.galaxyColor);
+  g.galaxyIntensity = CurveOf(f["galaxyIntensity"], g.galaxyIntensity);
+  g.galaxyExponentFade = f["galaxyExponentFade"].AsFloat(g.galaxyExponentFade);
+}
+
+void ReadStars(XSkyDomePStars& s, const SerializedFields& f) {
+  s.starsColor = f["starsColor"].AsColor(s.starsColor);
+  s.starsIntensity = CurveOf(f["starsIntensity"], s.starsIntensity);
+  s.starsFlash = f["starsFlash"].AsFloat(s.starsFlash);
+  s.starsFlashSpeed = f["starsFlashSpeed"].AsFloat(s.starsFlashSpeed);
+}
+
+void ReadNearspace(XSkyDomePNearspace& n, const SerializedFields& f) {
+  n.nearspaceSun = f["nearspaceSun"].AsBool(n.nearspaceSun);
+  n.nearspaceMoon = f["nearspaceMoon"].AsBool(n.nearspaceMoon);
+  n.nearspaceSunColor = GradientOf(f["nearspaceSunColor"], n.nearspaceSunColor);
+  n.nearspaceSunSize = CurveOf(f["nearspaceSunSize"], n.nearspaceSunSize);
+  n.nearspaceSunIntensity = f["nearspaceSunIntensity"].AsFloat(n.nearspaceSunIntensity);
+  n.nearspaceMoonColor = GradientOf(f["nearspaceMoonColor"], n.nearspaceMoonColor);
+  n.nearspaceMoonSize = CurveOf(f["nearspaceMoonSize"], n.nearspaceMoonSize);
+  n.nearspaceMoonIntensity = f["nearspaceMoonIntensity"].AsFloat(n.nearspaceMoonIntensity);
+  n.nearspaceMoonExponentFade = f["nearspaceMoonExponentFade"].AsFloat(n.nearspaceMoonExponentFade);
+  // nearspaceMoonRT: bundles here carry no render textures; whoever sets the dome up gives it one.
 }
 
 engine::FogMode FogModeOf(int32_t v, engine::FogMode def) {
@@ -66,6 +159,16 @@ void XEnvironTypes::Register() {
       i.fogEndDistance = r["fogEndDistance"].AsFloat(i.fogEndDistance);
       i.fogDensity = r["fogDensity"].AsFloat(i.fogDensity);
     });
+  });
+  ComponentTypes::Register<XSkyDomeEnviron>("XSkyDomeEnviron", [](XSkyDomeEnviron& d, const SerializedFields& f) {
+    d.domeRadius = f["domeRadius"].AsFloat(d.domeRadius);
+    ReadPlanet(d.domeSun, f["domeSun"].AsRecord());
+    ReadPlanet(d.domeMoon, f["domeMoon"].AsRecord());
+    ReadGalaxy(d.domeGalaxy, f["domeGalaxy"].AsRecord());
+    ReadStars(d.domeStars, f["domeStars"].AsRecord());
+    ReadNearspace(d.domeNearspace, f["domeNearspace"].AsRecord());
+    ReadAtmosphere(d.domeAtmosphere, f["domeAtmosphere"].AsRecord());
+    ReadCloud(d.domeCloud, f["domeCloud"].AsRecord());
   });
   ComponentTypes::Register<XLightmapHDR>("XLightmapHDR", [](XLightmapHDR& h, const SerializedFields& f) {
     h.exrPath = f["exrPath"].AsText();

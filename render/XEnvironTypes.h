@@ -1,7 +1,8 @@
 #pragma once
 // Start-up registrations of the environment components that lightmap templates and scenes
-// carry: the lightmap set's meta with its records, the lightmap manager and agent, and the
-// authoring components of lightmap baking. Called by XRenderTypes::Register.
+// carry: the lightmap set's meta with its records, the lightmap manager and agent, the
+// authoring components of lightmap baking, and the sky dome with its parts' authored values
+// (gradients stored as {"colorKeys", "alphaKeys", "mode"}, curves as {"keys"}). Called by XRenderTypes::Register.
 
 class XEnvironTypes {
  public:
