@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/MainThread.h"
 #include "engine/RectTransform.h"
+#include "engine/Renderer.h"
 #include "engine/SerializedFields.h"
 #include "engine/SpriteAtlasManager.h"
 #include "engine/SpriteRenderer.h"
@@ -172,6 +173,15 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     r.set_pivot(f["pivot"].AsVector2(r.pivot()));
     r.set_anchoredPosition(f["anchoredPosition"].AsVector2(r.anchoredPosition()));
     r.set_sizeDelta(f["sizeDelta"].AsVector2(r.sizeDelta()));
+  });
+  // Lit pieces, water and sky parts: the materials it draws with and where it reads its lightmap.
+  Add<MeshRenderer>(t, "MeshRenderer", [](MeshRenderer& r, const SerializedFields& f) {
+    std::vector<std::shared_ptr<Material>> materials;
+    for (const auto& m : f["sharedMaterials"].AsArray()) materials.push_back(m.AsAsset<Material>());
+    r.set_sharedMaterials(std::move(materials));
+    r.set_lightmapIndex(f["lightmapIndex"].AsInt(r.lightmapIndex()));
+    r.set_lightmapScaleOffset(f["lightmapScaleOffset"].AsVector4(r.lightmapScaleOffset()));
+    r.set_sortingOrder(f["sortingOrder"].AsInt(r.sortingOrder()));
   });
   Add<Camera>(t, "Camera", [](Camera& c, const SerializedFields& f) {
     c.set_fieldOfView(f["fieldOfView"].AsFloat(c.fieldOfView()));

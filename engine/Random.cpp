@@ -1,5 +1,7 @@
 #include "engine/Random.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <random>
 
@@ -25,11 +27,12 @@ float Unit(std::mt19937& engine) {
 }  // namespace
 
 float Random::Range(float min, float max) {
-  if (!(max > min)) return min;
+  if (min == max || !std::isfinite(max - min)) return min;
   Generator& g = Shared();
   std::lock_guard lock(g.mutex);
   const float v = min + (max - min) * Unit(g.engine);
-  return v < max ? v : max;
+  // Rounding may step past the far end by one float.
+  return min < max ? std::clamp(v, min, max) : std::clamp(v, max, min);
 }
 
 int32_t Random::Range(int32_t min, int32_t max) {

@@ -9,7 +9,7 @@ namespace engine {
 
 class Random {
  public:
-  // Uniform in [min, max] (both included); min when max <= min.
+  // Uniform between min and max, both included, in either order; min when they are equal.
   static float Range(float min, float max);
   // Uniform in [min, max) (max excluded); min when max <= min.
   static int32_t Range(int32_t min, int32_t max);

@@ -6,6 +6,8 @@
 #include "render/XLightmapManager.h"
 #include "render/XLightmapMeta.h"
 #include "render/XSkyDomeEnviron.h"
+#include "render/XWaterMeta.h"
+#include "render/XWaterShore.h"
 
 namespace {
 
@@ -121,6 +123,29 @@ void ReadNearspace(XSkyDomePNearspace& n, const SerializedFields& f) {
   // nearspaceMoonRT: bundles here carry no render textures; whoever sets the dome up gives it one.
 }
 
+XSortingLayer SortingOf(const SerializedValue& v, XSortingLayer def) {
+  return static_cast<XSortingLayer>(v.AsInt(static_cast<int32_t>(def)));
+}
+
+void ReadShoreSettings(XWaterShoreSettings& s, const SerializedFields& f) {
+  const int dir = f["shoreUvDir"].AsInt(static_cast<int32_t>(s.shoreUvDir));
+  s.shoreUvDir = dir >= 0 && dir <= 2 ? static_cast<XWaterShoreUvDir>(dir) : XWaterShoreUvDir::ShoreWaveDirNone;
+  s.shoreUvDirReverse = f["shoreUvDirReverse"].AsBool(s.shoreUvDirReverse);
+  s.shoreWaveTexUvSpread = f["shoreWaveTexUvSpread"].AsFloat(s.shoreWaveTexUvSpread);
+  s.shoreWaveMaskUvSpread = f["shoreWaveMaskUvSpread"].AsFloat(s.shoreWaveMaskUvSpread);
+  s.shoreOffset = f["shoreOffset"].AsFloat(s.shoreOffset);
+  s.shoreSlideMin = f["shoreSlideMin"].AsFloat(s.shoreSlideMin);
+  s.shoreSlideMax = f["shoreSlideMax"].AsFloat(s.shoreSlideMax);
+  s.shoreSlideSpeed = f["shoreSlideSpeed"].AsFloat(s.shoreSlideSpeed);
+  s.shoreSlideSharpness = f["shoreSlideSharpness"].AsFloat(s.shoreSlideSharpness);
+  s.shoreScaleMin = f["shoreScaleMin"].AsFloat(s.shoreScaleMin);
+  s.shoreScaleMax = f["shoreScaleMax"].AsFloat(s.shoreScaleMax);
+  s.shoreScaleSpeed = f["shoreScaleSpeed"].AsFloat(s.shoreScaleSpeed);
+  s.shoreScaleSharpness = f["shoreScaleSharpness"].AsFloat(s.shoreScaleSharpness);
+  s.shoreFadeSpeed = f["shoreFadeSpeed"].AsFloat(s.shoreFadeSpeed);
+  s.shoreFadeToVal = f["shoreFadeToVal"].AsFloat(s.shoreFadeToVal);
+}
+
 engine::FogMode FogModeOf(int32_t v, engine::FogMode def) {
   return v >= 1 && v <= 3 ? static_cast<engine::FogMode>(v) : def;
 }
@@ -170,6 +195,52 @@ void XEnvironTypes::Register() {
     ReadAtmosphere(d.domeAtmosphere, f["domeAtmosphere"].AsRecord());
     ReadCloud(d.domeCloud, f["domeCloud"].AsRecord());
   });
+  ComponentTypes::Register<XWaterRiverMeta>("XWaterRiverMeta", [](XWaterRiverMeta& w, const SerializedFields& f) {
+    w.waterColor = f["waterColor"].AsColor(w.waterColor);
+    w.waterNormalScale = f["waterNormalScale"].AsFloat(w.waterNormalScale);
+    w.waterNormalSpeed = f["waterNormalSpeed"].AsVector4(w.waterNormalSpeed);
+    w.waterSortingLayer = SortingOf(f["waterSortingLayer"], w.waterSortingLayer);
+    w.waterSortingOrderId = f["waterSortingOrderId"].AsInt(w.waterSortingOrderId);
+  });
+  ComponentTypes::Register<XWaterUvMeta>("XWaterUvMeta", [](XWaterUvMeta& w, const SerializedFields& f) {
+    for (const auto& item : f["waterMeshRenderList"].AsArray())
+      w.waterMeshRenderList.emplace_back(item.AsObject<engine::MeshRenderer>());
+    w.waterSortingLayer = SortingOf(f["waterSortingLayer"], w.waterSortingLayer);
+    w.waterSortingOrderId = f["waterSortingOrderId"].AsInt(w.waterSortingOrderId);
+    w.waterWaveSpeed = f["waterWaveSpeed"].AsVector4(w.waterWaveSpeed);
+    w.SetStored(f["_waterHorizonColor"].AsColor(w.waterHorizonColor()), f["_waterWaveScale"].AsFloat(w.waterWaveScale()));
+  });
+  ComponentTypes::Register<XWaterShoreWaveMeta>("XWaterShoreWaveMeta", [](XWaterShoreWaveMeta& s, const SerializedFields& f) {
+    ReadShoreSettings(s.shoreWaveSettings, f["shoreWaveSettings"].AsRecord());
+  });
+  ComponentTypes::Register<XWaterShoreWaveAgent>("XWaterShoreWaveAgent", {});
+  ComponentTypes::Register<XWaterDepthMaker>("XWaterDepthMaker", [](XWaterDepthMaker& m, const SerializedFields& f) {
+    m.waterBody = f["waterBody"].AsVector4(m.waterBody);
+    m.waterUvRotate = f["waterUvRotate"].AsFloat(m.waterUvRotate);
+    const int size = f["waterDepthMapSize"].AsInt(static_cast<int32_t>(m.waterDepthMapSize));
+    if (size == 128 || size == 256 || size == 512 || size == 1024 || size == 2048)
+      m.waterDepthMapSize = static_cast<XWaterDepthMaker::DepthMapSize>(size);
+    m.waterDepthScale = f["waterDepthScale"].AsFloat(m.waterDepthScale);
+    m.waterDepthPower = f["waterDepthPower"].AsFloat(m.waterDepthPower);
+    m.waterDepthEdgeBlurCount = f["waterDepthEdgeBlurCount"].AsInt(m.waterDepthEdgeBlurCount);
+    m.waterDepthEdgeBlurOffset = f["waterDepthEdgeBlurOffset"].AsFloat(m.waterDepthEdgeBlurOffset);
+    m.waterDepthEdgeBlurBeginWidth = f["waterDepthEdgeBlurBeginWidth"].AsFloat(m.waterDepthEdgeBlurBeginWidth);
+    m.waterDepthEdgeBlurPower = f["waterDepthEdgeBlurPower"].AsFloat(m.waterDepthEdgeBlurPower);
+    m.waterDepthTex = f["waterDepthTex"].AsAsset<engine::Texture2D>();
+    m.waterMeshQuadTreeDepth = f["waterMeshQuadTreeDepth"].AsInt(m.waterMeshQuadTreeDepth);
+    m.waterDepthSamples = f["waterDepthSamples"].AsInt(m.waterDepthSamples);
+    m.waterDepthMat = f["waterDepthMat"].AsAsset<engine::Material>();
+    m.waterDepthMesh = f["waterDepthMesh"].AsAsset<engine::Mesh>();
+    m.waterDepthMeshFilter = engine::Ref<engine::MeshFilter>(f["waterDepthMeshFilter"].AsObject<engine::MeshFilter>());
+    m.waterDepthMeshRenderer =
+        engine::Ref<engine::MeshRenderer>(f["waterDepthMeshRenderer"].AsObject<engine::MeshRenderer>());
+    m.waterShowPlane = f["waterShowPlane"].AsBool(m.waterShowPlane);
+    m.waterShowCell = f["waterShowCell"].AsBool(m.waterShowCell);
+    m.waterBodyColor = f["waterBodyColor"].AsColor(m.waterBodyColor);
+    m.waterBodyLineThickness = f["waterBodyLineThickness"].AsFloat(m.waterBodyLineThickness);
+    m.waterPlaneLineThickness = f["waterPlaneLineThickness"].AsFloat(m.waterPlaneLineThickness);
+  });
+  ComponentTypes::Register<XWaterDepthPainter>("XWaterDepthPainter", {});
   ComponentTypes::Register<XLightmapHDR>("XLightmapHDR", [](XLightmapHDR& h, const SerializedFields& f) {
     h.exrPath = f["exrPath"].AsText();
     h.pngPath = f["pngPath"].AsText();

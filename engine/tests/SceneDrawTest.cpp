@@ -2,6 +2,7 @@
 // the time since the scene loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -139,14 +140,10 @@ TEST(EngineRandom, SeededDrawsRepeatAndStayInTheirRanges) {
     Random::InitState(11);
     for (float v : run) {
       EXPECT_EQ(Random::Range(c.min, c.max), v);
-      if (c.max > c.min) {
-        EXPECT_GE(v, c.min);
-        EXPECT_LE(v, c.max);
-      } else {
-        EXPECT_EQ(v, c.min);
-      }
+      EXPECT_GE(v, std::min(c.min, c.max));
+      EXPECT_LE(v, std::max(c.min, c.max));
     }
-    if (c.max > c.min) {
+    if (c.max != c.min) {
       EXPECT_GT(std::set<float>(run.begin(), run.end()).size(), 400u) << c.min;
     }
   }

@@ -12,6 +12,8 @@
 #include "render/XLightmapMeta.h"
 #include "render/XRenderTypes.h"
 #include "render/XSkyDomeEnviron.h"
+#include "render/XWaterMeta.h"
+#include "render/XWaterShore.h"
 #include "tools/jet/JetPacker.h"
 
 namespace {
@@ -83,6 +85,40 @@ TEST_F(EnvironTypes, TheLightmapAgentAndTheAuthoringComponentsCarryTheirFields) 
   ASSERT_NE(hdr, nullptr);
   EXPECT_EQ(hdr->GetComponent<XLightmapHDR>()->exrPath, "a.exr");
   EXPECT_EQ(hdr->GetComponent<XLightmapHDR>()->pngPath, "a.png");
+}
+
+TEST_F(EnvironTypes, TheWaterComponentsCarryTheirStoredFields) {
+  GameObject* river = Make("XWaterRiverMeta", R"({"waterNormalScale": 2.5, "waterSortingLayer": 2,
+      "waterNormalSpeed": {"vector4": [1, 2, 3, 4]}})");
+  ASSERT_NE(river, nullptr);
+  auto* r = river->GetComponent<XWaterRiverMeta>();
+  EXPECT_EQ(r->waterNormalScale, 2.5f);
+  EXPECT_EQ(r->waterSortingLayer, XSortingLayer::MapTile);
+  EXPECT_EQ(r->waterNormalSpeed, engine::Vector4(1, 2, 3, 4));
+
+  GameObject* lake = Make("XWaterUvMeta", R"({"_waterWaveScale": 0.5,
+      "waterMeshRenderList": [{"object": "Surface", "component": "MeshRenderer"}]})",
+                          R"([{"name": "Surface", "components": [{"type": "MeshRenderer"}]}])");
+  ASSERT_NE(lake, nullptr);
+  auto* w = lake->GetComponent<XWaterUvMeta>();
+  EXPECT_EQ(w->waterWaveScale(), 0.5f);
+  ASSERT_EQ(w->waterMeshRenderList.size(), 1u);
+  ASSERT_TRUE(w->waterMeshRenderList[0]);
+  EXPECT_EQ(w->waterMeshRenderList[0]->gameObject()->transform()->parent(), lake->transform());
+
+  GameObject* shore = Make("XWaterShoreWaveMeta", R"({"shoreWaveSettings": {"shoreUvDir": 1, "shoreOffset": 0.25}})");
+  ASSERT_NE(shore, nullptr);
+  const XWaterShoreSettings& s = shore->GetComponent<XWaterShoreWaveMeta>()->shoreWaveSettings;
+  EXPECT_EQ(s.shoreUvDir, XWaterShoreUvDir::ShoreWaveDirUvX);
+  EXPECT_EQ(s.shoreOffset, 0.25f);
+  EXPECT_EQ(s.shoreScaleMin, 6.0f);
+
+  GameObject* maker = Make("XWaterDepthMaker", R"({"waterDepthMapSize": 1024, "waterDepthEdgeBlurCount": 12})");
+  ASSERT_NE(maker, nullptr);
+  auto* m = maker->GetComponent<XWaterDepthMaker>();
+  EXPECT_EQ(m->waterDepthMapSize, XWaterDepthMaker::DepthMapSize::size1024);
+  EXPECT_EQ(m->waterDepthEdgeBlurCount, 12);
+  EXPECT_EQ(m->waterBody, engine::Vector4(10, 10, 30, 10));
 }
 
 }  // namespace
