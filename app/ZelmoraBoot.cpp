@@ -21,6 +21,7 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/LayerMask.h"
 #include "engine/SortingLayer.h"
 #include "engine/World.h"
 #include "foundation/XEngineConst.h"
@@ -157,6 +158,8 @@ void Install() {
   XUpdateManager::SetHistoryHook(&SaveUpdateHistory);
   XRenderTypes::Register();
   engine::SortingLayer::SetLayers(SortingLayerNames());
+  // The project keeps its last layer for off-screen work objects (the instancing probe's).
+  engine::LayerMask::SetLayerName(31, XEngineConst::Layer_TMP);
   XLuaManager::SetBindHook([](script::State& state) {
     LuaBinder::Bind(state);
     DelegateFactory::Init();

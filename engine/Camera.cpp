@@ -215,8 +215,8 @@ void Camera::Render() {
   RenderLog::Append(std::move(r));
   if (mClearFlags == CameraClearFlags::SolidColor || mClearFlags == CameraClearFlags::Skybox)
     image->Fill(Color32(mBackground));
+  Graphics::RecordQueuedMeshes(*this, *image, colorTarget || target);
   if (colorTarget || target) onDrawScene().InvokeAll(this, image);
-  Graphics::RecordQueuedMeshes(*this, *image);
 
   if (!mCommandBuffers.empty()) {
     // A buffer may be removed while another runs: hold them.

@@ -5,10 +5,11 @@
 // on request, enabled or not. A render raises the pre-cull and pre-render hooks, clears the
 // target by the clear flags (a solid colour or skybox fills it with the background colour, as
 // there is no sky; depth and nothing keep its picture) with a Clear record in the render log,
-// runs its command buffers, then the image effects, then raises the post-render hook. Rendering
-// into a target texture, it raises onDrawScene after the clear so the UI it sees is drawn into
-// the picture (on the CPU); other scene objects are not drawn. Mesh draws queued for the camera
-// (Graphics::DrawMesh) are recorded right after the clear.
+// runs its command buffers, then the image effects, then raises the post-render hook. Mesh draws
+// queued for the camera (Graphics::DrawMesh, DrawMeshInstanced) are recorded right after the
+// clear; rendering into a target texture, those whose shader has a surface kernel also leave
+// their pixels, and then it raises onDrawScene so the UI it sees is drawn into the picture (on
+// the CPU); other scene objects are not drawn.
 //
 // Image effects (onRenderImage handlers, in subscription order): with any, the camera renders
 // into a temporary render texture of its pixel size (ARGBHalf when HDR is allowed and the device

@@ -1,5 +1,7 @@
 #include "engine/Graphics.h"
 
+#include <stdexcept>
+#include <string>
 #include <typeinfo>
 
 #include "engine/Camera.h"
@@ -10,6 +12,7 @@
 #include "engine/RenderLog.h"
 #include "engine/Screen.h"
 #include "engine/ShaderKernels.h"
+#include "engine/SystemInfo.h"
 #include "engine/Texture2D.h"
 #include "engine/Time.h"
 
@@ -23,6 +26,10 @@ struct QueuedMesh {
   int layer = 0;
   Ref<Camera> camera;  // empty for every camera
   bool forOneCamera = false;
+  // An instanced draw: the sub-mesh through each of the matrices (the first is `matrix`).
+  bool instanced = false;
+  int submesh = 0;
+  std::vector<Matrix4x4> instances;
 };
 
 std::vector<QueuedMesh>& MeshQueue() {
@@ -212,7 +219,32 @@ void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material,
 
 int Graphics::queuedMeshCount() { return static_cast<int>(MeshQueue().size()); }
 
-void Graphics::RecordQueuedMeshes(Camera& camera, RenderTexture& picture) {
+void Graphics::DrawMeshInstanced(Mesh* mesh, int submeshIndex, Material* material,
+                                 std::span<const Matrix4x4> matrices, int count, int layer, Camera* camera) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  if (!SystemInfo::supportsInstancing())
+    throw std::logic_error("DrawMeshInstanced: the device does not support instanced drawing");
+  if (!mesh || mesh->IsDestroyed()) throw std::invalid_argument("DrawMeshInstanced: the mesh is missing");
+  if (!material || material->IsDestroyed()) throw std::invalid_argument("DrawMeshInstanced: the material is missing");
+  if (!material->enableInstancing())
+    throw std::invalid_argument("DrawMeshInstanced: material '" + material->name() + "' does not enable instancing");
+  if (submeshIndex < 0 || submeshIndex >= mesh->subMeshCount())
+    throw std::invalid_argument("DrawMeshInstanced: sub-mesh " + std::to_string(submeshIndex) + " is outside mesh '" +
+                                mesh->name() + "'");
+  if (count < 0 || static_cast<std::size_t>(count) > matrices.size())
+    throw std::invalid_argument("DrawMeshInstanced: count " + std::to_string(count) + " is outside the " +
+                                std::to_string(matrices.size()) + " matrices given");
+  if (layer < 0 || layer > 31)
+    throw std::invalid_argument("DrawMeshInstanced: layer " + std::to_string(layer) + " is outside 0..31");
+  if (count == 0 || (camera && camera->IsDestroyed())) return;
+  QueuedMesh q{Ref<Mesh>(mesh), matrices[0], Ref<Material>(material), layer, Ref<Camera>(camera), camera != nullptr};
+  q.instanced = true;
+  q.submesh = submeshIndex;
+  q.instances.assign(matrices.begin(), matrices.begin() + count);
+  MeshQueue().push_back(std::move(q));
+}
+
+void Graphics::RecordQueuedMeshes(Camera& camera, RenderTexture& picture, bool pixels) {
   auto& queue = MeshQueue();
   std::vector<QueuedMesh> drawn;
   std::erase_if(queue, [&](const QueuedMesh& q) {
@@ -220,6 +252,7 @@ void Graphics::RecordQueuedMeshes(Camera& camera, RenderTexture& picture) {
     drawn.push_back(q);
     return q.forOneCamera;  // a draw for one camera is that camera's once
   });
+  const Matrix4x4 worldToClip = camera.projectionMatrix() * camera.worldToCameraMatrix();
   for (const QueuedMesh& q : drawn) {
     Mesh* mesh = q.mesh.Get();
     Material* material = q.material.Get();
@@ -227,7 +260,7 @@ void Graphics::RecordQueuedMeshes(Camera& camera, RenderTexture& picture) {
     if ((camera.cullingMask() & (1 << q.layer)) == 0) continue;
     RenderRecord r;
     r.frame = Time::frameCount();
-    r.kind = RenderPassKind::Mesh;
+    r.kind = q.instanced ? RenderPassKind::MeshInstanced : RenderPassKind::Mesh;
     r.source = mesh->name();
     r.sourceId = mesh->GetInstanceID();
     r.destination = picture.name();
@@ -236,7 +269,19 @@ void Graphics::RecordQueuedMeshes(Camera& camera, RenderTexture& picture) {
     r.matrix = q.matrix;
     r.layer = q.layer;
     r.camera = camera.gameObject() ? camera.gameObject()->name() : std::string();
+    r.instances = q.instanced ? static_cast<int>(q.instances.size()) : 1;
     RenderLog::Append(std::move(r));
+    if (!pixels || (q.instanced && !SystemInfo::deviceProfile().instancedDrawsDraw)) continue;
+    auto kernel = ShaderKernels::FindSurface(material->shaderName());
+    if (!kernel) continue;
+    std::vector<Matrix4x4> toClip;
+    if (q.instanced) {
+      toClip.reserve(q.instances.size());
+      for (const Matrix4x4& m : q.instances) toClip.push_back(worldToClip * m);
+    } else {
+      toClip.push_back(worldToClip * q.matrix);
+    }
+    DrawMeshPixels(picture, *mesh, q.submesh, *material, std::move(kernel), toClip);
   }
 }
 

@@ -5,8 +5,9 @@
 // pass through a shader with a CPU kernel runs the kernel, any other pass hands its source's
 // image on unchanged. Pictures are computed when first read (PixelImage). Main thread only.
 //
-// Queued mesh draws (DrawMesh) are what the cameras would draw of the scene: each is recorded,
-// not rasterised, by the render of a camera that sees its layer.
+// Queued mesh draws (DrawMesh, DrawMeshInstanced) are what the cameras would draw of the scene:
+// each is recorded by the render of a camera that sees its layer, and rasterised on the CPU only
+// into a target texture and through a shader with a surface kernel (ShaderKernels).
 
 #include <memory>
 #include <span>
@@ -49,7 +50,9 @@ class Graphics {
                        const std::shared_ptr<const PropertySnapshot>& properties);
 
   // Draws the mesh at once with the pass Material::SetPass made current, placed at the position
-  // with the rotation, into the active target: a MeshNow record. Nothing without a pass.
+  // with the rotation, into the active target: a MeshNow record. Nothing without a pass. A pass
+  // whose shader has a surface kernel also draws the mesh's pixels, through GL's projection and
+  // model-view matrices.
   static void DrawMeshNow(const Mesh& mesh, Vector3 position, const Quaternion& rotation);
 
   // Queues the mesh, placed by the matrix and drawn with the material on the layer, for this
@@ -61,14 +64,27 @@ class Graphics {
                        Camera* camera = nullptr);
   // Draws queued and not yet dropped (tests).
   static int queuedMeshCount();
+  // Queues `count` instances of the sub-mesh, one per matrix (object to world), as DrawMesh
+  // queues one draw; the render that takes it keeps a MeshInstanced record. Throws
+  // std::invalid_argument for a missing mesh or material, a sub-mesh or count outside what is
+  // given, a layer outside 0..31, or a material that does not enable instancing, and
+  // std::logic_error on a device without instanced drawing. Shadows are not drawn here, so the
+  // draw takes no shadow settings.
+  static void DrawMeshInstanced(Mesh* mesh, int submeshIndex, Material* material, std::span<const Matrix4x4> matrices,
+                                int count, int layer = 0, Camera* camera = nullptr);
 
  private:
   friend class Camera;
   friend class World;
-  // Records the queued draws the camera sees into its picture.
-  static void RecordQueuedMeshes(Camera& camera, RenderTexture& picture);
+  // Records the queued draws the camera sees into its picture; with `pixels`, those whose shader
+  // has a surface kernel are drawn into it (instanced ones not where the device profile makes
+  // instanced draws draw nothing).
+  static void RecordQueuedMeshes(Camera& camera, RenderTexture& picture, bool pixels);
   // The end of the frame's cameras: the queue empties.
   static void DropQueuedMeshes();
+  // The sub-mesh's triangles through each matrix (object to clip) into the target's picture.
+  static void DrawMeshPixels(RenderTexture& target, const Mesh& mesh, int submesh, const Material& material,
+                             std::shared_ptr<const SurfaceKernel> kernel, std::span<const Matrix4x4> objectToClip);
   static void Reset();
 };
 

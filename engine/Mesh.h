@@ -103,6 +103,7 @@ class Mesh : public Object {
   // The device's view of the data, for the engine's own drawing: readable or not.
   const std::vector<Vector3>& DeviceVertices() const { return mVertices; }
   const std::vector<Vector2>& DeviceUv() const { return mUv; }
+  const std::vector<Color>& DeviceColors() const { return mColors; }
   const std::vector<std::vector<int>>& DeviceSubMeshes() const { return mSubMeshes; }
 
  private:

@@ -36,6 +36,8 @@ const char* RenderPassKindName(RenderPassKind kind) {
       return "MeshNow";
     case RenderPassKind::Mesh:
       return "Mesh";
+    case RenderPassKind::MeshInstanced:
+      return "MeshInstanced";
   }
   return "Unknown";
 }

@@ -25,6 +25,7 @@ enum class RenderPassKind {
   Immediate,     // an immediate-mode draw (GL.Begin .. GL.End)
   MeshNow,       // a mesh drawn at once with the current pass (source: the mesh's name)
   Mesh,          // a queued mesh draw a camera rendered (source: the mesh; camera, matrix, layer)
+  MeshInstanced, // a queued instanced draw a camera rendered (as Mesh, with the instance count)
 };
 const char* RenderPassKindName(RenderPassKind kind);
 
@@ -41,6 +42,7 @@ struct RenderRecord {
   std::shared_ptr<const PropertySnapshot> properties;  // null for plain passes
   std::vector<Vector2> taps;
   int mode = 0;  // GL mode of an immediate draw
+  int instances = 0;  // of a queued mesh draw: 1, or an instanced draw's count
   std::vector<Vector3> vertices;
   std::vector<Vector2> uvs;
   int clearFlags = 0;

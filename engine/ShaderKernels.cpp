@@ -14,6 +14,11 @@ std::map<std::string, std::shared_ptr<const ShaderKernel>, std::less<>>& Kernels
   return kernels;
 }
 
+std::map<std::string, std::shared_ptr<const SurfaceKernel>, std::less<>>& Surfaces() {
+  static std::map<std::string, std::shared_ptr<const SurfaceKernel>, std::less<>> surfaces;
+  return surfaces;
+}
+
 long long gGeneration = 0;
 
 }  // namespace
@@ -35,6 +40,23 @@ void ShaderKernels::Unregister(std::string_view shaderName) {
 
 std::shared_ptr<const ShaderKernel> ShaderKernels::Find(std::string_view shaderName) {
   const auto& k = Kernels();
+  auto it = k.find(shaderName);
+  return it != k.end() ? it->second : nullptr;
+}
+
+void ShaderKernels::RegisterSurface(std::string shaderName, SurfaceKernel kernel) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  if (!kernel) return;
+  Surfaces().insert_or_assign(std::move(shaderName), std::make_shared<const SurfaceKernel>(std::move(kernel)));
+}
+
+void ShaderKernels::UnregisterSurface(std::string_view shaderName) {
+  auto& k = Surfaces();
+  if (auto it = k.find(shaderName); it != k.end()) k.erase(it);
+}
+
+std::shared_ptr<const SurfaceKernel> ShaderKernels::FindSurface(std::string_view shaderName) {
+  const auto& k = Surfaces();
   auto it = k.find(shaderName);
   return it != k.end() ? it->second : nullptr;
 }

@@ -4,7 +4,7 @@
 // pass number, the material's values and keywords and the tap offsets into the destination's
 // pixels. A pass through a shader without a kernel hands its source image on unchanged
 // (resampled when the sizes differ). Kernels run when the picture is first read, not when the
-// pass is recorded (PixelImage). Registration happens at start-up or in tests, main thread.
+// pass is recorded (PixelImage). Mesh shaders have surface kernels instead (below). Registration happens at start-up or in tests, main thread.
 //
 // The sampling helpers follow the engine: texel centres at half-integers, bilinear filtering,
 // clamped edges.
@@ -37,11 +37,25 @@ struct KernelInput {
 // Fills `out` (width * height pixels, bottom row first).
 using ShaderKernel = std::function<void(const KernelInput& in, std::vector<Color32>& out)>;
 
+// What a mesh shader's pass gives each pixel a triangle covers, for the mesh draws of camera
+// renders whose pictures are read back (SoftRasterizer): the colour laid alpha-over the picture.
+// A mesh draw through a shader without one leaves no pixels (it is still recorded).
+struct SurfaceInput {
+  Color color;   // the vertex colours, interpolated
+  Vector2 uv;    // texture set 0, interpolated
+  Color texel;   // the main texture at uv (white without one)
+  const PropertySnapshot* properties = nullptr;
+};
+using SurfaceKernel = std::function<Color(const SurfaceInput& in)>;
+
 class ShaderKernels {
  public:
   static void Register(std::string shaderName, ShaderKernel kernel);
   static void Unregister(std::string_view shaderName);
   static std::shared_ptr<const ShaderKernel> Find(std::string_view shaderName);
+  static void RegisterSurface(std::string shaderName, SurfaceKernel kernel);
+  static void UnregisterSurface(std::string_view shaderName);
+  static std::shared_ptr<const SurfaceKernel> FindSurface(std::string_view shaderName);
   // Goes up with every registration change (materials keep the kernel they found until then).
   static long long generation();
 

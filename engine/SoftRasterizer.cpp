@@ -35,6 +35,12 @@ void SoftRasterizer::SetTexture(const Texture* texture) {
   if (mTexture && mTexture->size() != static_cast<std::size_t>(mTexWidth) * mTexHeight) mTexture = nullptr;
 }
 
+void SoftRasterizer::SetSurface(std::shared_ptr<const SurfaceKernel> kernel,
+                                std::shared_ptr<const PropertySnapshot> properties) {
+  mSurface = std::move(kernel);
+  mSurfaceProperties = std::move(properties);
+}
+
 Color SoftRasterizer::Sample(Vector2 uv) const {
   if (!mTexture || mTexWidth <= 0 || mTexHeight <= 0) return Color::white();
   const int x = std::clamp(static_cast<int>(std::floor(uv.x * mTexWidth)), 0, mTexWidth - 1);
@@ -94,10 +100,10 @@ void SoftRasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b0,
       const float la = wa / area, lb = wb / area, lc = wc / area;
       const Vector2 uv{a.uv.x * la + b.uv.x * lb + c.uv.x * lc, a.uv.y * la + b.uv.y * lb + c.uv.y * lc};
       const Color tex = Sample(uv);
-      const Color src{(a.color.r * la + b.color.r * lb + c.color.r * lc) * tex.r,
-                      (a.color.g * la + b.color.g * lb + c.color.g * lc) * tex.g,
-                      (a.color.b * la + b.color.b * lb + c.color.b * lc) * tex.b,
-                      (a.color.a * la + b.color.a * lb + c.color.a * lc) * tex.a};
+      const Color vc{a.color.r * la + b.color.r * lb + c.color.r * lc, a.color.g * la + b.color.g * lb + c.color.g * lc,
+                     a.color.b * la + b.color.b * lb + c.color.b * lc, a.color.a * la + b.color.a * lb + c.color.a * lc};
+      const Color src = mSurface ? (*mSurface)(SurfaceInput{vc, uv, tex, mSurfaceProperties.get()})
+                                 : Color{vc.r * tex.r, vc.g * tex.g, vc.b * tex.b, vc.a * tex.a};
       Color32& out = mPixels[static_cast<std::size_t>(y) * mWidth + x];
       const Color dst = out;
       const float k = 1 - src.a;

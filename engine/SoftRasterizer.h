@@ -5,13 +5,15 @@
 // alpha-over what the picture holds. Both windings are drawn and the top-left fill rule applies,
 // so two triangles sharing an edge cover each pixel once. Values are interpolated linearly on
 // the screen (exact for the flat, orthographic views it serves), and there is no depth test:
-// later triangles cover earlier ones.
+// later triangles cover earlier ones. A surface kernel, when set, gives each covered pixel its
+// colour in place of the vertex colour times the texel.
 
 #include <span>
 #include <vector>
 
 #include "engine/Color.h"
 #include "engine/Matrix4x4.h"
+#include "engine/ShaderKernels.h"
 #include "engine/Vector.h"
 
 namespace engine {
@@ -32,6 +34,8 @@ class SoftRasterizer {
   // The texture sampled by later draws: a readable 2D texture or a render texture; anything else
   // (none, compressed) samples white.
   void SetTexture(const Texture* texture);
+  // The kernel (null: none) and the material values it reads, for later draws.
+  void SetSurface(std::shared_ptr<const SurfaceKernel> kernel, std::shared_ptr<const PropertySnapshot> properties);
   // Triangles by index triples; indices outside the vertices are skipped with their triangle.
   void DrawTriangles(const Matrix4x4& objectToClip, std::span<const RasterVertex> vertices,
                      std::span<const int> indices);
@@ -50,6 +54,8 @@ class SoftRasterizer {
   std::vector<Color32> mTexels;
   const std::vector<Color32>* mTexture = nullptr;
   int mTexWidth = 0, mTexHeight = 0;
+  std::shared_ptr<const SurfaceKernel> mSurface;
+  std::shared_ptr<const PropertySnapshot> mSurfaceProperties;
   std::vector<ScreenVertex> mScreen;  // scratch, reused
   std::vector<char> mUsable;
 };

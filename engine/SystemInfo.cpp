@@ -25,6 +25,8 @@ std::optional<DeviceProfile> DeviceProfile::Parse(std::string_view spec, std::st
       p.halfFloatTextures = false;
     } else if (item == "no-instancing") {
       p.instancing = false;
+    } else if (item == "blank-instancing") {
+      p.instancedDrawsDraw = false;
     } else if (item == "no-copy") {
       p.copyTextures = false;
     } else if (item.starts_with(kShader) && item.size() > kShader.size()) {

@@ -16,11 +16,14 @@ struct DeviceProfile {
   bool depthTextures = true;      // Depth render textures
   bool halfFloatTextures = true;  // ARGBHalf, RHalf and 11-11-10 float render textures
   bool instancing = true;
+  // A device that claims instanced drawing but whose instanced draws leave no pixels (a driver
+  // fault the instancing probe exists to catch); records are still kept.
+  bool instancedDrawsDraw = true;
   bool copyTextures = true;  // texture copies between textures and render targets
   std::set<std::string, std::less<>> unsupportedShaders;
 
-  // A comma-separated list of switches: "no-depth", "no-half", "no-instancing", "no-copy" and
-  // "no-shader=<name>" (repeatable). None (with the error) for anything else.
+  // A comma-separated list of switches: "no-depth", "no-half", "no-instancing", "no-copy",
+  // "blank-instancing" (instanced draws draw nothing) and "no-shader=<name>" (repeatable). None (with the error) for anything else.
   static std::optional<DeviceProfile> Parse(std::string_view spec, std::string& error);
 };
 

@@ -144,9 +144,10 @@ TEST_F(CameraFixture, CopyFromTakesSettingsTargetAndPlace) {
 
 TEST(DeviceProfile, SwitchesParseAndDecideSupport) {
   std::string error;
-  auto p = engine::DeviceProfile::Parse("no-depth,no-half,no-instancing,no-shader=QV/A,no-shader=QV/B", error);
+  auto p = engine::DeviceProfile::Parse("no-depth,no-half,no-instancing,blank-instancing,no-shader=QV/A,no-shader=QV/B",
+                                        error);
   ASSERT_TRUE(p);
-  EXPECT_FALSE(p->depthTextures || p->halfFloatTextures || p->instancing);
+  EXPECT_FALSE(p->depthTextures || p->halfFloatTextures || p->instancing || p->instancedDrawsDraw);
   EXPECT_EQ(p->unsupportedShaders.size(), 2u);
   EXPECT_FALSE(engine::DeviceProfile::Parse("no-depth,fast", error));
   EXPECT_EQ(error, "unknown device switch 'fast'");
