@@ -7,6 +7,7 @@
 #include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
 #include "render/XDeviceFps.h"
+#include "render/XDeviceGpuInstancing.h"
 #include "render/XDeviceRenderScore.h"
 #include "render/XLightmapManager.h"
 #include "render/XDeviceShake.h"
@@ -141,6 +142,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XDeviceFps::OnDeviceFpsSampling>("Tovrin.XDeviceFps.OnDeviceFpsSampling"),
       RowOf<XDeviceShake::OnShakeShake>("Tovrin.XDeviceShake.OnShakeShake"),
       RowOf<XDeviceRenderScore::OnDeviceRenderScore>("Tovrin.XDeviceRenderScore.OnDeviceRenderScore"),
+      RowOf<XDeviceGpuInstancing::OnDeviceGpuInstancing>("Tovrin.XDeviceGpuInstancing.OnDeviceGpuInstancing"),
       RowOf<XLightmapManager::OnSceneLightmapLoaded>("Tovrin.XLightmapManager.OnSceneLightmapLoaded"),
   };
   return rows;

@@ -2,6 +2,7 @@
 
 #include "core/script/ScriptClass.h"
 #include "render/XDeviceFps.h"
+#include "render/XDeviceGpuInstancing.h"
 #include "render/XDeviceMemory.h"
 #include "render/XDeviceRenderScore.h"
 #include "render/XDeviceShake.h"
@@ -15,6 +16,7 @@ using Fps = XDeviceFps;
 using Mem = XDeviceMemory;
 using Shake = XDeviceShake;
 using Score = XDeviceRenderScore;
+using Gpu = XDeviceGpuInstancing;
 using Meta = XEffect::XEffectMeta;
 
 // Trailing arguments the script leaves out take their defaults.
@@ -42,6 +44,8 @@ void ScoreSet3(engine::Transform* t, Score::Func f, int32_t n) { Score::SetDevic
 void ScoreSet4(engine::Transform* t, Score::Func f, int32_t n, int32_t m) {
   Score::SetDeviceRenderScore(t, std::move(f), n, m);
 }
+
+int32_t GetWorkLayer(Gpu* g) { return g->theWorkLayer(); }
 
 void AnimSpeed1(Meta* m, float v) { m->Animation_speed(v); }
 void AnimSpeed2(Meta* m, float v, float t) { m->Animation_speed(v, t); }
@@ -92,6 +96,26 @@ void Wrap_XDeviceRenderScore(script::Registrar& r) {
       .Var<&Score::renderScoreVal>("renderScoreVal")
       .Var<&Score::isRendering>("isRendering")
       .Delegate<Score::OnDeviceRenderScore>("OnDeviceRenderScore")
+      .End();
+}
+
+void Wrap_XDeviceGpuInstancing(script::Registrar& r) {
+  r.BeginClass<Gpu, engine::MonoBehaviour>("XDeviceGpuInstancing")
+      .Func<&Gpu::DoDestroy>("DoDestroy")
+      .Func<&Gpu::DoDeviceGpuInstancing>("DoDeviceGpuInstancing")
+      .Func<&Gpu::SetDeviceGpuInstancing>("SetDeviceGpuInstancing")
+      .Var<&Gpu::texWidth>("texWidth")
+      .Var<&Gpu::texHeight>("texHeight")
+      .Var<&Gpu::meshRadius>("meshRadius")
+      .Var<&Gpu::meshTriangleCount>("meshTriangleCount")
+      .Var<&Gpu::testMode>("testMode")
+      .Var<&Gpu::supportsInstancingRet>("supportsInstancingRet")
+      .Var<&Gpu::workTex>("workTex")
+      .Var<&Gpu::workRT>("workRT")
+      .Var<&Gpu::workMesh>("workMesh")
+      .Var<&Gpu::workMat>("workMat")
+      .ReadOnly<&GetWorkLayer>("theWorkLayer")
+      .Delegate<Gpu::OnDeviceGpuInstancing>("OnDeviceGpuInstancing")
       .End();
 }
 

@@ -10,6 +10,7 @@ void Wrap_XDeviceFps(script::Registrar& r);
 void Wrap_XDeviceMemory(script::Registrar& r);
 void Wrap_XDeviceShake(script::Registrar& r);
 void Wrap_XDeviceRenderScore(script::Registrar& r);
+void Wrap_XDeviceGpuInstancing(script::Registrar& r);
 void Wrap_XEffectMeta(script::Registrar& r);
 void Wrap_XEffectQuality(script::Registrar& r);
 }  // namespace bindings

@@ -32,6 +32,7 @@
 #include "bindings/UIWidgetWraps.h"
 #include "core/XDebugManager.h"
 #include "render/XDeviceFps.h"
+#include "render/XDeviceGpuInstancing.h"
 #include "render/XDeviceRenderScore.h"
 #include "render/XLightmapManager.h"
 #include "render/XDeviceShake.h"
@@ -264,6 +265,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XDeviceMemory,
           &Wrap_XDeviceShake,
           &Wrap_XDeviceRenderScore,
+          &Wrap_XDeviceGpuInstancing,
           &Wrap_XLightmapManager,
           &Wrap_XLightmapAgent,
           &Wrap_XBehavTreeConst,
@@ -420,7 +422,8 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {60, "XDeviceFps", 29, {}, {{"OnDeviceFpsSampling", &DelegateCtor<XDeviceFps::OnDeviceFpsSampling>}}},
       {61, "XDeviceShake", 29, {}, {{"OnShakeShake", &DelegateCtor<XDeviceShake::OnShakeShake>}}},
       {62, "XDeviceRenderScore", 29, {}, {{"OnDeviceRenderScore", &DelegateCtor<XDeviceRenderScore::OnDeviceRenderScore>}}},
-      {63, "XDeviceGpuInstancing", 29, {}, {}},
+      {63, "XDeviceGpuInstancing", 29, {},
+       {{"OnDeviceGpuInstancing", &DelegateCtor<XDeviceGpuInstancing::OnDeviceGpuInstancing>}}},
       {64, "ZelmoraLauncher", 29, {},
        {{"ZelmoraOnFocus", &DelegateCtor<LauncherDelegate::ZelmoraOnFocus>},
         {"ZelmoraPause", &DelegateCtor<LauncherDelegate::ZelmoraPause>}}},

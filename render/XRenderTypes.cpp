@@ -4,6 +4,7 @@
 #include "engine/DataAsset.h"
 #include "engine/SerializedFields.h"
 #include "render/TonemappingColorGrading.h"
+#include "render/XDeviceGpuInstancing.h"
 #include "render/XEffectMeta.h"
 #include "render/XEnvironTypes.h"
 #include "render/XEnvironManager.h"
@@ -70,5 +71,6 @@ void XRenderTypes::Register() {
   ComponentTypes::Register<PostExtra::TonemappingColorGrading>("PostExtra.TonemappingColorGrading", {});
   PostExtra::TonemappingColorGrading::RegisterShader();
   XPostKernels::Register();
+  XDeviceGpuInstancing::RegisterKernel();
   XEnvironTypes::Register();
 }

@@ -72,6 +72,10 @@ TEST_F(RenderWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
            Listed{"XDeviceShake", "Clear DoShakeBegin SetShakeShake OnShakeShake", "luaFunc", "", "", ""},
            Listed{"XDeviceRenderScore", "DoDeviceRenderScore SetDeviceRenderScore OnDeviceRenderScore",
                   "sampleFrameCnt sampleMeshCnt renderPosition renderScore renderScoreVal isRendering", "", "", ""},
+           Listed{"XDeviceGpuInstancing", "DoDestroy DoDeviceGpuInstancing SetDeviceGpuInstancing OnDeviceGpuInstancing",
+                  "texWidth texHeight meshRadius meshTriangleCount testMode supportsInstancingRet workTex workRT "
+                  "workMesh workMat",
+                  "theWorkLayer", "", ""},
            Listed{"XEffect.XEffectMeta", "InitComponents Animator_enable Animator_speed Animation_speed Animation_time",
                   "effectQuality effectParticles effectAnimatorList effectAnimationList", "", "", ""},
            Listed{"XLightmapManager",

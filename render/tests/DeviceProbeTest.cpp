@@ -6,12 +6,16 @@
 #include "core/ZelmoraLauncher.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/LayerMask.h"
 #include "engine/RenderLog.h"
+#include "engine/SystemInfo.h"
 #include "engine/Time.h"
+#include "foundation/XEngineConst.h"
 #include "foundation/XMath.h"
 #include "net/ZelmoraWrap.h"
 #include "platform/DeviceInfo.h"
 #include "render/XDeviceFps.h"
+#include "render/XDeviceGpuInstancing.h"
 #include "render/XDeviceMemory.h"
 #include "render/XDeviceRenderScore.h"
 #include "render/XDeviceShake.h"
@@ -209,6 +213,107 @@ TEST_F(RenderScore, MeasuresAfterTheHostCameraAndAnswersOnce) {
   XDeviceRenderScore::SetDeviceRenderScore(host->transform(), nullptr);
   world.Step(0.02);
   EXPECT_FALSE(host->GetComponent<XDeviceRenderScore>());
+}
+
+// The instancing check on a host object, with the work layer named as the player names it.
+class GpuInstancing : public rendertest::RenderFixture {
+ protected:
+  GpuInstancing() : mSavedName(engine::LayerMask::LayerToName(31)) {
+    engine::LayerMask::SetLayerName(31, XEngineConst::Layer_TMP);
+    InstallShaderBundle(rendertest::ShaderBundle({{XDeviceGpuInstancing::kShaderName, "gpu_instancing.shader", {}, 1}}));
+    host = GameObject::Create("host");
+  }
+  ~GpuInstancing() override {
+    engine::LayerMask::SetLayerName(31, mSavedName);
+    engine::SystemInfo::SetDeviceProfile({});
+  }
+  XDeviceGpuInstancing::Func Recorder(std::vector<int>& into) {
+    return XDeviceGpuInstancing::OnDeviceGpuInstancing::Native([&into](int ret) { into.push_back(ret); });
+  }
+  XDeviceGpuInstancing* Probe() const { return host->GetComponent<XDeviceGpuInstancing>(); }
+
+  GameObject* host;
+
+ private:
+  std::string mSavedName;
+};
+
+TEST_F(GpuInstancing, AnswersOnceFromTheRenderedPixelAndFreesItsWorkObjects) {
+  struct Case {
+    const char* device;
+    bool shader;
+    int answer;
+    bool atOnce;
+  };
+  for (const Case& c : {Case{"", true, 0, false}, Case{"blank-instancing", true, -1, false},
+                        Case{"no-instancing", true, -11, true}, Case{"", false, 1, false}}) {
+    SCOPED_TRACE(std::string(c.device) + (c.shader ? "" : " without the shader"));
+    std::string error;
+    engine::SystemInfo::SetDeviceProfile(*engine::DeviceProfile::Parse(c.device, error));
+    if (!c.shader) InstallShaderBundle({});
+    std::vector<int> answers;
+    const long long mark = engine::RenderLog::appended();
+    XDeviceGpuInstancing::SetDeviceGpuInstancing(host->transform(), Recorder(answers));
+    XDeviceGpuInstancing* probe = Probe();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(answers.size(), c.atOnce ? 1u : 0u);
+    EXPECT_EQ(probe->enabled(), !c.atOnce);
+    world.Step(0.02);
+    ASSERT_EQ(answers, std::vector<int>{c.answer});
+    EXPECT_EQ(probe->supportsInstancingRet, c.answer);
+    EXPECT_FALSE(probe->enabled());
+    EXPECT_FALSE(probe->workTex || probe->workRT || probe->workMesh || probe->workMat);
+    EXPECT_EQ(host->transform()->childCount(), 0);
+    bool drawn = false;
+    for (const engine::RenderRecord* r : engine::RenderLog::Since(mark))
+      drawn |= r->kind == engine::RenderPassKind::MeshInstanced && r->source == "XDeviceGpuInstancing" &&
+               r->shader == XDeviceGpuInstancing::kShaderName && r->destination == "XDeviceGpuInstancing";
+    EXPECT_EQ(drawn, c.answer == 0 || c.answer == -1);
+    EXPECT_EQ(log.Contains("XDeviceGpuInstancing | no material for shader QV/GpuInstancing/Support"), c.answer == 1);
+    world.StepFrames(3, 0.02);
+    EXPECT_EQ(answers.size(), 1u);
+  }
+}
+
+TEST_F(GpuInstancing, TestModeRepeatsWithoutReportsAndKeepsItsWorkObjects) {
+  std::vector<int> first, second;
+  XDeviceGpuInstancing::SetDeviceGpuInstancing(host->transform(), Recorder(first));
+  XDeviceGpuInstancing* probe = Probe();
+  EXPECT_EQ(probe->theWorkLayer(), 31);
+  probe->testMode = true;
+  // A new start replaces the callback without calling the old one.
+  probe->DoDeviceGpuInstancing(Recorder(second));
+  world.Step(0.02);
+  const std::shared_ptr<engine::RenderTexture> target = probe->workRT;
+  ASSERT_TRUE(target);
+  const long long mark = engine::RenderLog::appended();
+  world.StepFrames(3, 0.02);
+  EXPECT_TRUE(first.empty());
+  EXPECT_EQ(second, std::vector<int>{0});
+  EXPECT_TRUE(probe->enabled());
+  EXPECT_EQ(probe->workRT, target);
+  EXPECT_EQ(host->transform()->childCount(), 2);
+  int checks = 0;
+  for (const engine::RenderRecord* r : engine::RenderLog::Since(mark))
+    checks += r->kind == engine::RenderPassKind::MeshInstanced && r->destination == "XDeviceGpuInstancing";
+  EXPECT_EQ(checks, 3);
+
+  probe->testMode = false;
+  world.Step(0.02);
+  EXPECT_FALSE(probe->enabled());
+  EXPECT_FALSE(probe->workRT);
+  EXPECT_EQ(second.size(), 1u);
+
+  // A destroyed probe answers nothing; no callback removes the probe.
+  probe->DoDeviceGpuInstancing(Recorder(second));
+  engine::Destroy(probe);
+  world.StepFrames(2, 0.02);
+  EXPECT_EQ(second.size(), 1u);
+  XDeviceGpuInstancing::SetDeviceGpuInstancing(host->transform(), Recorder(second));
+  XDeviceGpuInstancing::SetDeviceGpuInstancing(host->transform(), nullptr);
+  world.Step(0.02);
+  EXPECT_FALSE(Probe());
+  EXPECT_EQ(second.size(), 1u);
 }
 
 }  // namespace
