@@ -214,7 +214,14 @@ void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material,
   ENGINE_ASSERT_MAIN_THREAD();
   if (!mesh || mesh->IsDestroyed() || !material || material->IsDestroyed()) return;
   if (camera && camera->IsDestroyed()) return;
-  MeshQueue().push_back({Ref<Mesh>(mesh), matrix, Ref<Material>(material), layer, Ref<Camera>(camera), camera != nullptr});
+  QueuedMesh q;
+  q.mesh = Ref<Mesh>(mesh);
+  q.matrix = matrix;
+  q.material = Ref<Material>(material);
+  q.layer = layer;
+  q.camera = Ref<Camera>(camera);
+  q.forOneCamera = camera != nullptr;
+  MeshQueue().push_back(std::move(q));
 }
 
 int Graphics::queuedMeshCount() { return static_cast<int>(MeshQueue().size()); }
@@ -237,7 +244,13 @@ void Graphics::DrawMeshInstanced(Mesh* mesh, int submeshIndex, Material* materia
   if (layer < 0 || layer > 31)
     throw std::invalid_argument("DrawMeshInstanced: layer " + std::to_string(layer) + " is outside 0..31");
   if (count == 0 || (camera && camera->IsDestroyed())) return;
-  QueuedMesh q{Ref<Mesh>(mesh), matrices[0], Ref<Material>(material), layer, Ref<Camera>(camera), camera != nullptr};
+  QueuedMesh q;
+  q.mesh = Ref<Mesh>(mesh);
+  q.matrix = matrices[0];
+  q.material = Ref<Material>(material);
+  q.layer = layer;
+  q.camera = Ref<Camera>(camera);
+  q.forOneCamera = camera != nullptr;
   q.instanced = true;
   q.submesh = submeshIndex;
   q.instances.assign(matrices.begin(), matrices.begin() + count);

@@ -24,7 +24,11 @@ void XDeviceGpuInstancing::SetDeviceGpuInstancing(engine::Transform* toTrans, Fu
   engine::GameObject* host = toTrans->gameObject();
   auto* probe = host->GetComponent<XDeviceGpuInstancing>();
   if (!funDone) {
-    if (probe) engine::Destroy(probe);
+    // Switched off first: a deferred destroy would still let this frame's check report.
+    if (probe) {
+      probe->DoDeviceGpuInstancing(nullptr);
+      engine::Destroy(probe);
+    }
     return;
   }
   if (!probe) probe = host->AddComponent<XDeviceGpuInstancing>();
@@ -33,6 +37,7 @@ void XDeviceGpuInstancing::SetDeviceGpuInstancing(engine::Transform* toTrans, Fu
 
 void XDeviceGpuInstancing::DoDeviceGpuInstancing(Func funDone) {
   if (!funDone) {
+    mFunc.reset();
     set_enabled(false);
     return;
   }

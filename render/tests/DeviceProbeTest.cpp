@@ -306,7 +306,7 @@ TEST_F(GpuInstancing, TestModeRepeatsWithoutReportsAndKeepsItsWorkObjects) {
 
   // A destroyed probe answers nothing; no callback removes the probe.
   probe->DoDeviceGpuInstancing(Recorder(second));
-  engine::Destroy(probe);
+  engine::DestroyImmediate(probe);
   world.StepFrames(2, 0.02);
   EXPECT_EQ(second.size(), 1u);
   XDeviceGpuInstancing::SetDeviceGpuInstancing(host->transform(), Recorder(second));
