@@ -348,27 +348,77 @@ bool XSkinnedCombineSimple::DoCombined(const Objects* goToAdd, const std::vector
     return false;
   }
 
-  // 13. The new arrays, each at its final size.
-  const auto nv = static_cast<std::size_t>(newVerts);
-  std::vector<engine::Vector3> nVerts(nv), nNormals(_doNormal ? nv : 0);
-  std::vector<engine::Vector4> nTangents(_doTangent ? nv : 0);
-  std::vector<engine::Vector2> nUvs(_doUV ? nv : 0), nUv2s(doUv2 ? nv : 0), nUv3s(_doUV3 ? nv : 0),
-      nUv4s(_doUV4 ? nv : 0);
-  std::vector<engine::Color> nColors(_doColor ? nv : 0);
-  std::vector<engine::BoneWeight> nWeights(nv);
-  const std::size_t nb = boneCount + bonesToAdd.size() - static_cast<std::size_t>(bonesDeleted);
-  std::vector<engine::Ref<Transform>> nBones(nb);
-  std::vector<engine::Matrix4x4> nPoses(nb);
-  std::vector<XIntArray> nSubs(static_cast<std::size_t>(R));
-  for (int k = 0; k < R; ++k)
-    nSubs[static_cast<std::size_t>(k)].arrInt.resize(arrRSubmeshTriangles[static_cast<std::size_t>(k)].arrInt.size() +
-                                                     static_cast<std::size_t>(addedTris[static_cast<std::size_t>(k)] -
-                                                                              deletedTris[static_cast<std::size_t>(k)]));
-
-  // 14, 15. Compaction of the survivors.
+  // 13. The arrays at their final size. Nothing fails from here on, so when the survivors lie in
+  // order inside consistent arrays (as every combine leaves them) the arrays are compacted in
+  // place and grown, their room reserved first: a removal moves only what follows it and touches
+  // no fresh memory. Otherwise (an outside change left them inconsistent) new arrays are built.
   for (const auto& rec : cacheSkinnedObjectsInCombinedMesh) rec->_bDeletedFlag = deleteIds.count(rec->instID) > 0;
   std::stable_sort(cacheSkinnedObjectsInCombinedMesh.begin(), cacheSkinnedObjectsInCombinedMesh.end(),
                    [](const auto& a, const auto& b) { return XCacheSkinnedObject::CompareTo(*a, *b) < 0; });
+  const auto nv = static_cast<std::size_t>(newVerts);
+  const auto cv = static_cast<std::size_t>(currentVerts);
+  std::vector<std::size_t> trisSize(static_cast<std::size_t>(R));
+  for (int k = 0; k < R; ++k)
+    trisSize[static_cast<std::size_t>(k)] = arrRSubmeshTriangles[static_cast<std::size_t>(k)].arrInt.size() +
+                                            static_cast<std::size_t>(addedTris[static_cast<std::size_t>(k)] -
+                                                                     deletedTris[static_cast<std::size_t>(k)]);
+  bool inPlace = arrRBoneWeights.size() == cv && (!_doNormal || arrRNormals.size() == cv) &&
+                 (!_doTangent || arrRTangents.size() == cv) && (!_doUV || arrRUvs.size() == cv) &&
+                 (!doUv2 || arrRUv2s.size() == cv) && (!_doUV3 || arrRUv3s.size() == cv) &&
+                 (!_doUV4 || arrRUv4s.size() == cv) && (!_doColor || arrRColors.size() == cv);
+  {
+    int at = 0;
+    std::vector<int> tat(static_cast<std::size_t>(R), 0);
+    for (const auto& rec : cacheSkinnedObjectsInCombinedMesh) {
+      if (!inPlace) break;
+      if (rec->_bDeletedFlag) continue;
+      inPlace = rec->vertIndex >= at && rec->vertIndex + rec->sizeVerts <= currentVerts &&
+                rec->arrSubmeshTriangleIndexs.size() >= static_cast<std::size_t>(R) &&
+                rec->arrSubmeshNumTriagnles.size() >= static_cast<std::size_t>(R);
+      at += rec->sizeVerts;
+      for (int k = 0; k < R && inPlace; ++k) {
+        const auto ks = static_cast<std::size_t>(k);
+        const int start = rec->arrSubmeshTriangleIndexs[ks], count = rec->arrSubmeshNumTriagnles[ks];
+        inPlace = start >= tat[ks] && count >= 0 &&
+                  static_cast<std::size_t>(start + count) <= arrRSubmeshTriangles[ks].arrInt.size();
+        tat[ks] += count;
+      }
+    }
+  }
+  std::vector<engine::Vector3> nVerts, nNormals;
+  std::vector<engine::Vector4> nTangents;
+  std::vector<engine::Vector2> nUvs, nUv2s, nUv3s, nUv4s;
+  std::vector<engine::Color> nColors;
+  std::vector<engine::BoneWeight> nWeights;
+  std::vector<XIntArray> nSubs;
+  auto size = [nv](bool on) { return on ? nv : 0; };
+  if (inPlace) {
+    // Room first: a failed reservation leaves everything as it was.
+    arrRVerts.reserve(nv), arrRBoneWeights.reserve(nv);
+    if (_doNormal) arrRNormals.reserve(nv);
+    if (_doTangent) arrRTangents.reserve(nv);
+    if (_doUV) arrRUvs.reserve(nv);
+    if (doUv2) arrRUv2s.reserve(nv);
+    if (_doUV3) arrRUv3s.reserve(nv);
+    if (_doUV4) arrRUv4s.reserve(nv);
+    if (_doColor) arrRColors.reserve(nv);
+    for (int k = 0; k < R; ++k)
+      arrRSubmeshTriangles[static_cast<std::size_t>(k)].arrInt.reserve(trisSize[static_cast<std::size_t>(k)]);
+    nVerts = std::move(arrRVerts), nNormals = std::move(arrRNormals), nTangents = std::move(arrRTangents);
+    nUvs = std::move(arrRUvs), nUv2s = std::move(arrRUv2s), nUv3s = std::move(arrRUv3s), nUv4s = std::move(arrRUv4s);
+    nColors = std::move(arrRColors), nWeights = std::move(arrRBoneWeights), nSubs = std::move(arrRSubmeshTriangles);
+  } else {
+    nVerts.resize(nv), nNormals.resize(size(_doNormal)), nTangents.resize(size(_doTangent));
+    nUvs.resize(size(_doUV)), nUv2s.resize(size(doUv2)), nUv3s.resize(size(_doUV3)), nUv4s.resize(size(_doUV4));
+    nColors.resize(size(_doColor)), nWeights.resize(nv);
+    nSubs.resize(static_cast<std::size_t>(R));
+    for (int k = 0; k < R; ++k) nSubs[static_cast<std::size_t>(k)].arrInt.resize(trisSize[static_cast<std::size_t>(k)]);
+  }
+  const std::size_t nb = boneCount + bonesToAdd.size() - static_cast<std::size_t>(bonesDeleted);
+  std::vector<engine::Ref<Transform>> nBones(nb);
+  std::vector<engine::Matrix4x4> nPoses(nb);
+
+  // 14, 15. Compaction of the survivors (in place, each moves only towards the front).
   int v = 0, d = 0, b = 0;
   std::vector<int> t(static_cast<std::size_t>(R), 0);
   auto copyRange = [](const auto& from, auto& to, int src, int dst, int count) {
@@ -381,18 +431,18 @@ bool XSkinnedCombineSimple::DoCombined(const Objects* goToAdd, const std::vector
       continue;
     }
     const int src = rec->vertIndex, n = rec->sizeVerts;
-    copyRange(arrRVerts, nVerts, src, v, n);
-    copyRange(arrRNormals, nNormals, src, v, n);
-    copyRange(arrRTangents, nTangents, src, v, n);
-    copyRange(arrRUvs, nUvs, src, v, n);
-    copyRange(arrRUv2s, nUv2s, src, v, n);
-    copyRange(arrRUv3s, nUv3s, src, v, n);
-    copyRange(arrRUv4s, nUv4s, src, v, n);
-    copyRange(arrRColors, nColors, src, v, n);
-    copyRange(arrRBoneWeights, nWeights, src, v, n);
+    copyRange(inPlace ? nVerts : arrRVerts, nVerts, src, v, n);
+    copyRange(inPlace ? nNormals : arrRNormals, nNormals, src, v, n);
+    copyRange(inPlace ? nTangents : arrRTangents, nTangents, src, v, n);
+    copyRange(inPlace ? nUvs : arrRUvs, nUvs, src, v, n);
+    copyRange(inPlace ? nUv2s : arrRUv2s, nUv2s, src, v, n);
+    copyRange(inPlace ? nUv3s : arrRUv3s, nUv3s, src, v, n);
+    copyRange(inPlace ? nUv4s : arrRUv4s, nUv4s, src, v, n);
+    copyRange(inPlace ? nColors : arrRColors, nColors, src, v, n);
+    copyRange(inPlace ? nWeights : arrRBoneWeights, nWeights, src, v, n);
     for (int k = 0; k < R; ++k) {
       const auto ks = static_cast<std::size_t>(k);
-      const std::vector<int>& from = arrRSubmeshTriangles[ks].arrInt;
+      const std::vector<int>& from = inPlace ? nSubs[ks].arrInt : arrRSubmeshTriangles[ks].arrInt;
       std::vector<int>& to = nSubs[ks].arrInt;
       const int start = rec->arrSubmeshTriangleIndexs[ks], count = rec->arrSubmeshNumTriagnles[ks];
       for (int i = 0; i < count; ++i)
@@ -404,6 +454,13 @@ bool XSkinnedCombineSimple::DoCombined(const Objects* goToAdd, const std::vector
     rec->blendShapeIndex = b;
     b += rec->sizeBlendShapes;
     v += n;
+  }
+
+  if (inPlace) {
+    nVerts.resize(nv), nNormals.resize(size(_doNormal)), nTangents.resize(size(_doTangent));
+    nUvs.resize(size(_doUV)), nUv2s.resize(size(doUv2)), nUv3s.resize(size(_doUV3)), nUv4s.resize(size(_doUV4));
+    nColors.resize(size(_doColor)), nWeights.resize(nv);
+    for (int k = 0; k < R; ++k) nSubs[static_cast<std::size_t>(k)].arrInt.resize(trisSize[static_cast<std::size_t>(k)]);
   }
 
   // 16. Bones kept, and the removed records dropped.
