@@ -8,6 +8,7 @@
 #include "core/script/ScriptClass.h"
 #include "engine/GameObject.h"
 #include "render/XDepthTexture.h"
+#include "render/XPostEffectCameraShot.h"
 #include "render/XPostProcess.h"
 
 using script::Ctor;
@@ -63,6 +64,32 @@ bool EffectEnable1(XPostEffectBase* e, bool isOnValidate) { return e->OnPostEffe
 void SetEnable1(XPostEffectBase* e, bool b) { e->SetPostEffectEnable(b); }
 void SetEnable2(XPostEffectBase* e, bool b, bool isOnValidate) { e->SetPostEffectEnable(b, isOnValidate); }
 
+using ShotVar = XPostCameraShotVar;
+void AddShotCam1(ShotVar* v, engine::Camera* cam) { v->AddShotCam(cam); }
+void AddShotCam2(ShotVar* v, engine::Camera* cam, int32_t mask) { v->AddShotCam(cam, mask); }
+void AddShotCam3(ShotVar* v, engine::Camera* cam, int32_t mask, engine::Canvas* c1) { v->AddShotCam(cam, mask, c1); }
+void AddShotCam4(ShotVar* v, engine::Camera* cam, int32_t mask, engine::Canvas* c1, engine::Canvas* c2) {
+  v->AddShotCam(cam, mask, c1, c2);
+}
+void AddShotCam5(ShotVar* v, engine::Camera* cam, int32_t mask, engine::Canvas* c1, engine::Canvas* c2,
+                 engine::Canvas* c3) {
+  v->AddShotCam(cam, mask, c1, c2, c3);
+}
+void ShotClear0(ShotVar* v) { v->Clear(); }
+void ShotClear1(ShotVar* v, bool bDestroy) { v->Clear(bDestroy); }
+void FogClear0(XPostFogOfWarVar* v) { v->Clear(); }
+void FogClear1(XPostFogOfWarVar* v, bool bDestroy) { v->Clear(bDestroy); }
+
+using Shot = XPostEffectCameraShot;
+void ShotDisable0(Shot* e) { e->OnPostEffectDisable(); }
+void ShotDisable1(Shot* e, bool isClearRes) { e->OnPostEffectDisable(isClearRes); }
+bool ShotEnable0(Shot* e) { return e->OnPostEffectEnable(); }
+bool ShotEnable1(Shot* e, bool isOnValidate) { return e->OnPostEffectEnable(isOnValidate); }
+void ShotDestroy(Shot* e) { e->OnPostEffectDestroy(); }
+// The routine as a task object, which the scripts start on a component of their choice.
+engine::Task ShotShow0(Shot* e) { return e->ShowCameraShot(nullptr); }
+engine::Task ShotShow1(Shot* e, engine::RenderTexture* rt) { return e->ShowCameraShot(rt); }
+
 }  // namespace
 
 void Wrap_XPostProcess(script::Registrar& r) {
@@ -98,15 +125,14 @@ void Wrap_XPostProcess(script::Registrar& r) {
       .Var<&GetRec<XPostChromaticDispersionParam, &P::chromaticDispersionParam>,
            &SetRec<XPostChromaticDispersionParam, &P::chromaticDispersionParam>>("chromaticDispersionParam")
       .Var<&GetRec<XPostFogParam, &P::fogParam>, &SetRec<XPostFogParam, &P::fogParam>>("fogParam")
-      .Var<&GetAsBase<XPostParamBase, XPostFogOfWarParam, &P::fogOfWarParam>,
-           &SetAsBase<XPostParamBase, XPostFogOfWarParam, &P::fogOfWarParam>>("fogOfWarParam")
-      .Var<&GetAsBase<XPostVarBase, XPostFogOfWarVar, &P::fogOfWarVar>,
-           &SetAsBase<XPostVarBase, XPostFogOfWarVar, &P::fogOfWarVar>>("fogOfWarVar")
+      .Var<&GetRec<XPostFogOfWarParam, &P::fogOfWarParam>,
+           &SetRec<XPostFogOfWarParam, &P::fogOfWarParam>>("fogOfWarParam")
+      .Var<&GetRec<XPostFogOfWarVar, &P::fogOfWarVar>, &SetRec<XPostFogOfWarVar, &P::fogOfWarVar>>("fogOfWarVar")
       .Var<&GetRec<XPostFXAAParam, &P::fxaaParam>, &SetRec<XPostFXAAParam, &P::fxaaParam>>("fxaaParam")
-      .Var<&GetAsBase<XPostParamBase, XPostCameraShotParam, &P::cameraShotParam>,
-           &SetAsBase<XPostParamBase, XPostCameraShotParam, &P::cameraShotParam>>("cameraShotParam")
-      .Var<&GetAsBase<XPostVarBase, XPostCameraShotVar, &P::cameraShotVar>,
-           &SetAsBase<XPostVarBase, XPostCameraShotVar, &P::cameraShotVar>>("cameraShotVar")
+      .Var<&GetRec<XPostCameraShotParam, &P::cameraShotParam>,
+           &SetRec<XPostCameraShotParam, &P::cameraShotParam>>("cameraShotParam")
+      .Var<&GetRec<XPostCameraShotVar, &P::cameraShotVar>, &SetRec<XPostCameraShotVar, &P::cameraShotVar>>(
+          "cameraShotVar")
       .Var<&GetAsBase<XPostParamBase, XPostDepthOfFieldParam, &P::dofParam>,
            &SetAsBase<XPostParamBase, XPostDepthOfFieldParam, &P::dofParam>>("dofParam")
       .Var<&P::postProcessMat>("postProcessMat")
@@ -280,6 +306,112 @@ void Wrap_XPostChromaticDispersionParam(script::Registrar& r) {
       .Var<&R::blur>("blur")
       .Var<&R::blurX>("blurX")
       .Var<&R::blurY>("blurY")
+      .End();
+}
+
+void Wrap_XPostFogOfWarParam(script::Registrar& r) {
+  using R = XPostFogOfWarParam;
+  r.BeginClass<R, XPostParamBase>("XPostFogOfWarParam")
+      .New<Ctor<>>()
+      .Var<&R::fogSizeX>("fogSizeX")
+      .Var<&R::fogSizeZ>("fogSizeZ")
+      .Var<&R::fogCenterPos>("fogCenterPos")
+      .Var<&R::fogDataTexW>("fogDataTexW")
+      .Var<&R::fogDataTexH>("fogDataTexH")
+      .Var<&R::blurOffset>("blurOffset")
+      .Var<&R::blurSamples>("blurSamples")
+      .Var<&R::blurDownRate>("blurDownRate")
+      .Var<&R::fogColor>("fogColor")
+      .Var<&R::fogMini>("fogMini")
+      .Var<&R::fogMiniTexSize>("fogMiniTexSize")
+      .Var<&R::paramChanged>("paramChanged")
+      .Var<&R::targetVal>("targetVal")
+      .Var<&R::duration>("duration")
+      .Var<&R::curVal>("curVal")
+      .End();
+}
+
+void Wrap_XPostFogOfWarVar(script::Registrar& r) {
+  using R = XPostFogOfWarVar;
+  r.BeginClass<R, XPostVarBase>("XPostFogOfWarVar")
+      .New<Ctor<>>()
+      .Func<&R::ClearTexx2DPool>("ClearTexx2DPool")
+      .Func<&FogClear0, &FogClear1>("Clear")
+      .Func<&R::GetTexx2DPoolUsedCount>("GetTexx2DPoolUsedCount")
+      .Func<&R::GetTexx2DPoolLastUsedTex>("GetTexx2DPoolLastUsedTex")
+      .Func<&R::FreeTexx2DInPool>("FreeTexx2DInPool")
+      .Func<&R::SetTexx2DInPoolVisible>("SetTexx2DInPoolVisible")
+      .Var<&R::dataTex2D>("dataTex2D")
+      .Var<&R::dataSrcRT>("dataSrcRT")
+      .Var<&R::dataWorkRT>("dataWorkRT")
+      .Var<&R::dataMiniRT>("dataMiniRT")
+      .Var<&R::texx2DPool>("texx2DPool")
+      .Var<&R::miniImgParent>("miniImgParent")
+      .Var<&R::miniRawImg>("miniRawImg")
+      .Var<&R::texxDoneFunc>("texxDoneFunc")
+      .End();
+}
+
+void Wrap_XPostCameraShotParam(script::Registrar& r) {
+  using R = XPostCameraShotParam;
+  r.BeginClass<R, XPostParamBase>("XPostCameraShotParam")
+      .New<Ctor<>>()
+      .Var<&R::blurDownRate>("blurDownRate")
+      .Var<&R::blurOffset>("blurOffset")
+      .Var<&R::blurSamples>("blurSamples")
+      .Var<&R::maxSize>("maxSize")
+      .Var<&R::widthScaleRate>("widthScaleRate")
+      .Var<&R::heightScaleRate>("heightScaleRate")
+      .End();
+}
+
+void Wrap_XPostCameraShotVar(script::Registrar& r) {
+  using R = XPostCameraShotVar;
+  r.BeginClass<R, XPostVarBase>("XPostCameraShotVar")
+      .New<Ctor<>>()
+      .Func<&R::ClearShotCam>("ClearShotCam")
+      .Func<&R::ClearShotTex2d>("ClearShotTex2d")
+      .Func<&R::ClearSaveShotRT>("ClearSaveShotRT")
+      .Func<&ShotClear0, &ShotClear1>("Clear")
+      .Func<&R::IsSaveShot>("IsSaveShot")
+      .Func<&AddShotCam1, &AddShotCam2, &AddShotCam3, &AddShotCam4, &AddShotCam5>("AddShotCam")
+      .Func<&R::GetShotTexUsedCount>("GetShotTexUsedCount")
+      .Func<&R::GetShotLastUsedTex>("GetShotLastUsedTex")
+      .Func<&R::FreeShotUsedTex>("FreeShotUsedTex")
+      .Func<&R::CameraShotTexture2DVisible>("CameraShotTexture2DVisible")
+      .Var<&R::shotCamList>("shotCamList")
+      .Var<&R::saveshotRT>("saveshotRT")
+      .Var<&R::camerashotRT1>("camerashotRT1")
+      .Var<&R::camerashotRT2>("camerashotRT2")
+      .Var<&R::camerashotTexPool>("camerashotTexPool")
+      .Var<&R::shotCopyObj>("shotCopyObj")
+      .Var<&R::shotCopyCamera>("shotCopyCamera")
+      .Var<&R::shotImageParent>("shotImageParent")
+      .Var<&R::shotImage>("shotImage")
+      .Var<&R::shotFilePath>("shotFilePath")
+      .Var<&R::shotDoneFunc>("shotDoneFunc")
+      .Const("camMaskUndef", R::camMaskUndef)
+      .End();
+}
+
+void Wrap_XPostCameraShotVar_cam(script::Registrar& r) {
+  using R = XPostCameraShotVar_cam;
+  r.BeginClass<R>("XPostCameraShotVar_cam")
+      .New<Ctor<>>()
+      .Var<&R::shotCamera>("shotCamera")
+      .Var<&R::camMask>("camMask")
+      .Var<&R::camCanvasList>("camCanvasList")
+      .End();
+}
+
+void Wrap_XPostEffectCameraShot(script::Registrar& r) {
+  r.BeginClass<Shot, XPostEffectBase>("XPostEffectCameraShot")
+      .New<Ctor<>>()
+      .Func<&ShotDestroy>("OnPostEffectDestroy")
+      .Func<&ShotDisable0, &ShotDisable1>("OnPostEffectDisable")
+      .Func<&ShotEnable0, &ShotEnable1>("OnPostEffectEnable")
+      .Func<&Shot::OnPostRendered>("OnPostRendered")
+      .Func<&ShotShow0, &ShotShow1>("ShowCameraShot")
       .End();
 }
 

@@ -11,6 +11,8 @@
 #include "engine/RenderTexture.h"
 #include "engine/Texture2D.h"
 #include "engine/Vector.h"
+#include "render/XPostCameraShotVar.h"
+#include "render/XPostFogOfWarVar.h"
 #include "render/XPostTex2DPool.h"
 #include "render/XPostTypes.h"
 
@@ -140,8 +142,7 @@ class XPostFogParam : public XPostParamBase {
   float curVal = 0.0f;
 };
 
-// The fog of war's and the camera shot's records, with their fields and defaults; their effects
-// keep the base behaviour until they are built, and the records reach scripts as their bases.
+// The fog of war's and the camera shot's settings; their variable records have files of their own.
 class XPostFogOfWarParam : public XPostParamBase {
  public:
   float fogSizeX = 0.0f;
@@ -161,13 +162,6 @@ class XPostFogOfWarParam : public XPostParamBase {
   float curVal = 0.0f;
 };
 
-class XPostFogOfWarVar : public XPostVarBase {
- public:
-  std::shared_ptr<engine::Texture2D> dataTex2D;
-  std::shared_ptr<engine::RenderTexture> dataSrcRT, dataWorkRT, dataMiniRT;
-  std::shared_ptr<XPostTex2DPool> texx2DPool = std::make_shared<XPostTex2DPool>();
-};
-
 class XPostCameraShotParam : public XPostParamBase {
  public:
   float blurDownRate = 0.25f;
@@ -176,12 +170,4 @@ class XPostCameraShotParam : public XPostParamBase {
   int32_t maxSize = 2048;
   float widthScaleRate = 1.0f;
   float heightScaleRate = 1.0f;
-};
-
-class XPostCameraShotVar : public XPostVarBase {
- public:
-  static constexpr int32_t camMaskUndef = -11;
-  std::shared_ptr<engine::RenderTexture> saveshotRT, camerashotRT1, camerashotRT2;
-  std::shared_ptr<XPostTex2DPool> camerashotTexPool = std::make_shared<XPostTex2DPool>();
-  std::string shotFilePath;
 };

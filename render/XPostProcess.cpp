@@ -395,7 +395,9 @@ void XPostProcess::RunStep(XPostType type, RenderTexture*& src, RenderTexture*& 
 
 engine::Task XPostProcess::CameraShotAtEndOfFrame() {
   co_await engine::EndOfFrame{};
-  if (cameraShotEffect) cameraShotEffect->ShowCameraShot(nullptr);
+  if (!cameraShotEffect) co_return;
+  engine::Task show = cameraShotEffect->ShowCameraShot(nullptr);
+  co_await show;
 }
 
 std::shared_ptr<engine::Component> XPostProcess::Clone() const {

@@ -16,6 +16,10 @@
 #include "render/XMaterialUtility.h"
 #include "render/XPostEffectColor.h"
 #include "render/XPostProcess.h"
+#include "core/ZelmoraLauncher.h"
+#include "engine/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
 #include "render/XRenderTypes.h"
 #include "render/XDeviceFps.h"
 #include "render/XLightmapAgent.h"
@@ -255,6 +259,26 @@ TEST_F(RenderWraps, ThePostClassesOfferExactlyTheirListedNames) {
                   "New:f distanceFog:rw fogMode:rw fogColor:rw fogStartDistance:rw fogEndDistance:rw fogDensity:rw "
                   "fogUseClipSpace:rw heightFog:rw heightFogY:rw heightFogDensity:rw fogWithSkybox:rw "
                   "paramChanged:rw targetVal:rw duration:rw curVal:rw"},
+           Listed{"XPostFogOfWarParam",
+                  "New:f fogSizeX:rw fogSizeZ:rw fogCenterPos:rw fogDataTexW:rw fogDataTexH:rw blurOffset:rw "
+                  "blurSamples:rw blurDownRate:rw fogColor:rw fogMini:rw fogMiniTexSize:rw paramChanged:rw "
+                  "targetVal:rw duration:rw curVal:rw"},
+           Listed{"XPostFogOfWarVar",
+                  "New:f ClearTexx2DPool:f Clear:f GetTexx2DPoolUsedCount:f GetTexx2DPoolLastUsedTex:f "
+                  "FreeTexx2DInPool:f SetTexx2DInPoolVisible:f dataTex2D:rw dataSrcRT:rw dataWorkRT:rw "
+                  "dataMiniRT:rw texx2DPool:rw miniImgParent:rw miniRawImg:rw texxDoneFunc:rw"},
+           Listed{"XPostCameraShotParam",
+                  "New:f blurDownRate:rw blurOffset:rw blurSamples:rw maxSize:rw widthScaleRate:rw heightScaleRate:rw"},
+           Listed{"XPostCameraShotVar",
+                  "New:f ClearShotCam:f ClearShotTex2d:f ClearSaveShotRT:f Clear:f IsSaveShot:f AddShotCam:f "
+                  "GetShotTexUsedCount:f GetShotLastUsedTex:f FreeShotUsedTex:f CameraShotTexture2DVisible:f "
+                  "shotCamList:rw saveshotRT:rw camerashotRT1:rw camerashotRT2:rw camerashotTexPool:rw "
+                  "shotCopyObj:rw shotCopyCamera:rw shotImageParent:rw shotImage:rw shotFilePath:rw "
+                  "shotDoneFunc:rw camMaskUndef:c=-11"},
+           Listed{"XPostCameraShotVar_cam", "New:f shotCamera:rw camMask:rw camCanvasList:rw"},
+           Listed{"XPostEffectCameraShot",
+                  "New:f OnPostEffectDestroy:f OnPostEffectDisable:f OnPostEffectEnable:f OnPostRendered:f "
+                  "ShowCameraShot:f"},
            Listed{"XPostRadialBlurParam",
                   "New:f targetVal:rw duration:rw blur:rw blurCtX:rw blurCtY:rw blurCount:rw"},
            Listed{"XPostChromaticDispersionParam", "New:f targetVal:rw duration:rw blur:rw blurX:rw blurY:rw"},
@@ -370,6 +394,58 @@ TEST_F(RenderWraps, ScriptsAskTheLightmapManagerAndGetTheSetAsAnEngineObject) {
   EXPECT_EQ(Global("root"), "true");
   EXPECT_EQ(agent->lightmapMgr.Get(), mgr);
   engine::DestroyImmediate(root);
+}
+
+TEST_F(RenderWraps, ScriptsFillTheShotRecordAndGetTheShowRoutineAsATask) {
+  engine::Shader::AddToEngineSet(engine::Shader::Create("QV/PostProcess", {"_MainTex"}));
+  auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+  auto* canvas = engine::GameObject::Create("canvas")->AddComponent<engine::Canvas>();
+  auto* holder = engine::GameObject::Create("holder");
+  auto rendered = engine::RenderTexture::Create(8, 8);
+  const int32_t canvasWidth = ZelmoraLauncher::canvasWidth;
+  ZelmoraLauncher::canvasWidth = engine::Screen::width();  // the preview keeps the whole width
+  rendered->Fill(engine::Color32(10, 20, 30, 255));
+  for (auto [name, object] : {std::pair<const char*, engine::Object*>{"go", cam->gameObject()},
+                              {"cam", cam}, {"canvas", canvas}, {"holder", holder}, {"rt", rendered.get()}}) {
+    script::Push(L, object);
+    lua_setglobal(L, name);
+  }
+  state.DoString(R"(
+    local post = Tovrin.XPostProcess.Get(go)
+    local v = post.cameraShotVar
+    v:AddShotCam(cam, Tovrin.XPostCameraShotVar.camMaskUndef, nil, canvas)
+    v:AddShotCam(cam, 3)
+    local first = v.shotCamList[1]
+    shot = #v.shotCamList .. ' ' .. first.camMask .. ' ' .. #first.camCanvasList .. ' ' .. v.shotCamList[2].camMask
+    v.shotFilePath = 'x.png'
+    save = v:IsSaveShot()
+    v.shotFilePath = ''
+    v.shotImageParent = holder
+    v:CameraShotTexture2DVisible(true, 'fromScript')
+    post.cameraShotParam.blurSamples = 0
+    local e = Tovrin.XPostEffectCameraShot.New()
+    e:SetXPostProcess(post)
+    task = e:ShowCameraShot(rt)
+    kind = type(task)
+  )");
+  EXPECT_EQ(Global("shot"), "2 -11 1 3");
+  EXPECT_EQ(Global("save"), "true");
+  EXPECT_EQ(Global("kind"), "userdata");
+  lua_getglobal(L, "task");
+  engine::Task task = script::Traits<engine::Task>::Check(L, -1);
+  lua_pop(L, 1);
+  auto* post = cam->gameObject()->GetComponent<XPostProcess>();
+  ASSERT_TRUE(task);
+  post->StartCoroutine(std::move(task));  // with an image the routine ends at once
+  auto* image = holder->GetComponent<engine::RawImage>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->enabled());
+  ASSERT_NE(image->texture(), nullptr);
+  EXPECT_EQ(image->texture()->name(), "fromScript");
+  state.DoString("again = Tovrin.XPostProcess.Get(go).cameraShotVar:GetShotTexUsedCount()");
+  EXPECT_EQ(Global("again"), "1");
+  ZelmoraLauncher::canvasWidth = canvasWidth;
+  XPostProcess::DestroyXPostProcess();
 }
 
 }  // namespace

@@ -119,16 +119,28 @@ TEST_F(PostChain, ClearingResourcesSwitchesEveryFlagAndEffectOff) {
 }
 
 TEST_F(PostChain, ACameraShotArmedTwiceFiresOnceAndAgainAfterRearming) {
+  // A shot is seen by its capture: the shot camera clearing the preview's target.
+  auto* shotCam = engine::GameObject::Create("ShotCam")->AddComponent<engine::Camera>();
+  shotCam->set_depth(-1);  // its own frame renders go under the chain camera's
+  post->cameraShotVar->AddShotCam(shotCam);
+  auto captures = [](long long mark) {
+    int n = 0;
+    for (const auto& r : Since(mark))
+      if (r.kind == engine::RenderPassKind::Clear && r.destination == "XPostCameraShotRT1") ++n;
+    return n;
+  };
+  const long long mark = engine::RenderLog::appended();
   post->set_cameraShot(true);
   post->set_cameraShot(true);
   Frame();
-  EXPECT_EQ(post->cameraShotEffect->shotsShown(), 1);
+  EXPECT_EQ(captures(mark), 1);
   EXPECT_TRUE(Tape().empty());  // the shot's flag alone takes no work texture
   Frame();
-  EXPECT_EQ(post->cameraShotEffect->shotsShown(), 1);
+  EXPECT_EQ(captures(mark), 1);
   post->set_cameraShot(true);
   Frame();
-  EXPECT_EQ(post->cameraShotEffect->shotsShown(), 2);
+  EXPECT_EQ(captures(mark), 2);
+  engine::DestroyImmediate(shotCam->gameObject());
 }
 
 TEST_F(PostChain, OwnDepthWithoutItsColourTargetWritesNothing) {
