@@ -9,6 +9,7 @@
 #include "render/XEnvironTypes.h"
 #include "render/XEnvironManager.h"
 #include "render/XMeshViewer.h"
+#include "render/XPostFogOfWarAgent.h"
 #include "render/XPostKernels.h"
 #include "render/XQualitySettings.h"
 #include "render/XShadowLight.h"
@@ -68,6 +69,10 @@ void XRenderTypes::Register() {
     q.mediumSetting = QualityOf(f["mediumSetting"], q.mediumSetting);
     q.lowSetting = QualityOf(f["lowSetting"], q.lowSetting);
   });
+  ComponentTypes::Register<XPostFogOfWarAgent>("XPostFogOfWarAgent", [](XPostFogOfWarAgent& a, const SerializedFields& f) {
+    a.viewRadius = f["viewRadius"].AsFloat(a.viewRadius);
+  });
+  ComponentTypes::Register<XPostFogOfWarMap>("XPostFogOfWarMap", {});
   ComponentTypes::Register<PostExtra::TonemappingColorGrading>("PostExtra.TonemappingColorGrading", {});
   PostExtra::TonemappingColorGrading::RegisterShader();
   XPostKernels::Register();
