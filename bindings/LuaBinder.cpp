@@ -7,6 +7,7 @@
 #include "bindings/BrowserWraps.h"
 #include "bindings/CoreToolWraps.h"
 #include "bindings/CoreWraps.h"
+#include "bindings/CurveWraps.h"
 #include "bindings/DeviceWraps.h"
 #include "bindings/EngineWraps.h"
 #include "bindings/FoundationWraps.h"
@@ -226,6 +227,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XWxMiniPlayerPrefs,
           &Wrap_XWxMiniClipboard,
           &Wrap_XSDKConst,
+          &Wrap_XBezier,
           &Wrap_XHttpWWW,
           &Wrap_XMethodWatcher,
           &Wrap_XFrameRate,

@@ -128,11 +128,12 @@ TEST_F(TweenUtil, ReadLuaTabByTheFirstValuesType) {
 
 TEST_F(TweenUtil, BeziersKeepWhatTheyAreMadeOf) {
   auto b = XTweenUtil::NewBezier2({0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {3, 1, 0}, 16);
-  EXPECT_EQ(b->controlCount, 2);
-  EXPECT_EQ(b->point2, engine::Vector3(3, 1, 0));
-  EXPECT_EQ(b->vertexCount, 16);
-  EXPECT_EQ(XTweenUtil::NewBezier0({0, 0, 0}, {1, 0, 0}, 8)->controlCount, 0);
-  EXPECT_EQ(XTweenUtil::NewBezier1({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 8)->point1, engine::Vector3(0, 1, 0));
+  EXPECT_EQ(b->p2, engine::Vector3(3, 1, 0));
+  EXPECT_EQ(b->pointCount, 16);
+  EXPECT_EQ(XTweenUtil::NewBezier0({0, 0, 0}, {1, 0, 0}, 8)->p1, XBezier::null_v);
+  auto quad = XTweenUtil::NewBezier1({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 8);
+  EXPECT_EQ(quad->p1, engine::Vector3(0, 1, 0));
+  EXPECT_EQ(quad->p2, XBezier::null_v);
 }
 
 }  // namespace

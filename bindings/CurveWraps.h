@@ -1,0 +1,10 @@
+#pragma once
+// Class wrappers of curves (module Tovrin): Bezier curves and the scenes' way curves.
+
+namespace script {
+class Registrar;
+}
+
+namespace bindings {
+void Wrap_XBezier(script::Registrar& r);
+}  // namespace bindings
