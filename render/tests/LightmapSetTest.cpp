@@ -123,13 +123,24 @@ class LightmapSets : public AsyncFixture {
   XLightmapManager* mgr = nullptr;
 };
 
-TEST_F(LightmapSets, TwoRequestsShareOneLoadAndAreAnsweredInRequestOrder) {
-  InstallSets("m1", {{.key = "k1"}});
-  EXPECT_FALSE(mgr->LoadSceneLightmap(std::nullopt, "k1", "m1", Note("first")));
-  EXPECT_TRUE(mgr->LoadSceneLightmap(std::nullopt, "k1", "m1", Note("second")));
+TEST_F(LightmapSets, TwoAgentsShareOneLoadAndAreAnsweredInRequestOrder) {
+  InstallSets("m1", {{.key = "k1", .extraMeta = R"(, "lightRenderInfoList": [{"renderIndex": 0}])"}});
+  XLightmapAgent* first = Piece("k1");
+  XLightmapAgent* second = Piece("k1");
+  first->ApplyLightmap();
+  EXPECT_TRUE(mgr->LoadSceneLightmap(std::nullopt, "k1", "m1",
+                                     XLightmapManager::OnSceneLightmapLoaded::Native([&](XLightmapMeta* meta) {
+                                       // Between the agents: the first is applied, the second not yet.
+                                       events.push_back(std::string("between ") + (meta ? meta->lightmapKey : "nil") +
+                                                        " " + std::to_string(first->GetPrefabRenders()[0]->lightmapIndex()) +
+                                                        " " + std::to_string(second->GetPrefabRenders()[0]->lightmapIndex()));
+                                     })));
+  second->ApplyLightmap();
   EXPECT_EQ(mgr->sceneLightmapLoaders.Count(), 1);
-  ASSERT_TRUE(FrameUntil([&] { return !events.empty(); }));
-  EXPECT_EQ(Events(), "first k1\nsecond k1\n");
+  ASSERT_TRUE(FrameUntil([&] { return second->workingMetaObject() != nullptr; }));
+  EXPECT_EQ(Events(), "between k1 0 -1\n");
+  EXPECT_EQ(first->workingMetaObject(), second->workingMetaObject());
+  EXPECT_EQ(second->GetPrefabRenders()[0]->lightmapIndex(), 0);
   EXPECT_EQ(EngineBundles("map_m1_lightmap_k1_k1.prefab.jet"), 1u);
   EXPECT_EQ(mgr->sceneLightmapLoaders.Count(), 0);
   EXPECT_EQ(mgr->FindSceneLightmapIndex("k1"), 0);
