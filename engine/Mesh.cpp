@@ -10,6 +10,16 @@ namespace engine {
 void Mesh::set_vertices(std::vector<Vector3> vertices) {
   if (!mReadable) return RefuseAccess("vertices");
   mVertices = std::move(vertices);
+  VerticesChanged();
+}
+
+void Mesh::SetVertices(std::span<const Vector3> vertices) {
+  if (!mReadable) return RefuseAccess("vertices");
+  mVertices.assign(vertices.begin(), vertices.end());
+  VerticesChanged();
+}
+
+void Mesh::VerticesChanged() {
   const std::size_t n = mVertices.size();
   if (n) mLayout |= kPosition;
   auto fit = [n](auto& list) {
@@ -61,7 +71,7 @@ std::vector<int> Mesh::triangles() const {
   return all;
 }
 
-bool Mesh::CheckTriangles(const std::vector<int>& triangles) const {
+bool Mesh::CheckTriangles(std::span<const int> triangles) const {
   if (triangles.size() % 3 != 0) return false;
   const int n = vertexCount();
   return std::all_of(triangles.begin(), triangles.end(), [n](int i) { return i >= 0 && i < n; });
@@ -92,7 +102,7 @@ std::vector<int> Mesh::GetTriangles(int submesh) const {
   return mSubMeshes[static_cast<std::size_t>(submesh)];
 }
 
-bool Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
+bool Mesh::CheckSubMesh(int submesh) const {
   if (!mReadable) {
     RefuseAccess("triangles");
     return false;
@@ -102,13 +112,35 @@ bool Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
                     " is out of bounds.");
     return false;
   }
+  return true;
+}
+
+namespace {
+void LogBadTriangles() {
+  Debug::LogError(
+      "Failed setting triangles. Some indices are referencing out of bounds vertices or the count is not a "
+      "multiple of 3.");
+}
+}  // namespace
+
+bool Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
+  if (!CheckSubMesh(submesh)) return false;
   if (!CheckTriangles(triangles)) {
-    Debug::LogError(
-        "Failed setting triangles. Some indices are referencing out of bounds vertices or the count is not a "
-        "multiple of 3.");
+    LogBadTriangles();
     return false;
   }
   mSubMeshes[static_cast<std::size_t>(submesh)] = std::move(triangles);
+  RecalculateBounds();
+  return true;
+}
+
+bool Mesh::SetTriangles(std::span<const int> triangles, int submesh) {
+  if (!CheckSubMesh(submesh)) return false;
+  if (!CheckTriangles(triangles)) {
+    LogBadTriangles();
+    return false;
+  }
+  mSubMeshes[static_cast<std::size_t>(submesh)].assign(triangles.begin(), triangles.end());
   RecalculateBounds();
   return true;
 }
@@ -149,7 +181,9 @@ void Mesh::Clear(bool keepVertexLayout) {
   mTangents.clear();
   mBoneWeights.clear();
   mBindPoses.clear();
-  mSubMeshes.assign(1, {});
+  // The first sub-mesh keeps its room, so a mesh refilled each frame allocates nothing.
+  mSubMeshes.resize(1);
+  mSubMeshes.front().clear();
   mBounds = Bounds();
   if (!keepVertexLayout) mLayout = 0;
 }

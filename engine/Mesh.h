@@ -7,6 +7,7 @@
 // (the device copy), but every read and write of it from outside refuses with an error.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ struct BoneWeight {
   int& boneIndex(int i) { return i == 0 ? boneIndex0 : i == 1 ? boneIndex1 : i == 2 ? boneIndex2 : boneIndex3; }
   float weight(int i) const { return i == 0 ? weight0 : i == 1 ? weight1 : i == 2 ? weight2 : weight3; }
   friend bool operator==(const BoneWeight&, const BoneWeight&) = default;
+};
+
+class Mesh;
+
+// One source of a combine: a sub-mesh of a mesh and the matrix that places it.
+struct CombineInstance {
+  Mesh* mesh = nullptr;
+  int subMeshIndex = 0;
+  Matrix4x4 transform = Matrix4x4::identity();
 };
 
 class Mesh : public Object {
@@ -74,6 +84,27 @@ class Mesh : public Object {
   void set_bindposes(std::vector<Matrix4x4> poses);
   int vertexCount() const { return static_cast<int>(mVertices.size()); }
 
+  // Copying forms of the setters above, with the same checks: they refill the lists in place,
+  // so a mesh refilled every frame at the same size allocates nothing.
+  void SetVertices(std::span<const Vector3> vertices);
+  bool SetColors(std::span<const Color> colors) { return Write(mColors, colors, "colors", kColor); }
+  bool SetUVs(std::span<const Vector2> uv) { return Write(mUv, uv, "uv", kTexCoord0); }
+  bool SetTriangles(std::span<const int> triangles, int submesh);
+  // Copies the vertices into `out` (empty when unreadable).
+  void GetVertices(std::vector<Vector3>& out) const { out.assign(vertices().begin(), vertices().end()); }
+
+  // Replaces the mesh by the sources' sub-meshes: vertices (through each source's matrix when
+  // useMatrices), normals, colours and first texture coordinates (white and zero where some
+  // sources have them and others not), and the triangles, merged into one sub-mesh or one
+  // sub-mesh per source. A source that is missing, unreadable, this mesh itself or names a
+  // sub-mesh it lacks is left out with an error. The lists are refilled in place.
+  void CombineMeshes(std::span<const CombineInstance> combine, bool mergeSubMeshes = true,
+                     bool useMatrices = true);
+
+  // A hint that the mesh is refilled often (kept for the device; nothing changes here).
+  void MarkDynamic() { mDynamic = true; }
+  bool isDynamic() const { return mDynamic; }
+
   int subMeshCount() const { return static_cast<int>(mSubMeshes.size()); }
   void set_subMeshCount(int count);
   // Every sub-mesh's indices in order.
@@ -121,9 +152,18 @@ class Mesh : public Object {
     to = std::move(from);
     return true;
   }
+  template <class T>
+  bool Write(std::vector<T>& to, std::span<const T> from, const char* what, unsigned channel) {
+    if (!CheckWrite(from.size(), what)) return false;
+    if (!from.empty()) mLayout |= channel;
+    to.assign(from.begin(), from.end());
+    return true;
+  }
+  void VerticesChanged();
   bool CheckWrite(std::size_t count, const char* what) const;
   void RefuseAccess(const char* what) const;
-  bool CheckTriangles(const std::vector<int>& triangles) const;
+  bool CheckTriangles(std::span<const int> triangles) const;
+  bool CheckSubMesh(int submesh) const;
 
   std::vector<Vector3> mVertices;
   std::vector<Vector2> mUv, mUv2, mUv3, mUv4;
@@ -136,6 +176,7 @@ class Mesh : public Object {
   Bounds mBounds;
   unsigned mLayout = 0;
   bool mReadable = true;
+  bool mDynamic = false;
 };
 
 }  // namespace engine

@@ -55,7 +55,7 @@ void CanvasCameraDraw::Draw(Camera* camera, RenderTexture* target) {
       if (mesh.currentIndexCount() == 0) continue;
       verts.clear();
       for (const UIVertex& v : mesh.vertices()) verts.push_back({v.position, v.color, v.uv0});
-      raster.SetTexture(g->mainTexture());
+      raster.SetTexture(g->canvasTexture());
       raster.DrawTriangles(worldToClip * g->transform()->localToWorldMatrix(), verts, mesh.indices());
     }
   }

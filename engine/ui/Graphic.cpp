@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/GameObject.h"
+#include "engine/Mesh.h"
 #include "engine/Texture2D.h"
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -45,6 +46,25 @@ void Graphic::set_material(std::shared_ptr<Material> material) {
 Texture* Graphic::mainTexture() const {
   if (Texture* t = material() ? material()->mainTexture() : nullptr) return t;
   return whiteTexture().get();
+}
+
+void Graphic::SetCanvasMesh(const Mesh& source) {
+  mMesh.Clear();
+  // What the device holds: readable or not.
+  const std::vector<Vector3>& positions = source.DeviceVertices();
+  const std::vector<Color>& colors = source.DeviceColors();
+  const std::vector<Vector2>& uv = source.DeviceUv();
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    mMesh.AddVert(positions[i], colors.empty() ? Color::white() : colors[i], uv.empty() ? Vector2() : uv[i]);
+  for (int s = 0; s < source.subMeshCount(); ++s) {
+    const std::vector<int>& indices = source.DeviceSubMeshes()[static_cast<std::size_t>(s)];
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) mMesh.AddTriangle(indices[i], indices[i + 1], indices[i + 2]);
+  }
+}
+
+Texture* Graphic::canvasTexture() const {
+  if (Texture* t = mCanvasTexture.Get()) return t;
+  return mainTexture();
 }
 
 Canvas* Graphic::canvas() const {

@@ -27,6 +27,7 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class Mesh;
 
 // The bounds of world corners in the root canvas's local space (world x and y without one).
 Rect CanvasSpaceRect(const std::array<Vector3, 4>& worldCorners, const Canvas* rootCanvas);
@@ -41,8 +42,8 @@ class Graphic : public UIBehaviour {
   void set_raycastTarget(bool on) { mRaycastTarget = on; }
 
   // Its own material, or the canvas's default one.
-  const std::shared_ptr<Material>& material() const;
-  void set_material(std::shared_ptr<Material> material);
+  virtual const std::shared_ptr<Material>& material() const;
+  virtual void set_material(std::shared_ptr<Material> material);
   // The material it is drawn with (modifiers applied), as of its last rebuild.
   Material* materialForRendering() const { return mRenderMaterial ? mRenderMaterial.get() : material().get(); }
   // The texture it draws: the white texture unless a graphic says otherwise.
@@ -88,6 +89,13 @@ class Graphic : public UIBehaviour {
   // The canvas whose list holds it (set by the canvas), or null.
   Canvas* drawCanvas() const { return mDrawCanvas; }
   void set_drawCanvas(Canvas* c) { mDrawCanvas = c; }
+  // The geometry a graphic that builds its own mesh hands the canvas renderer: every sub-mesh's
+  // triangles of `mesh`, white and (0, 0) where it has no colours or texture coordinates. It is
+  // drawn until the graphic fills its mesh again. The texture, while set and alive, is drawn in
+  // place of mainTexture().
+  void SetCanvasMesh(const Mesh& mesh);
+  void SetCanvasTexture(Texture* texture) { mCanvasTexture = texture; }
+  Texture* canvasTexture() const;
   // Its world corners, kept while nothing moves.
   const std::array<Vector3, 4>& worldCorners() const;
 
@@ -130,6 +138,7 @@ class Graphic : public UIBehaviour {
   mutable Rect mCanvasRect;
   mutable std::uint64_t mCanvasRectVersion = 0;
   Canvas* mDrawCanvas = nullptr;
+  Ref<Texture> mCanvasTexture;
   mutable Canvas* mCanvas = nullptr;
   mutable std::uint64_t mCanvasVersion = 0;
   mutable std::array<Vector3, 4> mWorldCorners{};

@@ -1,0 +1,151 @@
+#include "engine/ParticleSystemRenderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+// Where a bake's vertices go: the basis placing the particles' coordinates (identity without the
+// transform) and the camera's axes in those coordinates, so that the placed quads face it.
+struct ParticleSystemRenderer::Frame {
+  const ParticleSystem* system = nullptr;
+  Matrix4x4 basis = Matrix4x4::identity();
+  Vector3 right, up, forward;
+};
+
+bool ParticleSystemRenderer::BeginBake(Mesh& mesh, const Camera* camera, bool useTransform, Frame& frame) {
+  mesh.Clear(true);
+  mPositions.clear();
+  mColors.clear();
+  mUv.clear();
+  mIndices.clear();
+  const GameObject* go = gameObject();
+  frame.system = go ? go->GetComponent<ParticleSystem>() : nullptr;
+  if (!camera || !frame.system) return false;
+  const Transform* view = camera->transform();
+  Vector3 right = view->right(), up = view->up(), forward = view->forward();
+  const ParticleMainModule& main = frame.system->main();
+  if (useTransform && main.simulationSpace == ParticleSystemSimulationSpace::Local) {
+    const Transform* t = transform();
+    Vector3 scale = Vector3::one();
+    if (main.scalingMode == ParticleSystemScalingMode::Hierarchy) scale = t->lossyScale();
+    if (main.scalingMode == ParticleSystemScalingMode::Local) scale = t->localScale();
+    const Quaternion rotation = t->rotation();
+    const Quaternion inverse = Quaternion::Inverse(rotation);
+    frame.basis = Matrix4x4::TRS(Vector3::zero(), rotation, scale);
+    right = inverse * right, up = inverse * up, forward = inverse * forward;
+  }
+  frame.right = right, frame.up = up, frame.forward = forward;
+  return true;
+}
+
+void ParticleSystemRenderer::EndBake(Mesh& mesh) {
+  mesh.SetVertices(mPositions);
+  mesh.SetColors(mColors);
+  mesh.SetUVs(mUv);
+  mesh.SetTriangles(std::span<const int>(mIndices), 0);
+}
+
+namespace {
+
+// The texture rectangle of a particle's frame: min x, min y, max x, max y.
+Vector4 SheetFrame(const ParticleTextureSheetAnimationModule& sheet, const Particle& p) {
+  if (!sheet.enabled) return {0, 0, 1, 1};
+  const float age = p.NormalizedAge();
+  if (sheet.mode == ParticleSystemAnimationMode::Sprites) {
+    const int frames = sheet.spriteCount();
+    if (frames == 0) return {0, 0, 1, 1};
+    const Sprite* s = sheet.GetSprite(std::min(static_cast<int>(age * static_cast<float>(frames)), frames - 1));
+    return s && s->texture() ? s->outerUV() : Vector4{0, 0, 1, 1};
+  }
+  const int x = std::max(1, sheet.numTilesX), y = std::max(1, sheet.numTilesY);
+  const int frames = x * y;
+  const int f = std::min(static_cast<int>(age * static_cast<float>(frames)), frames - 1);
+  const float col = static_cast<float>(f % x), row = static_cast<float>(f / x);
+  const float w = 1.0f / static_cast<float>(x), h = 1.0f / static_cast<float>(y);
+  return {col * w, 1.0f - (row + 1) * h, (col + 1) * w, 1.0f - row * h};
+}
+
+}  // namespace
+
+void ParticleSystemRenderer::BakeMesh(Mesh& mesh, const Camera* camera, bool useTransform) {
+  Frame frame;
+  if (!BeginBake(mesh, camera, useTransform, frame)) return;
+  const Matrix4x4& b = frame.basis;
+  const auto& sheet = frame.system->textureSheetAnimation();
+  const std::vector<Particle>& particles = frame.system->particles();
+  // The corners' offsets, placed once: a particle only scales them by its size.
+  const Vector3 across = b.MultiplyVector(frame.right), along = b.MultiplyVector(frame.up);
+  const std::size_t n = particles.size();
+  mPositions.resize(n * 4);
+  mColors.resize(n * 4);
+  mUv.resize(n * 4);
+  mIndices.resize(n * 6);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Particle& p = particles[i];
+    const Vector3 c = b.MultiplyPoint3x4(p.position);
+    const float h = p.startSize * 0.5f;
+    const Vector3 x = across * h, y = along * h;
+    Vector3* pos = &mPositions[i * 4];
+    pos[0] = c - x - y, pos[1] = c - x + y, pos[2] = c + x + y, pos[3] = c + x - y;
+    std::fill_n(&mColors[i * 4], 4, p.startColor);
+    const Vector4 uv = SheetFrame(sheet, p);
+    Vector2* t = &mUv[i * 4];
+    t[0] = {uv.x, uv.y}, t[1] = {uv.x, uv.w}, t[2] = {uv.z, uv.w}, t[3] = {uv.z, uv.y};
+    const int v = static_cast<int>(i * 4);
+    int* tri = &mIndices[i * 6];
+    tri[0] = v, tri[1] = v + 1, tri[2] = v + 2, tri[3] = v + 2, tri[4] = v + 3, tri[5] = v;
+  }
+  EndBake(mesh);
+}
+
+void ParticleSystemRenderer::BakeTrailsMesh(Mesh& mesh, const Camera* camera, bool useTransform) {
+  Frame frame;
+  if (!BeginBake(mesh, camera, useTransform, frame)) return;
+  const ParticleSystem& system = *frame.system;
+  const float widthShare = system.trails().widthOverTrail;
+  std::array<Vector3, ParticleSystem::kTrailCapacity + 1> points;
+  for (int i = 0; i < system.particleCount(); ++i) {
+    const Particle& p = system.particles()[static_cast<std::size_t>(i)];
+    const int count = system.GetTrail(i, std::span<Vector3>(points.data(), ParticleSystem::kTrailCapacity));
+    if (count == 0) continue;
+    points[static_cast<std::size_t>(count)] = p.position;
+    const int n = count + 1;
+    const float half = p.startSize * widthShare * 0.5f;
+    const int first = static_cast<int>(mPositions.size());
+    for (int k = 0; k < n; ++k) {
+      const Vector3 q = points[static_cast<std::size_t>(k)];
+      const Vector3 d = points[static_cast<std::size_t>(std::min(k + 1, n - 1))] -
+                        points[static_cast<std::size_t>(std::max(k - 1, 0))];
+      Vector3 side = Vector3::Cross(d, frame.forward);
+      // A trail running along the view has no width across it: it lies along the camera's right.
+      side = side.sqrMagnitude() > 0 ? side.normalized() * half : frame.right * half;
+      mPositions.push_back(frame.basis.MultiplyPoint3x4(q - side));
+      mPositions.push_back(frame.basis.MultiplyPoint3x4(q + side));
+      const float u = static_cast<float>(k) / static_cast<float>(n - 1);
+      mUv.push_back({u, 0});
+      mUv.push_back({u, 1});
+      mColors.push_back(p.startColor);
+      mColors.push_back(p.startColor);
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+      const int a = first + 2 * k;
+      for (int index : {a, a + 1, a + 3, a + 3, a + 2, a}) mIndices.push_back(index);
+    }
+  }
+  EndBake(mesh);
+}
+
+std::shared_ptr<Component> ParticleSystemRenderer::Clone() const {
+  auto c = std::make_shared<ParticleSystemRenderer>();
+  CopyRendererState(*c);
+  c->mTrailMaterial = mTrailMaterial;
+  return c;
+}
+
+}  // namespace engine
