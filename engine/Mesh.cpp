@@ -140,9 +140,29 @@ bool Mesh::SetTriangles(std::span<const int> triangles, int submesh) {
     LogBadTriangles();
     return false;
   }
+  // The bounds follow the vertices, which have not changed.
   mSubMeshes[static_cast<std::size_t>(submesh)].assign(triangles.begin(), triangles.end());
-  RecalculateBounds();
   return true;
+}
+
+bool Mesh::BeginBake() {
+  if (!mReadable) {
+    RefuseAccess("vertices");
+    return false;
+  }
+  mUv2.clear(), mUv3.clear(), mUv4.clear();
+  mNormals.clear();
+  mTangents.clear();
+  mBoneWeights.clear();
+  mBindPoses.clear();
+  mSubMeshes.resize(1);
+  return true;
+}
+
+void Mesh::FinishBake(Vector3 lo, Vector3 hi) {
+  mLayout |= kPosition | kColor | kTexCoord0;
+  mBounds = Bounds();
+  if (!mVertices.empty()) mBounds.SetMinMax(lo, hi);
 }
 
 void Mesh::RecalculateBounds() {

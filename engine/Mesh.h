@@ -138,6 +138,15 @@ class Mesh : public Object {
   const std::vector<std::vector<int>>& DeviceSubMeshes() const { return mSubMeshes; }
 
  private:
+  // The particle bake refills the lists in place (it keeps them consistent and ends with
+  // FinishBake), as the engine's own mesh builders do.
+  friend class ParticleSystemRenderer;
+  // Keeps positions, colours, first texture coordinates and the first sub-mesh (with their
+  // room); drops every other list and sub-mesh. False (and the access error) when unreadable.
+  bool BeginBake();
+  // The bake's vertices lie in the box lo..hi (ignored without vertices).
+  void FinishBake(Vector3 lo, Vector3 hi);
+
   template <class T>
   const std::vector<T>& Read(const std::vector<T>& v, const char* what) const {
     if (mReadable) return v;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Mathf.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Transform.h"
 
@@ -19,14 +21,13 @@ struct ParticleSystemRenderer::Frame {
 };
 
 bool ParticleSystemRenderer::BeginBake(Mesh& mesh, const Camera* camera, bool useTransform, Frame& frame) {
-  mesh.Clear(true);
-  mPositions.clear();
-  mColors.clear();
-  mUv.clear();
-  mIndices.clear();
+  if (!mesh.BeginBake()) return false;
   const GameObject* go = gameObject();
   frame.system = go ? go->GetComponent<ParticleSystem>() : nullptr;
-  if (!camera || !frame.system) return false;
+  if (!camera || !frame.system) {
+    mesh.Clear(true);
+    return false;
+  }
   const Transform* view = camera->transform();
   Vector3 right = view->right(), up = view->up(), forward = view->forward();
   const ParticleMainModule& main = frame.system->main();
@@ -44,13 +45,6 @@ bool ParticleSystemRenderer::BeginBake(Mesh& mesh, const Camera* camera, bool us
   return true;
 }
 
-void ParticleSystemRenderer::EndBake(Mesh& mesh) {
-  mesh.SetVertices(mPositions);
-  mesh.SetColors(mColors);
-  mesh.SetUVs(mUv);
-  mesh.SetTriangles(std::span<const int>(mIndices), 0);
-}
-
 namespace {
 
 // The texture rectangle of a particle's frame: min x, min y, max x, max y.
@@ -60,7 +54,8 @@ Vector4 SheetFrame(const ParticleTextureSheetAnimationModule& sheet, const Parti
   if (sheet.mode == ParticleSystemAnimationMode::Sprites) {
     const int frames = sheet.spriteCount();
     if (frames == 0) return {0, 0, 1, 1};
-    const Sprite* s = sheet.GetSprite(std::min(static_cast<int>(age * static_cast<float>(frames)), frames - 1));
+    const Sprite* s =
+        sheet.GetSprite(std::min(static_cast<int>(age * static_cast<float>(frames)), frames - 1));
     return s && s->texture() ? s->outerUV() : Vector4{0, 0, 1, 1};
   }
   const int x = std::max(1, sheet.numTilesX), y = std::max(1, sheet.numTilesY);
@@ -82,33 +77,50 @@ void ParticleSystemRenderer::BakeMesh(Mesh& mesh, const Camera* camera, bool use
   // The corners' offsets, placed once: a particle only scales them by its size.
   const Vector3 across = b.MultiplyVector(frame.right), along = b.MultiplyVector(frame.up);
   const std::size_t n = particles.size();
-  mPositions.resize(n * 4);
-  mColors.resize(n * 4);
-  mUv.resize(n * 4);
-  mIndices.resize(n * 6);
+  // Resized, not cleared: a bake of the same count writes over the lists without a fill.
+  mesh.mVertices.resize(n * 4);
+  mesh.mColors.resize(n * 4);
+  mesh.mUv.resize(n * 4);
+  std::vector<int>& indices = mesh.mSubMeshes.front();
+  indices.resize(n * 6);
+  // A quad's box is its centre plus the corner offsets' absolute sums.
+  const Vector3 reach(std::abs(across.x) + std::abs(along.x), std::abs(across.y) + std::abs(along.y),
+                      std::abs(across.z) + std::abs(along.z));
+  Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
+  Vector4 uv{0, 0, 1, 1};
   for (std::size_t i = 0; i < n; ++i) {
     const Particle& p = particles[i];
     const Vector3 c = b.MultiplyPoint3x4(p.position);
     const float h = p.startSize * 0.5f;
     const Vector3 x = across * h, y = along * h;
-    Vector3* pos = &mPositions[i * 4];
+    const Vector3 r = reach * std::abs(h);
+    lo = Vector3::Min(lo, c - r);
+    hi = Vector3::Max(hi, c + r);
+    Vector3* pos = &mesh.mVertices[i * 4];
     pos[0] = c - x - y, pos[1] = c - x + y, pos[2] = c + x + y, pos[3] = c + x - y;
-    std::fill_n(&mColors[i * 4], 4, p.startColor);
-    const Vector4 uv = SheetFrame(sheet, p);
-    Vector2* t = &mUv[i * 4];
+    Color* col = &mesh.mColors[i * 4];
+    col[0] = col[1] = col[2] = col[3] = p.startColor;
+    if (sheet.enabled) uv = SheetFrame(sheet, p);
+    Vector2* t = &mesh.mUv[i * 4];
     t[0] = {uv.x, uv.y}, t[1] = {uv.x, uv.w}, t[2] = {uv.z, uv.w}, t[3] = {uv.z, uv.y};
     const int v = static_cast<int>(i * 4);
-    int* tri = &mIndices[i * 6];
+    int* tri = &indices[i * 6];
     tri[0] = v, tri[1] = v + 1, tri[2] = v + 2, tri[3] = v + 2, tri[4] = v + 3, tri[5] = v;
   }
-  EndBake(mesh);
+  mesh.FinishBake(lo, hi);
 }
 
 void ParticleSystemRenderer::BakeTrailsMesh(Mesh& mesh, const Camera* camera, bool useTransform) {
   Frame frame;
   if (!BeginBake(mesh, camera, useTransform, frame)) return;
+  mesh.mVertices.clear();
+  mesh.mColors.clear();
+  mesh.mUv.clear();
+  std::vector<int>& indices = mesh.mSubMeshes.front();
+  indices.clear();
   const ParticleSystem& system = *frame.system;
   const float widthShare = system.trails().widthOverTrail;
+  Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
   std::array<Vector3, ParticleSystem::kTrailCapacity + 1> points;
   for (int i = 0; i < system.particleCount(); ++i) {
     const Particle& p = system.particles()[static_cast<std::size_t>(i)];
@@ -117,7 +129,7 @@ void ParticleSystemRenderer::BakeTrailsMesh(Mesh& mesh, const Camera* camera, bo
     points[static_cast<std::size_t>(count)] = p.position;
     const int n = count + 1;
     const float half = p.startSize * widthShare * 0.5f;
-    const int first = static_cast<int>(mPositions.size());
+    const int first = static_cast<int>(mesh.mVertices.size());
     for (int k = 0; k < n; ++k) {
       const Vector3 q = points[static_cast<std::size_t>(k)];
       const Vector3 d = points[static_cast<std::size_t>(std::min(k + 1, n - 1))] -
@@ -125,20 +137,24 @@ void ParticleSystemRenderer::BakeTrailsMesh(Mesh& mesh, const Camera* camera, bo
       Vector3 side = Vector3::Cross(d, frame.forward);
       // A trail running along the view has no width across it: it lies along the camera's right.
       side = side.sqrMagnitude() > 0 ? side.normalized() * half : frame.right * half;
-      mPositions.push_back(frame.basis.MultiplyPoint3x4(q - side));
-      mPositions.push_back(frame.basis.MultiplyPoint3x4(q + side));
+      for (const Vector3 corner : {q - side, q + side}) {
+        const Vector3 placed = frame.basis.MultiplyPoint3x4(corner);
+        lo = Vector3::Min(lo, placed);
+        hi = Vector3::Max(hi, placed);
+        mesh.mVertices.push_back(placed);
+      }
       const float u = static_cast<float>(k) / static_cast<float>(n - 1);
-      mUv.push_back({u, 0});
-      mUv.push_back({u, 1});
-      mColors.push_back(p.startColor);
-      mColors.push_back(p.startColor);
+      mesh.mUv.push_back({u, 0});
+      mesh.mUv.push_back({u, 1});
+      mesh.mColors.push_back(p.startColor);
+      mesh.mColors.push_back(p.startColor);
     }
     for (int k = 0; k + 1 < n; ++k) {
       const int a = first + 2 * k;
-      for (int index : {a, a + 1, a + 3, a + 3, a + 2, a}) mIndices.push_back(index);
+      for (int index : {a, a + 1, a + 3, a + 3, a + 2, a}) indices.push_back(index);
     }
   }
-  EndBake(mesh);
+  mesh.FinishBake(lo, hi);
 }
 
 std::shared_ptr<Component> ParticleSystemRenderer::Clone() const {

@@ -15,7 +15,6 @@
 // coordinates. A world simulation space bakes world positions as they are.
 
 #include <memory>
-#include <vector>
 
 #include "engine/Mesh.h"
 #include "engine/Renderer.h"
@@ -40,15 +39,11 @@ class ParticleSystemRenderer : public Renderer {
 
  private:
   struct Frame;
+  // Empties the mesh's other lists and finds what the bake needs; false when nothing is baked
+  // (the mesh is then left empty).
   bool BeginBake(Mesh& mesh, const Camera* camera, bool useTransform, Frame& frame);
-  void EndBake(Mesh& mesh);
 
   std::shared_ptr<Material> mTrailMaterial;
-  // Scratch lists of the bake, kept between bakes.
-  std::vector<Vector3> mPositions;
-  std::vector<Color> mColors;
-  std::vector<Vector2> mUv;
-  std::vector<int> mIndices;
 };
 
 }  // namespace engine

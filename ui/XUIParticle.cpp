@@ -54,12 +54,14 @@ engine::Texture* XUIParticle::mainTexture() const {
   const engine::ParticleSystem* ps = uiParticleSystem.Get();
   if (ps && !isTrailParticle) {
     const auto& sheet = ps->textureSheetAnimation();
-    if (sheet.enabled && sheet.mode == engine::ParticleSystemAnimationMode::Sprites && sheet.spriteCount() > 0)
+    if (sheet.enabled && sheet.mode == engine::ParticleSystemAnimationMode::Sprites &&
+        sheet.spriteCount() > 0)
       if (const engine::Sprite* s = sheet.GetSprite(0)) return s->texture();
   }
   if (Shader_MainTexID < 0) Shader_MainTexID = engine::Shader::PropertyToID("_MainTex");
   const std::string& mainTex = engine::Shader::PropertyName(Shader_MainTexID);
-  if (const engine::Material* m = material().get(); m && m->HasProperty(mainTex)) return m->GetTexture(mainTex);
+  if (const engine::Material* m = material().get(); m && m->HasProperty(mainTex))
+    return m->GetTexture(mainTex);
   return whiteTexture().get();
 }
 
@@ -104,7 +106,8 @@ void XUIParticle::InitParticleChilds() {
   childParticleList.clear();
   // Adding components runs their set-up, which may change the tree: the systems are taken first.
   std::vector<engine::Ref<engine::ParticleSystem>> systems;
-  for (engine::ParticleSystem* ps : go->GetComponentsInChildren<engine::ParticleSystem>(true)) systems.emplace_back(ps);
+  for (engine::ParticleSystem* ps : go->GetComponentsInChildren<engine::ParticleSystem>(true))
+    systems.emplace_back(ps);
   for (const auto& ref : systems) {
     engine::ParticleSystem* ps = ref.Get();
     if (!ps || IsDestroyed()) continue;
@@ -155,7 +158,8 @@ void XUIParticle::UpdateScaleMatrix() {
   const engine::Canvas* c = canvas();
   const engine::Vector3 rootScale = c ? c->rootCanvas()->transform()->localScale() : engine::Vector3::one();
   particleScaleaMatrix = engine::Matrix4x4::Scale(rootScale * s);
-  if (ps->main().scalingMode == engine::ParticleSystemScalingMode::Local) particleLastWorldPos = transform()->localPosition();
+  if (ps->main().scalingMode == engine::ParticleSystemScalingMode::Local)
+    particleLastWorldPos = transform()->localPosition();
 }
 
 void XUIParticle::OnEnable() {
@@ -211,7 +215,8 @@ void XUIParticle::OnWillRenderCanvases() {
   engine::Matrix4x4 m;
   if (local) {
     const engine::Transform* t = transform();
-    const engine::Matrix4x4 rotationInverse = engine::Matrix4x4::Rotate(engine::Quaternion::Inverse(t->rotation()));
+    const engine::Matrix4x4 rotationInverse =
+        engine::Matrix4x4::Rotate(engine::Quaternion::Inverse(t->rotation()));
     const engine::Matrix4x4 scaleInverse = engine::Matrix4x4::Scale(t->lossyScale()).inverse();
     m = particleScaleaMatrix * rotationInverse * scaleInverse;
   }

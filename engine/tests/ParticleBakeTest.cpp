@@ -100,6 +100,8 @@ TEST(Particles, TheBakeFacesTheCameraWithTheScaleOfTheScalingMode) {
     if (s > 0) {
       ExpectNear(v[0], {-s / 2, s / 2, 0});
       ExpectNear(v[2], {s / 2, 3 * s / 2, 0});
+      ExpectNear(fx.mesh->bounds().center, {0, s, 0});
+      ExpectNear(fx.mesh->bounds().size(), {s, s, 0});
     } else {
       ExpectNear(v[0], {0.5f, -0.5f, 0});
       ExpectNear(v[2], {1.5f, 0.5f, 0});
@@ -183,6 +185,8 @@ TEST(Meshes, CombiningPlacesEachSourceThroughItsMatrixAndLeavesBadSourcesOut) {
   ASSERT_EQ(out->vertexCount(), 6);
   ExpectNear(out->vertices()[1], {11, 0, 0});
   ExpectNear(out->vertices()[5], {0, 2, 0});
+  ExpectNear(out->bounds().center, {5.5f, 1, 0});
+  ExpectNear(out->bounds().size(), {11, 2, 0});
   EXPECT_EQ(out->colors()[0], engine::Color::red());
   EXPECT_EQ(out->colors()[3], engine::Color::white());
   ASSERT_EQ(out->subMeshCount(), 2);

@@ -49,17 +49,10 @@ Texture* Graphic::mainTexture() const {
 }
 
 void Graphic::SetCanvasMesh(const Mesh& source) {
-  mMesh.Clear();
   // What the device holds: readable or not.
-  const std::vector<Vector3>& positions = source.DeviceVertices();
-  const std::vector<Color>& colors = source.DeviceColors();
-  const std::vector<Vector2>& uv = source.DeviceUv();
-  for (std::size_t i = 0; i < positions.size(); ++i)
-    mMesh.AddVert(positions[i], colors.empty() ? Color::white() : colors[i], uv.empty() ? Vector2() : uv[i]);
-  for (int s = 0; s < source.subMeshCount(); ++s) {
-    const std::vector<int>& indices = source.DeviceSubMeshes()[static_cast<std::size_t>(s)];
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) mMesh.AddTriangle(indices[i], indices[i + 1], indices[i + 2]);
-  }
+  mMesh.SetVertices(source.DeviceVertices(), source.DeviceColors(), source.DeviceUv());
+  for (const std::vector<int>& sub : source.DeviceSubMeshes())
+    mMesh.AddIndices(std::span<const int>(sub.data(), sub.size() / 3 * 3));
 }
 
 Texture* Graphic::canvasTexture() const {

@@ -3,6 +3,7 @@
 // texture coordinate) and triangle indices. Clearing keeps the capacity, so refilling a mesh of
 // the same size allocates nothing.
 
+#include <span>
 #include <vector>
 
 #include "engine/Color.h"
@@ -32,6 +33,22 @@ class VertexHelper {
     mIndices.push_back(a);
     mIndices.push_back(b);
     mIndices.push_back(c);
+  }
+  // Replaces the vertices by the lists' (white and (0, 0) where colours or coordinates are
+  // missing) and drops the triangles; written in place.
+  void SetVertices(std::span<const Vector3> positions, std::span<const Color> colors,
+                   std::span<const Vector2> uv) {
+    mVerts.resize(positions.size());
+    mIndices.clear();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      UIVertex& v = mVerts[i];
+      v.position = positions[i];
+      v.color = i < colors.size() ? colors[i] : Color::white();
+      v.uv0 = i < uv.size() ? uv[i] : Vector2();
+    }
+  }
+  void AddIndices(std::span<const int> indices) {
+    mIndices.insert(mIndices.end(), indices.begin(), indices.end());
   }
   // Four corners in order around the quad: two triangles.
   void AddQuad(Vector2 posMin, Vector2 posMax, Color color, Vector2 uvMin, Vector2 uvMax) {
