@@ -44,6 +44,8 @@ class SdfTextSettings : public DataAsset {
   // Fonts searched after a text's own font and its fallback table.
   std::shared_ptr<SdfFontList> fallbackFontAssets = std::make_shared<SdfFontList>();
   std::shared_ptr<SdfSpriteAsset> defaultSpriteAsset;
+  // The font a text made without one takes.
+  std::shared_ptr<SdfFontAsset> defaultFontAsset;
   // Shown for a sprite character that no sprite asset has.
   std::uint32_t missingCharacterSpriteUnicode = 0;
 

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "engine/SdfTextAssets.h"
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -44,6 +45,11 @@ void SdfUIText::MarkChanged() {
   if (!IsActive()) return;
   LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
   QueueLayout();
+}
+
+void SdfUIText::Awake() {
+  MaskableGraphic::Awake();
+  if (const auto& settings = SdfTextSettings::instance(); settings && !mFont) mFont = settings->defaultFontAsset;
 }
 
 void SdfUIText::OnEnable() {

@@ -68,6 +68,8 @@ class SdfUIText : public MaskableGraphic, public ILayoutElement {
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
+  // A text made without a font takes the settings' default font.
+  void Awake() override;
   void OnEnable() override;
 
  private:

@@ -115,6 +115,7 @@ void XResBundleTypes::Register() {
       "SdfTextSettings", [](engine::SdfTextSettings& a, const SerializedFields& f) {
         a.fallbackFontAssets = Fonts(f["fallbackFontAssets"]);
         a.defaultSpriteAsset = f["defaultSpriteAsset"].AsAsset<engine::SdfSpriteAsset>();
+        a.defaultFontAsset = f["defaultFontAsset"].AsAsset<engine::SdfFontAsset>();
         a.missingCharacterSpriteUnicode = static_cast<std::uint32_t>(f["missingCharacterSpriteUnicode"].AsLong());
       });
   engine::DataAssetTypes::Register<engine::SdfFontAsset>(

@@ -15,6 +15,9 @@ function M.Run(game)
   XLog.Log("demo", "shaders from the shader bundle", "UI default set",
            gray and "skeleton grey material made" or "no skeleton grey material")
   require("demo.windows").Run()
+  -- The list's labels take the default font: the fonts come first.
+  local fontsOk, fontsErr = pcall(require("demo.text").Run)
+  if not fontsOk then XLog.LogWarning("demo: fonts stopped | " .. tostring(fontsErr)) end
   require("demo.list").Open()
   -- A failed update still leaves the network round and the quit to run.
   local ok, err = pcall(update.Run)

@@ -5,6 +5,8 @@
 -- "demo | list | ...". Items answer taps ("onClick") with the press style, and a sideways drag
 -- takes a copy of one out; a rectangle mask clips the list ("clip rectangle"), and a five-second
 -- countdown runs in a scene text, stopped by the time the fling has settled ("demo | timer | ...").
+-- Each item shows its entry in an XUIText label, in the default font of the fonts bundle; the
+-- first drawing of entry 0 prints its measured width ("demo | list | label | entry 0 | ...").
 local XLog = Tovrin.XLog
 local XUIScrollRect = Tovrin.XUIScrollRect
 local M = {}
@@ -54,11 +56,21 @@ function M.Open()
   drag.restriction = Tovrin.XUIDrag.Restriction.Horizontal
   drag.onBeginDrag = function(e) XLog.Log("demo", "list", "drag out begins") end
   drag.onEndDrag = function(e) XLog.Log("demo", "list", "drag out ends") end
+  local _, labelRect = child(template.transform, "label", "XUIText")
+  Tovrin.XUtility.SetTransForWnd(labelRect, template.transform)
   M.mask = listObj:AddComponent("XUIRectMask2D")
   local root = child(listObj.transform, XUIScrollRect.ITEM_ROOT_NAME)
   local column = root:AddComponent("VerticalLayoutGroup")
   column.childForceExpandHeight = false
   M.list = listObj:AddComponent("XUIScrollRect")
+  M.list.onItemDraw = function(rect, pos)
+    local label = rect.transform:Find("label").gameObject:GetComponent("XUIText")
+    local width = label:SetUIText("entry " .. pos, true, true)
+    if pos == 0 and not M.labelShown then
+      M.labelShown = true
+      XLog.Log("demo", "list", "label", "entry 0", string.format("width %.1f", width))
+    end
+  end
   M.list.dataTotalCount = 100000
   M.list:DoRefreshToTarget(XUIScrollRect.RefreshTo.Top)
   report("opened, refreshed to the top")

@@ -1,8 +1,10 @@
 -- The map scene and the scale pool: the streamed-scene bundle map_scenes.jet loaded bundle-only
 -- under "scene", its scene "map" loaded asynchronously beside the boot scene through the scene
 -- manager (the game table's XOnSceneLoaded prints its root objects), and a copy of the map
--- bundle's picture at a quarter of its size from the texture scale pool. Every step prints a
--- "demo | scene ..." line.
+-- bundle's picture at a quarter of its size from the texture scale pool; then the picture framed
+-- by an image cropper (its default 172 x 172 frame) and the crop saved as a PNG in the document
+-- folder, which scripts/demo checks. Every step prints a "demo | scene ..." or "demo | crop ..."
+-- line.
 local XLog = Tovrin.XLog
 local I, Pool = Tovrin.XResourceInterface, Tovrin.XTextureScalePool
 local Additive = 1
@@ -37,6 +39,25 @@ function S.Run(game)
            "by 4: " .. copy.width .. "x" .. copy.height, sprite and "with its sprite" or "no sprite")
   Pool.ClearTexx2DScaleGroup("demo")
   XLog.Log("demo", "scene scale pool cleared", tostring(Pool.GetTextureInScalePool(picture.name, 4) == nil))
+  S.Crop(picture)
+end
+
+-- The cropper keeps the picture it shows (destroying the cropper would free it), so it is only
+-- switched off afterwards.
+function S.Crop(picture)
+  local holder = Engine.GameObject.New("demoCrop")
+  holder:AddComponent("RectTransform")
+  local cropper = holder:AddComponent("XUIImgCropping")
+  cropper:SetImgSource(picture, true)
+  local crop = cropper:DoImgCropping(true)
+  holder:SetActive(false)
+  if not crop then
+    XLog.LogWarning("demo: the crop failed")
+    return
+  end
+  local path = Tovrin.XEngineVarient.AppDocumentPath .. "/demo_crop.png"
+  local saved = Tovrin.XFileUtil.SaveTexture2DToPNG(crop, path)
+  XLog.Log("demo", "crop", picture.name, crop.width .. "x" .. crop.height, saved and "saved demo_crop.png" or "not saved")
 end
 
 return S

@@ -221,4 +221,21 @@ TEST_F(SdfUITextTest, DrawsItsOwnFontAndEachExtraFontInASubMeshGraphicInsideItsB
   EXPECT_EQ(text->vertexCount(), 8);
 }
 
+TEST_F(SdfUITextTest, ATextMadeWithoutAFontTakesTheSettingsDefaultFont) {
+  engine::Canvas* canvas = OverlayCanvas("canvas");
+  auto settings = std::make_shared<SdfTextSettings>("settings");
+  settings->defaultFontAsset = Font("default", "a");
+  SdfTextSettings::instance() = settings;
+  auto* plain = Placed("plain", canvas->gameObject(), {0, 0, 30, 12})->AddComponent<SdfUIText>();
+  auto own = Font("own", "a");
+  GameObject* go = Placed("own", canvas->gameObject(), {0, 0, 30, 12});
+  go->SetActive(false);
+  auto* chosen = go->AddComponent<SdfUIText>();
+  chosen->set_font(own);
+  go->SetActive(true);
+  SdfTextSettings::instance().reset();
+  EXPECT_EQ(plain->font(), settings->defaultFontAsset);
+  EXPECT_EQ(chosen->font(), own);
+}
+
 }  // namespace
