@@ -52,6 +52,19 @@ void SdfUIText::Awake() {
   if (const auto& settings = SdfTextSettings::instance(); settings && !mFont) mFont = settings->defaultFontAsset;
 }
 
+std::shared_ptr<Component> SdfUIText::Clone() const {
+  auto c = std::make_shared<SdfUIText>();
+  CopyTextState(*c);
+  return c;
+}
+
+void SdfUIText::CopyTextState(SdfUIText& to) const {
+  CopyGraphicState(to);
+  to.mText = mText;
+  to.mFont = mFont;
+  to.mStyle = mStyle;
+}
+
 void SdfUIText::OnEnable() {
   MaskableGraphic::OnEnable();
   if (mLayoutDirty) QueueLayout();

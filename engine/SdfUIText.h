@@ -71,6 +71,9 @@ class SdfUIText : public MaskableGraphic, public ILayoutElement {
   // A text made without a font takes the settings' default font.
   void Awake() override;
   void OnEnable() override;
+  // A copy keeps the text, font and style (its layout is made afresh).
+  std::shared_ptr<Component> Clone() const override;
+  void CopyTextState(SdfUIText& to) const;
 
  private:
   void QueueLayout();

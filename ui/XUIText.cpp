@@ -15,6 +15,14 @@ void XUIText::Awake() {
   set_style(s);
 }
 
+std::shared_ptr<engine::Component> XUIText::Clone() const {
+  auto c = std::make_shared<XUIText>();
+  CopyTextState(*c);
+  c->uiTextWidth = uiTextWidth;
+  c->uiTextHeight = uiTextHeight;
+  return c;
+}
+
 float XUIText::SetUIText(const std::string& strText, bool bForceRebuild, bool bHorizontal) {
   set_text(strText);
   if (!bForceRebuild) return 0;

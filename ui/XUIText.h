@@ -24,6 +24,7 @@ class XUIText : public engine::SdfUIText {
 
  protected:
   void Awake() override;
+  std::shared_ptr<engine::Component> Clone() const override;
 
  private:
   engine::Ref<TypewriterEffect> m_TypewriterEffect;

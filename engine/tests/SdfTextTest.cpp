@@ -221,7 +221,7 @@ TEST_F(SdfUITextTest, DrawsItsOwnFontAndEachExtraFontInASubMeshGraphicInsideItsB
   EXPECT_EQ(text->vertexCount(), 8);
 }
 
-TEST_F(SdfUITextTest, ATextMadeWithoutAFontTakesTheSettingsDefaultFont) {
+TEST_F(SdfUITextTest, ATextMadeWithoutAFontTakesTheSettingsDefaultFontAndCopiesKeepTheirs) {
   engine::Canvas* canvas = OverlayCanvas("canvas");
   auto settings = std::make_shared<SdfTextSettings>("settings");
   settings->defaultFontAsset = Font("default", "a");
@@ -236,6 +236,13 @@ TEST_F(SdfUITextTest, ATextMadeWithoutAFontTakesTheSettingsDefaultFont) {
   SdfTextSettings::instance().reset();
   EXPECT_EQ(plain->font(), settings->defaultFontAsset);
   EXPECT_EQ(chosen->font(), own);
+  chosen->set_text("aa");
+  chosen->set_fontSize(20);
+  auto* copy = engine::Instantiate(go)->GetComponent<SdfUIText>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->font(), own);
+  EXPECT_EQ(copy->text(), "aa");
+  EXPECT_EQ(copy->fontSize(), 20);
 }
 
 }  // namespace
