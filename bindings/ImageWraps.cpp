@@ -1,6 +1,7 @@
 #include "bindings/ImageWraps.h"
 
 #include "core/script/ScriptClass.h"
+#include "engine/Resources.h"
 #include "ui/XUIAreaMask.h"
 #include "ui/XUIDraw2D.h"
 #include "ui/XUIImage.h"
@@ -19,11 +20,21 @@ void Wrap_XUIImgFromAssets(script::Registrar& r) {
       .End();
 }
 
+namespace {
+// Scripts hold engine objects by weak handles: the crop, owned by no one else, goes into the
+// engine's asset store, where it stays until destroyed or released as unused.
+std::shared_ptr<engine::Texture2D> DoImgCroppingKept(XUIImgCropping* c, bool bCropedTexReadable) {
+  std::shared_ptr<engine::Texture2D> crop = c->DoImgCropping(bCropedTexReadable);
+  if (crop) engine::Resources::Keep({crop});
+  return crop;
+}
+}  // namespace
+
 void Wrap_XUIImgCropping(script::Registrar& r) {
   using C = XUIImgCropping;
   r.BeginClass<C, engine::MonoBehaviour>("XUIImgCropping")
       .Func<&C::SetImgSource>("SetImgSource")
-      .Func<&C::DoImgCropping>("DoImgCropping")
+      .Func<&DoImgCroppingKept>("DoImgCropping")
       .Var<&C::cropWorldPos>("cropWorldPos")
       .Var<&C::cropTexMaxSize>("cropTexMaxSize")
       .Var<&C::cropTexBgColor>("cropTexBgColor")

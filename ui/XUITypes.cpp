@@ -12,6 +12,7 @@
 #include "ui/XUIHoleImage.h"
 #include "ui/XUIHoleMask.h"
 #include "ui/XUIImage.h"
+#include "ui/XUIImgCropping.h"
 #include "ui/XUIImgGradient.h"
 #include "ui/XUIImgEmpty.h"
 #include "ui/XUIInternally.h"
@@ -111,6 +112,13 @@ void XUITypes::Register() {
     t.set_color(f["color"].AsColor(engine::Color::white()));
     t.set_raycastTarget(f["raycastTarget"].AsBool(false));
     t.set_text(f["text"].AsText());
+  });
+  ComponentTypes::Register<XUIImgCropping>("XUIImgCropping", [](XUIImgCropping& c, const SerializedFields& f) {
+    c.cropTexMaxSize = f["cropTexMaxSize"].AsInt(c.cropTexMaxSize);
+    c.cropTexBgColor = f["cropTexBgColor"].AsColor(c.cropTexBgColor);
+    c.cropLockWidth = f["cropLockWidth"].AsInt(c.cropLockWidth);
+    c.cropLockHeight = f["cropLockHeight"].AsInt(c.cropLockHeight);
+    c.uiShowBgColor = f["uiShowBgColor"].AsColor(c.uiShowBgColor);
   });
   ComponentTypes::Register<XUIHoleMask>("XUIHoleMask", [](XUIHoleMask& m, const SerializedFields& f) {
     m.set_showMaskGraphic(f["showMaskGraphic"].AsBool(true));

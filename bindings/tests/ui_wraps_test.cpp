@@ -9,12 +9,14 @@
 #include "core/script/ScriptStack.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
+#include "engine/RectTransform.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 #include "ui/XSpriteText.h"
 #include "ui/XTextMesh.h"
 #include "ui/XUICardXChapterGroundExt.h"
 #include "ui/XUIHpFillExt.h"
+#include "ui/XUIImgCropping.h"
 #include "ui/XUIMeta.h"
 
 namespace {
@@ -131,6 +133,21 @@ TEST_F(UIWraps, ScriptsFillTheMaterialTableAndDriveTheExtensions) {
   EXPECT_EQ(Global("fill"), "0.5");
   EXPECT_EQ(Global("lv"), "4");
   EXPECT_FLOAT_EQ(mr->propertyBlock().GetFloat("_Progress"), 0.5f);
+}
+
+TEST_F(UIWraps, AScriptsCropOutlivesTheCallThatMadeIt) {
+  engine::GameObject* go = engine::GameObject::Create("cropper");
+  engine::RectTransform::Require(go);
+  auto* cropper = go->AddComponent<XUIImgCropping>();
+  cropper->set_croppingParentObj(engine::GameObject::Create("holder"));
+  cropper->SetImgSource(engine::Texture2D::Create(2, 2), true);
+  Put("cropper", cropper);
+  state.DoString(R"(
+    local crop = cropper:DoImgCropping(true)
+    collectgarbage()
+    size = crop.width .. "x" .. crop.height
+  )");
+  EXPECT_EQ(Global("size"), "172x172");
 }
 
 TEST_F(UIWraps, ScriptsSetTheSpriteTextAndItsAlignment) {
