@@ -81,4 +81,5 @@ void XAIComponentTypes::Register() {
               f["btLogLevel"].AsInt(static_cast<int32_t>(a.GetBTLogLevel()))));
       });
   RegisterCrowds();
+  RegisterWays();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The AI components that scenes and object templates in bundles carry, registered by class name
 // with the engine's component types: grids and cell metas are authored in scenes, managers and
-// agents carry their links and settings; crowds carry their style settings and obstacles.
+// agents carry their links and settings; crowds carry their style settings and obstacles;
+// ways are authored in scenes.
 
 class XAIComponentTypes {
  public:
@@ -11,4 +12,6 @@ class XAIComponentTypes {
  private:
   // The crowd components (XAIMoveComponentTypes.cpp).
   static void RegisterCrowds();
+  // The way components (XWayComponentTypes.cpp).
+  static void RegisterWays();
 };

@@ -7,4 +7,5 @@ class Registrar;
 
 namespace bindings {
 void Wrap_XBezier(script::Registrar& r);
+void Wrap_XWayCurveMeta(script::Registrar& r);
 }  // namespace bindings

@@ -287,6 +287,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XAIStyleRVO2DLayer,
           &Wrap_XAIMoveAgentEvtMgr,
           &Wrap_XAIMoveObstacle,
+          &Wrap_XWayCurveMeta,
           &Wrap_XZipLib,
           &Wrap_XPathGridConst,
           &Wrap_XPathGridAgent,

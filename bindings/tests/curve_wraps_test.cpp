@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include "ai/XWayCurveMeta.h"
 #include "bindings/tests/ScriptWrapsFixture.h"
+#include "core/script/ScriptStack.h"
+#include "engine/GameObject.h"
 #include "ui/XBezier.h"
 
 namespace {
@@ -24,6 +27,62 @@ TEST_F(CurveWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
     bezier[f] = "f";
   bezier["null_v"] = "srw";
   EXPECT_EQ(Offered("XBezier"), bezier);
+
+  std::map<std::string, std::string> ways;
+  for (const std::string& f :
+       Words("Clear GetWayPathByIndex GetWayPathByTag GetWayPathNodeCount GetWayPathPointCount "
+             "GetWayNodePointCount FindWayNodePosByIndex InitWayCurveStart FindWayIndexByTag GetWayNodePosition"))
+    ways[f] = "f";
+  ways["wayPosOffset"] = "rw";
+  ways["wayPaths"] = "rw";
+  ways["Count"] = "r";
+  EXPECT_EQ(Offered("XWayCurveMeta"), ways);
+}
+
+TEST_F(CurveWraps, ScriptsQueryWaysAndHoldThemOpaque) {
+  auto* meta = engine::GameObject::Create("ways")->AddComponent<XWayCurveMeta>();
+  for (const char* tag : {"a", "b"}) {
+    auto path = std::make_shared<XWayCurveMetaPath>();
+    path->wayTag = tag;
+    for (float x : {0.0f, 4.0f}) {
+      auto node = std::make_shared<XWayCurveMetaNode>();
+      node->nodePosition = {x, 0, 0};
+      node->nodeDirection = {x + 1, 0, 0};
+      path->wayNodes.push_back(node);
+      path->wayCurves.push_back(std::make_shared<XWayCurveMetaBezier>());
+    }
+    meta->wayPaths.push_back(path);
+  }
+  meta->wayPosOffset = {0, 1, 0};
+  meta->InitWayCurveStart();
+  script::Push(L, static_cast<engine::Component*>(meta));
+  lua_setglobal(L, "meta");
+  state.DoString(R"(
+    local ok, pos = meta:FindWayNodePosByIndex("b", 1, -1, Engine.Vector3.New(0, 0, 0))
+    found = tostring(ok) .. " " .. pos.x .. " " .. pos.y
+    local no, zero = meta:FindWayNodePosByIndex("b", 2, -1, Engine.Vector3.New(5, 5, 5))
+    missing = tostring(no) .. " " .. zero.x
+    counts = meta.Count .. " " .. meta:FindWayIndexByTag("b") .. " " .. meta:GetWayPathNodeCount("a") .. " " ..
+             meta:GetWayPathPointCount("a") .. " " .. meta:GetWayNodePointCount("a", 0)
+    local way = meta:GetWayPathByTag("b")
+    opaque = tostring(way) .. " " .. tostring(pcall(function() return way.wayTag end))
+    local list = meta.wayPaths
+    meta.wayPaths = { list[2], list[1] }
+    meta:InitWayCurveStart()
+    swapped = meta:FindWayIndexByTag("b") .. " " .. tostring(meta:GetWayPathByIndex(0) == nil)
+    none = tostring(meta:GetWayPathByIndex(5))
+    offset = meta:GetWayNodePosition(Engine.Vector3.New(1, 0, 0), Engine.Vector3.New(0, 0, 2)).z
+    meta:Clear()
+    cleared = meta.Count
+  )");
+  EXPECT_EQ(Global("found"), "true 4 1");
+  EXPECT_EQ(Global("missing"), "false 0");
+  EXPECT_EQ(Global("counts"), "2 1 2 2 2");
+  EXPECT_EQ(Global("opaque"), "XWayCurveMetaPath false");
+  EXPECT_EQ(Global("swapped"), "0 false");
+  EXPECT_EQ(Global("none"), "nil");
+  EXPECT_EQ(Global("offset"), "2");
+  EXPECT_EQ(Global("cleared"), "0");
 }
 
 TEST_F(CurveWraps, ScriptsSampleStepAndReplaceTheMarker) {
