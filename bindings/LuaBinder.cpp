@@ -362,6 +362,8 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XUIImage,
           &Wrap_XUIImgFromAssets,
           &Wrap_XUIImgCropping,
+          &Wrap_XAreaMaskMeta,
+          &Wrap_XSpriteAreaMask,
           &Wrap_XUIAreaMask,
           &Wrap_XUIDraw2D,
           &Wrap_XWorldMap,

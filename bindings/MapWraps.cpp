@@ -7,7 +7,9 @@
 #include "core/script/ScriptClass.h"
 #include "engine/Vector.h"
 #include "map/XSLGModelConst.h"
+#include "map/XSpriteAreaMask.h"
 #include "map/XWorldMap.h"
+#include "ui/XAreaMaskMeta.h"
 
 using script::Ctor;
 
@@ -32,6 +34,26 @@ void SetInts(XWorldMap* m, engine::Vector2 v) {
 }
 
 }  // namespace
+
+void Wrap_XAreaMaskMeta(script::Registrar& r) {
+  using A = XAreaMaskMeta;
+  r.BeginClass<A>("XAreaMaskMeta")
+      .New<Ctor<>>()
+      .Func<&A::SetGrayMasks>("SetGrayMasks")
+      .Func<&A::RebuildMasksGroup>("RebuildMasksGroup")
+      .Var<&A::grayMasks>("grayMasks")
+      .End();
+}
+
+void Wrap_XSpriteAreaMask(script::Registrar& r) {
+  using S = XSpriteAreaMask;
+  r.BeginClass<S, engine::MonoBehaviour>("XSpriteAreaMask")
+      .Func<&S::UpdateRenderMaterial>("UpdateRenderMaterial")
+      .Var<&S::spriteRender>("spriteRender")
+      .Var<&S::areaMaskMeta>("areaMaskMeta")
+      .Var<&S::areaGroupMask, &S::set_areaGroupMask>("areaGroupMask")
+      .End();
+}
 
 void Wrap_XSLGModelConst(script::Registrar& r) {
   using C = XSLGModelConst;

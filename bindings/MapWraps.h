@@ -1,11 +1,14 @@
 #pragma once
-// Class wrappers of the world map (module Tovrin): the map view and the map model constants.
+// Class wrappers of the world map (module Tovrin): the map view, the map model constants and the
+// area masks.
 
 namespace script {
 class Registrar;
 }
 
 namespace bindings {
+void Wrap_XAreaMaskMeta(script::Registrar& r);
+void Wrap_XSpriteAreaMask(script::Registrar& r);
 void Wrap_XSLGModelConst(script::Registrar& r);
 void Wrap_XWorldMap(script::Registrar& r);
 }  // namespace bindings

@@ -1,10 +1,12 @@
 #include "map/XMapBundleTypes.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
 #include "map/XModelBakeStore.h"
+#include "map/XSpriteAreaMask.h"
 #include "map/XWorldMap.h"
 
 namespace {
@@ -33,5 +35,20 @@ void XMapBundleTypes::Register() {
     m.decoTrunkSize = f["decoTrunkSize"].AsInt(m.decoTrunkSize);
     m.decoGroupSize = f["decoGroupSize"].AsInt(m.decoGroupSize);
     m.isMapActive = f["isMapActive"].AsBool(m.isMapActive);
+  });
+  engine::ComponentTypes::Register<XSpriteAreaMask>("XSpriteAreaMask", [](XSpriteAreaMask& m,
+                                                                          const SerializedFields& f) {
+    if (f.Has("spriteRender")) m.spriteRender = f["spriteRender"].AsObject<engine::SpriteRenderer>();
+    // Loaded before the first enable, so the texture is only stored.
+    if (f.Has("areaGroupMask")) m.set_areaGroupMask(f["areaGroupMask"].AsAsset<engine::Texture2D>());
+    if (f.Has("areaMaskMeta")) {
+      const SerializedFields meta = f["areaMaskMeta"].AsRecord();
+      std::vector<engine::Vector4>& masks = m.areaMaskMeta->grayMasks;
+      masks.clear();
+      for (const auto& item : meta["grayMasks"].AsArray()) {
+        if (masks.size() >= static_cast<size_t>(std::max(XAreaMaskMeta::gMaxMasksGroup, 0))) break;
+        masks.push_back(item.AsVector4());
+      }
+    }
   });
 }

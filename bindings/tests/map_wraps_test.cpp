@@ -11,6 +11,8 @@
 #include "core/script/ScriptStack.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/SpriteRenderer.h"
+#include "map/XSpriteAreaMask.h"
 #include "map/XWorldMap.h"
 
 namespace {
@@ -29,6 +31,8 @@ TEST_F(MapWraps, ExactlyTheListedNames) {
     const char* staticReadOnly;
   };
   for (const Listed& l : {
+           Listed{"XAreaMaskMeta", "New SetGrayMasks RebuildMasksGroup", "grayMasks", ""},
+           Listed{"XSpriteAreaMask", "UpdateRenderMaterial", "spriteRender areaMaskMeta areaGroupMask", ""},
            Listed{"XSLGModelConst", "New FormatAssetClipName", "", "MODEL_LAYER_NAME MODEL_ACT_SPLIT MODEL_NAME_SPLIT"},
            Listed{"XWorldMap", "SetCameraPosition SetMapCamFollow IsWorldPosInCamView IsWorldLineInCamCircle",
                   "onMapViewUpdate mapCamera mapSize mapViewExtraSize gridUnit tileUnit tileRadius decoTrunkSize "
@@ -78,6 +82,28 @@ TEST_F(MapWraps, ScriptsDriveTheMapView) {
   EXPECT_EQ(Global("seen"), "true");
   EXPECT_EQ(Global("extra"), "5,3");
   EXPECT_EQ(map->mapViewExtraSize, engine::Vector2Int(5, 3));
+}
+
+TEST_F(MapWraps, ScriptsSizeAndShareTheGrayMasksOfASpriteMask) {
+  engine::GameObject* go = engine::GameObject::Create("masked");
+  go->AddComponent<engine::SpriteRenderer>();
+  auto* mask = go->AddComponent<XSpriteAreaMask>();  // no material: switched off, fields still usable
+  script::Push(L, static_cast<engine::Component*>(mask));
+  lua_setglobal(L, "mask");
+  state.DoString(R"(
+    local meta = Tovrin.XAreaMaskMeta.New()
+    meta:RebuildMasksGroup(3)
+    meta:SetGrayMasks(1, 4294967295, 1, 2, 3)
+    meta:SetGrayMasks(3, 9, 9, 9, 9)
+    mask.areaMaskMeta = meta
+    local m = mask.areaMaskMeta.grayMasks
+    masks = m.Length .. " " .. string.format("%.0f", m[2].x) .. " " .. m[2].w .. " " .. m[3].z
+    black = mask.areaGroupMask.name
+  )");
+  EXPECT_EQ(Global("masks"), "3 4294967296 3 3");
+  EXPECT_EQ(Global("black"), "Black");
+  ASSERT_NE(mask->areaMaskMeta, nullptr);
+  EXPECT_EQ(mask->areaMaskMeta->grayMasks[2], (engine::Vector4{0, 0, 3, 0}));
 }
 
 }  // namespace
