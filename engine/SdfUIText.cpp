@@ -49,7 +49,8 @@ void SdfUIText::MarkChanged() {
 
 void SdfUIText::Awake() {
   MaskableGraphic::Awake();
-  if (const auto& settings = SdfTextSettings::instance(); settings && !mFont) mFont = settings->defaultFontAsset;
+  const auto& settings = SdfTextSettings::instance();
+  if (settings && !mFont) mFont = settings->defaultFontAsset;
 }
 
 std::shared_ptr<Component> SdfUIText::Clone() const {

@@ -113,13 +113,14 @@ void XUITypes::Register() {
     t.set_raycastTarget(f["raycastTarget"].AsBool(false));
     t.set_text(f["text"].AsText());
   });
-  ComponentTypes::Register<XUIImgCropping>("XUIImgCropping", [](XUIImgCropping& c, const SerializedFields& f) {
-    c.cropTexMaxSize = f["cropTexMaxSize"].AsInt(c.cropTexMaxSize);
-    c.cropTexBgColor = f["cropTexBgColor"].AsColor(c.cropTexBgColor);
-    c.cropLockWidth = f["cropLockWidth"].AsInt(c.cropLockWidth);
-    c.cropLockHeight = f["cropLockHeight"].AsInt(c.cropLockHeight);
-    c.uiShowBgColor = f["uiShowBgColor"].AsColor(c.uiShowBgColor);
-  });
+  ComponentTypes::Register<XUIImgCropping>(
+      "XUIImgCropping", [](XUIImgCropping& c, const SerializedFields& f) {
+        c.cropTexMaxSize = f["cropTexMaxSize"].AsInt(c.cropTexMaxSize);
+        c.cropTexBgColor = f["cropTexBgColor"].AsColor(c.cropTexBgColor);
+        c.cropLockWidth = f["cropLockWidth"].AsInt(c.cropLockWidth);
+        c.cropLockHeight = f["cropLockHeight"].AsInt(c.cropLockHeight);
+        c.uiShowBgColor = f["uiShowBgColor"].AsColor(c.uiShowBgColor);
+      });
   ComponentTypes::Register<XUIHoleMask>("XUIHoleMask", [](XUIHoleMask& m, const SerializedFields& f) {
     m.set_showMaskGraphic(f["showMaskGraphic"].AsBool(true));
   });
