@@ -56,8 +56,13 @@ class Renderer : public Component {
   // Whether materials() made this material for this renderer.
   bool IsInstanceMaterial(const Material* material) const;
 
-  // The block's values are copied onto the renderer (applying to each of its materials).
-  void SetPropertyBlock(const MaterialPropertyBlock& block) { mBlock = block; }
+  // The block's values are copied onto the renderer (applying to each of its materials). Each
+  // call counts, so tests can tell how often a model re-applied its block.
+  void SetPropertyBlock(const MaterialPropertyBlock& block) {
+    mBlock = block;
+    ++mPropertyBlockApplies;
+  }
+  long long propertyBlockApplyCount() const { return mPropertyBlockApplies; }
   // Copies the renderer's values into the block (empty when it has none).
   void GetPropertyBlock(MaterialPropertyBlock& block) const { block = mBlock; }
   bool HasPropertyBlock() const { return !mBlock.isEmpty(); }
@@ -98,6 +103,7 @@ class Renderer : public Component {
   std::vector<std::shared_ptr<Material>> mSharedMaterials;
   std::vector<int> mInstanceIds;  // of the copies materials() made; a clone makes its own
   MaterialPropertyBlock mBlock;
+  long long mPropertyBlockApplies = 0;
   bool mIsVisible = false;
   std::string mSortingLayer = "Default";
   int mSortingOrder = 0;

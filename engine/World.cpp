@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/Animator.h"
 #include "engine/AssetBundle.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -557,6 +558,9 @@ void World::Step(double dt) {
   LoadWorkers::RunCompletions();  // finished loader work first, so its waiters resume below
   ResumeTasks(FramePhase::Tasks);
 
+  mPhase = FramePhase::Animation;
+  Animator::UpdateAll(static_cast<float>(t.deltaTime));
+
   mPhase = FramePhase::LateUpdate;
   RunBehaviours(mLateUpdates);
 
@@ -656,6 +660,7 @@ void World::ResetEngineStatics() {
   StencilMaterial::ClearAll();
   SpriteAtlasManager::Reset();
   StaticBatchingUtility::Reset();
+  Animator::ResetAll();
 }
 
 void World::OnInputPhase() {

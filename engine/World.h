@@ -12,6 +12,8 @@
 //   4. tasks     the loader workers' finished work is applied (LoadWorkers), then tasks waiting
 //                for the next frame, seconds, real time, a predicate or another task are
 //                resumed, in the order they were started
+//   4b. animation the running animators step their state machines (Animator::UpdateAll) with
+//                the game delta
 //   5. late      LateUpdate
 //   6. fixed     FixedUpdate once per whole fixed time step accumulated (scaled time)
 //   6b. canvases the canvas pass (CanvasPass): the UI is laid out, clipped, rebuilt and
@@ -76,6 +78,7 @@ enum class FramePhase {
   Input,
   Update,
   Tasks,
+  Animation,
   LateUpdate,
   FixedUpdate,
   Canvases,
