@@ -14,6 +14,7 @@
 #include "bindings/HttpWraps.h"
 #include "bindings/ImageWraps.h"
 #include "bindings/LightmapWraps.h"
+#include "bindings/MapModelWraps.h"
 #include "bindings/MapWraps.h"
 #include "bindings/NetWraps.h"
 #include "bindings/PakUpdateWraps.h"
@@ -174,6 +175,11 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XSimplePool,
           &Wrap_XShadowLight,
           &Wrap_XSLGModelConst,
+          &Wrap_XSLGModelMeta,
+          &Wrap_XSLGModelAnim,
+          &Wrap_XSLGModelAnimGroup,
+          &Wrap_XSLGAnimPlayMode,
+          &Wrap_XSLGAnimShadowMode,
           &Wrap_TouchKit,
           &Wrap_XTouch,
           &Wrap_XTouchKit,

@@ -4,7 +4,7 @@
 
 #include "core/script/ScriptClass.h"
 #include "engine/GameObject.h"
-#include "foundation/XSLGModelMeta.h"
+#include "foundation/XMapModelBase.h"
 #include "render/TonemappingColorGrading.h"
 #include "render/XMaterialUtility.h"
 #include "render/XPostExtraUtility.h"

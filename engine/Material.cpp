@@ -22,6 +22,7 @@ std::shared_ptr<Material> Material::CreateCopy(const Material& source) {
   m->mShaderName = source.mShaderName;
   m->set_name(source.name());
   m->mKeywords = source.mKeywords;
+  m->mRenderQueue = source.mRenderQueue;
   m->mValues = source.mValues;
   m->mInstancing = source.mInstancing;
   return m;

@@ -40,6 +40,9 @@ class Material : public Object {
   void set_shaderName(std::string name) { mShaderName = std::move(name); }
   // The shader's pass count; 1 without a shader object.
   int passCount() const { return shader() ? shader()->passCount : 1; }
+  // Where the material draws in the render order; -1 takes the shader's queue.
+  int renderQueue() const { return mRenderQueue; }
+  void set_renderQueue(int queue) { mRenderQueue = queue; }
 
   // Keywords in the order they were first switched on; switching one on twice keeps one entry.
   void EnableKeyword(std::string_view keyword);
@@ -107,6 +110,7 @@ class Material : public Object {
   std::shared_ptr<Shader> mShader;
   std::string mShaderName;
   std::vector<std::string> mKeywords;
+  int mRenderQueue = -1;
   ShaderProperties mValues;
   bool mInstancing = false;
   mutable std::shared_ptr<const PropertySnapshot> mSnapshot;

@@ -7,7 +7,7 @@
 #include "engine/Skeleton.h"
 #include "engine/Transform.h"
 #include "foundation/XLog.h"
-#include "foundation/XSLGModelMeta.h"
+#include "foundation/XMapModelBase.h"
 #include "foundation/XUtility.h"
 
 using engine::GameObject;
@@ -71,7 +71,7 @@ void XUtility::SetTransBehavVisible(Transform* trans, bool isVisible, uint32_t b
   }
 
   if (HasBits(behavMask, TransVisibleBehavAnimBaker)) {
-    for (XSLGModelMeta* meta : go->GetComponentsInChildren<XSLGModelMeta>(true)) meta->set_enabled(isVisible);
+    for (XMapModelBase* model : go->GetComponentsInChildren<XMapModelBase>(true)) model->set_enabled(isVisible);
   } else if (HasBits(behavMask, TransVisibleBehavAnimator)) {
     for (engine::Animator* animator : go->GetComponentsInChildren<engine::Animator>(true)) {
       animator->set_enabled(isVisible);

@@ -1,6 +1,6 @@
 #include "render/XShadowLight.h"
 
-#include "foundation/XSLGModelMeta.h"
+#include "foundation/XMapModelBase.h"
 
 bool XShadowLight::Vector4Compare(const engine::Vector4& v, const engine::Vector4& target) {
   return v.x == target.x && v.y == target.y && v.z == target.z && v.w == target.w;
@@ -8,7 +8,7 @@ bool XShadowLight::Vector4Compare(const engine::Vector4& v, const engine::Vector
 
 bool XShadowLight::ColorCompare(const engine::Color& color, const engine::Color& toColor) { return color == toColor; }
 
-bool XShadowLight::ApplySlgModelMeta(XSLGModelMeta* modelMeta) {
+bool XShadowLight::ApplySlgModelMeta(XMapModelBase* modelMeta) {
   if (!engine::IsAlive(modelMeta)) return false;
   // The switch state first: compared before it is written, a switched light would leave a model
   // whose other values match as it was until some other value changed.

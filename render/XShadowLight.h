@@ -9,7 +9,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Vector.h"
 
-class XSLGModelMeta;
+class XMapModelBase;
 
 class XShadowLight : public engine::MonoBehaviour {
  public:
@@ -23,7 +23,7 @@ class XShadowLight : public engine::MonoBehaviour {
   // direction, fade and colour already equal the light's; otherwise writes the block (all three
   // values while enabled, only the fade while disabled), copies what it wrote into the model and
   // answers true. False for a null model.
-  bool ApplySlgModelMeta(XSLGModelMeta* modelMeta);
+  bool ApplySlgModelMeta(XMapModelBase* modelMeta);
 
   // Exact comparison, component by component.
   static bool Vector4Compare(const engine::Vector4& v, const engine::Vector4& target);

@@ -11,7 +11,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Shader.h"
-#include "foundation/XSLGModelMeta.h"
+#include "map/XSLGModelMeta.h"
 #include "render/TonemappingColorGrading.h"
 #include "render/XMaterialUtility.h"
 #include "render/XPostEffectColor.h"

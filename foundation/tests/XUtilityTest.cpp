@@ -8,10 +8,10 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "foundation/XSLGModelMeta.h"
 
 namespace {
 
@@ -57,9 +57,9 @@ TEST(XUtilityCreate, ClonesKeepTheNameAndTheOriginalsLocalPlacementWithComponent
   original->transform()->set_localRotation(Quaternion::Euler({0, 90, 0}));
   original->transform()->set_localScale({3, 3, 3});
   Child(original, "weapon");
-  auto* meta = original->AddComponent<XSLGModelMeta>();
-  meta->frameCount = 12;
-  meta->set_enabled(false);
+  auto* body = original->AddComponent<engine::MeshRenderer>();
+  body->set_sortingOrder(12);
+  body->set_enabled(false);
 
   GameObject* parent = GameObject::Create("parent");
   parent->transform()->set_position({100, 0, 0});
@@ -72,10 +72,10 @@ TEST(XUtilityCreate, ClonesKeepTheNameAndTheOriginalsLocalPlacementWithComponent
   EXPECT_EQ(copy->transform()->localScale(), Vector3(3, 3, 3));
   EXPECT_TRUE(Quaternion::Angle(copy->transform()->localRotation(), Quaternion::Euler({0, 90, 0})) < 0.01f);
   EXPECT_EQ(ChildNames(copy->transform()), (std::vector<std::string>{"weapon"}));
-  auto* metaCopy = copy->GetComponent<XSLGModelMeta>();
-  ASSERT_NE(metaCopy, nullptr);
-  EXPECT_EQ(metaCopy->frameCount, 12);
-  EXPECT_FALSE(metaCopy->enabled());
+  auto* bodyCopy = copy->GetComponent<engine::MeshRenderer>();
+  ASSERT_NE(bodyCopy, nullptr);
+  EXPECT_EQ(bodyCopy->sortingOrder(), 12);
+  EXPECT_FALSE(bodyCopy->enabled());
 
   // No original: a new empty object, its own original.
   Transform* fresh = XUtility::CloneGameObjectTrans(nullptr, parent->transform());

@@ -10,7 +10,7 @@
 #include "engine/Renderer.h"
 #include "engine/Skeleton.h"
 #include "engine/World.h"
-#include "foundation/XSLGModelMeta.h"
+#include "foundation/XMapModelBase.h"
 #include "foundation/XUtility.h"
 
 namespace {
@@ -70,13 +70,16 @@ TEST(XUtilityParking, LocalSpaceKeepsXzWhenHidingAndResetsWhenShowing) {
   EXPECT_EQ(go->transform()->localPosition(), Vector3(1, 5000, 1));
 }
 
+// The map model component as the map layer derives it.
+class BakedModel : public XMapModelBase {};
+
 // One model with one of every switchable part, the parts below an inactive child.
 struct Model {
   GameObject* root;
   engine::ParticleSystem* particles;
   engine::ParticleSystem* subParticles;
   engine::TrailRenderer* trail;
-  XSLGModelMeta* baker;
+  BakedModel* baker;
   engine::Animator* animator;
   engine::Animation* animation;
   engine::MeshRenderer* renderer;
@@ -97,7 +100,7 @@ Model MakeModel() {
   m.subParticles->Emit(5);
   m.trail = body->AddComponent<engine::TrailRenderer>();
   m.trail->AddPosition({1, 0, 0});
-  m.baker = body->AddComponent<XSLGModelMeta>();
+  m.baker = body->AddComponent<BakedModel>();
   m.animator = body->AddComponent<engine::Animator>();
   auto controller = std::make_shared<engine::RuntimeAnimatorController>();
   controller->animationClips().push_back(std::make_shared<engine::AnimationClip>("idle"));
@@ -175,31 +178,6 @@ TEST(XUtilityParking, HidingMovesAndSwitchesShowingRestores) {
   EXPECT_TRUE(m.root->activeSelf());
   EXPECT_TRUE(m.animator->playRequests().empty());
   EXPECT_EQ(m.root->transform()->position().y, 0);
-}
-
-TEST(XSLGModelMeta, AdvancesWhileEnabledAndRedrawsOnceOnDisable) {
-  engine::World world;
-  GameObject* go = GameObject::Create("model");
-  auto* meta = go->AddComponent<XSLGModelMeta>();
-  meta->frameCount = 4;
-  meta->frameRate = 10;
-  world.StepFrames(3, 0.1);
-  EXPECT_EQ(meta->updateCount(), 3);
-  EXPECT_EQ(meta->frameIndex(), 3);
-  world.Step(0.1);  // the loop timer wraps
-  EXPECT_EQ(meta->frameIndex(), 0);
-  const int draws = meta->drawCount();
-
-  U::SetTransBehavVisible(go->transform(), false, U::TransVisibleBehavAnimBaker);
-  EXPECT_FALSE(meta->enabled());
-  EXPECT_EQ(meta->updateCount(), 5);        // the one last update
-  EXPECT_EQ(meta->drawCount(), draws + 1);  // the same frame drawn again
-  EXPECT_EQ(meta->frameIndex(), 0);
-  world.StepFrames(5, 0.1);
-  EXPECT_EQ(meta->updateCount(), 5);
-  U::SetTransBehavVisible(go->transform(), true, U::TransVisibleBehavAnimBaker);
-  world.Step(0.1);
-  EXPECT_EQ(meta->updateCount(), 6);
 }
 
 }  // namespace

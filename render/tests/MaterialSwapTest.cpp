@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Material.h"
 #include "engine/Renderer.h"
-#include "foundation/XSLGModelMeta.h"
+#include "foundation/XMapModelBase.h"
 #include "render/XMaterialUtility.h"
 #include "render/XRenderMatsMgr.h"
 #include "render/XShadowLight.h"
@@ -94,13 +94,15 @@ TEST_F(MaterialSwaps, ClearingDestroysTheReplacementsAndADestroyingClearLeavesIt
   mgr.ClearRenderMatsMgr(false);
 }
 
+// The map model as the map layer derives it.
+class Model : public XMapModelBase {};
+
 struct ShadowLight : rendertest::RenderFixture {
   XShadowLight* light = engine::GameObject::Create("light")->AddComponent<XShadowLight>();
-  XSLGModelMeta* model = engine::GameObject::Create("model")->AddComponent<XSLGModelMeta>();
+  Model* model = engine::GameObject::Create("model")->AddComponent<Model>();
   engine::MeshRenderer* part = nullptr;
   ShadowLight() {
     part = model->gameObject()->AddComponent<engine::MeshRenderer>();
-    model->modelMeshRenderList.emplace_back(part);
     light->shadowLightDir = {0.3f, -1, 0.2f, 0};
   }
 };
@@ -117,8 +119,6 @@ TEST_F(ShadowLight, AppliesWhatDiffersAndNothingWhenUpToDate) {
   EXPECT_EQ(model->shadowColor, light->shadowColor);
   // The model applies the block to its renderers itself.
   EXPECT_FALSE(part->HasPropertyBlock());
-  model->UpdateRenderMatBlock();
-  EXPECT_EQ(part->propertyBlock().GetColor("_ShadowColor"), light->shadowColor);
   EXPECT_FALSE(light->ApplySlgModelMeta(nullptr));
 }
 
