@@ -6,6 +6,7 @@
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
 #include "map/XModelBakeStore.h"
+#include "map/XSLGModelBundleTypes.h"
 #include "map/XSpriteAreaMask.h"
 #include "map/XWorldMap.h"
 
@@ -25,6 +26,7 @@ engine::Vector2Int Ints(const engine::SerializedFields& f, const char* name, eng
 void XMapBundleTypes::Register() {
   using engine::SerializedFields;
   XModelBakeStore::Register();
+  XSLGModelBundleTypes::Register();
   engine::ComponentTypes::Register<XWorldMap>("XWorldMap", [](XWorldMap& m, const SerializedFields& f) {
     if (f.Has("mapCamera")) m.mapCamera = f["mapCamera"].AsObject<engine::Camera>();
     m.mapSize = Ints(f, "mapSize", m.mapSize);

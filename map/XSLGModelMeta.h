@@ -28,6 +28,7 @@
 #include "engine/Renderer.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "engine/Vector.h"
+#include "engine/Vector2Int.h"
 #include "foundation/XMapModelBase.h"
 #include "foundation/XSortingLayer.h"
 #include "render/XShadowLight.h"
