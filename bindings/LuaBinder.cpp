@@ -274,6 +274,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XDeviceShake,
           &Wrap_XDeviceRenderScore,
           &Wrap_XDeviceGpuInstancing,
+          &Wrap_XTralvoDollyCart,
           &Wrap_XLightmapManager,
           &Wrap_XLightmapAgent,
           &Wrap_XBehavTreeConst,
@@ -372,6 +373,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XSpriteAreaMask,
           &Wrap_XUIAreaMask,
           &Wrap_XUIDraw2D,
+          &Wrap_XSceneLookAtCam,
           &Wrap_XWorldMap,
           &Wrap_XSceneTimer
       }, {}},

@@ -1,6 +1,7 @@
 #pragma once
 // Class wrappers of the world map (module Tovrin): the map view, the map model constants and the
-// area masks.
+// area masks, the
+// camera dolly and the look-at.
 
 namespace script {
 class Registrar;
@@ -10,5 +11,7 @@ namespace bindings {
 void Wrap_XAreaMaskMeta(script::Registrar& r);
 void Wrap_XSpriteAreaMask(script::Registrar& r);
 void Wrap_XSLGModelConst(script::Registrar& r);
+void Wrap_XSceneLookAtCam(script::Registrar& r);
+void Wrap_XTralvoDollyCart(script::Registrar& r);
 void Wrap_XWorldMap(script::Registrar& r);
 }  // namespace bindings

@@ -7,7 +7,9 @@
 #include "engine/SerializedFields.h"
 #include "map/XModelBakeStore.h"
 #include "map/XSLGModelBundleTypes.h"
+#include "map/XSceneLookAtCam.h"
 #include "map/XSpriteAreaMask.h"
+#include "map/XTralvoDollyCart.h"
 #include "map/XWorldMap.h"
 
 namespace {
@@ -37,6 +39,26 @@ void XMapBundleTypes::Register() {
     m.decoTrunkSize = f["decoTrunkSize"].AsInt(m.decoTrunkSize);
     m.decoGroupSize = f["decoGroupSize"].AsInt(m.decoGroupSize);
     m.isMapActive = f["isMapActive"].AsBool(m.isMapActive);
+  });
+  engine::ComponentTypes::Register<XSceneLookAtCam>("XSceneLookAtCam", [](XSceneLookAtCam& l,
+                                                                          const SerializedFields& f) {
+    if (f.Has("camToLook")) l.camToLook = f["camToLook"].AsObject<engine::Camera>();
+  });
+  engine::ComponentTypes::Register<XTralvoDollyCart>("XTralvoDollyCart", [](XTralvoDollyCart& d,
+                                                                            const SerializedFields& f) {
+    using Units = engine::PathPositionUnits;
+    if (f.Has("dollyPath")) d.dollyPath = f["dollyPath"].AsObject<engine::CameraPath>();
+    // Outside input: an unknown unit or move type keeps the default.
+    const int units = f["dollyPosUnits"].AsInt(static_cast<int>(d.dollyPosUnits));
+    if (units >= 0 && units <= 2) d.dollyPosUnits = static_cast<Units>(units);
+    d.dollyMoveNearMin = f["dollyMoveNearMin"].AsFloat(d.dollyMoveNearMin);
+    d.dollyMoveToPos = f["dollyMoveToPos"].AsFloat(d.dollyMoveToPos);
+    d.dollyMoveAutoSpeed = f["dollyMoveAutoSpeed"].AsFloat(d.dollyMoveAutoSpeed);
+    const int type = f["dollyMoveType"].AsInt(static_cast<int>(d.dollyMoveType));
+    if (type == 0 || type == 1) d.dollyMoveType = static_cast<XTralvoDollyCart::XDollyMoveType>(type);
+    d.dollyMoveSpeed = f["dollyMoveSpeed"].AsFloat(d.dollyMoveSpeed);
+    d.dollyMoveDuration = f["dollyMoveDuration"].AsFloat(d.dollyMoveDuration);
+    d.dollyMoveEase = static_cast<engine::Ease>(f["dollyMoveEase"].AsInt(static_cast<int>(d.dollyMoveEase)));
   });
   engine::ComponentTypes::Register<XSpriteAreaMask>("XSpriteAreaMask", [](XSpriteAreaMask& m,
                                                                           const SerializedFields& f) {
