@@ -8,6 +8,7 @@
 #include "map/XModelBakeStore.h"
 #include "map/XSLGModelBundleTypes.h"
 #include "map/XSceneLookAtCam.h"
+#include "map/XSceneMotions.h"
 #include "map/XSpriteAreaMask.h"
 #include "map/XTralvoDollyCart.h"
 #include "map/XWorldMap.h"
@@ -59,6 +60,28 @@ void XMapBundleTypes::Register() {
     d.dollyMoveSpeed = f["dollyMoveSpeed"].AsFloat(d.dollyMoveSpeed);
     d.dollyMoveDuration = f["dollyMoveDuration"].AsFloat(d.dollyMoveDuration);
     d.dollyMoveEase = static_cast<engine::Ease>(f["dollyMoveEase"].AsInt(static_cast<int>(d.dollyMoveEase)));
+  });
+  engine::ComponentTypes::Register<XSimpleRotation>("XSimpleRotation", [](XSimpleRotation& r,
+                                                                          const SerializedFields& f) {
+    r.rotateSpeed = f["rotateSpeed"].AsFloat(r.rotateSpeed);
+    r.pitchSpeed = f["pitchSpeed"].AsFloat(r.pitchSpeed);
+    r.pitchAmount = f["pitchAmount"].AsFloat(r.pitchAmount);
+  });
+  engine::ComponentTypes::Register<XMotionOscillator>("XMotionOscillator", [](XMotionOscillator& o,
+                                                                              const SerializedFields& f) {
+    o.amplitude = f["amplitude"].AsFloat(o.amplitude);
+    o.period = f["period"].AsFloat(o.period);
+    o.direction = f["direction"].AsVector3(o.direction);
+  });
+  engine::ComponentTypes::Register<TestLightDirRotate>("TestLightDirRotate", [](TestLightDirRotate& t,
+                                                                                const SerializedFields& f) {
+    t.transRotateAuto = f["transRotateAuto"].AsBool(t.transRotateAuto);
+    t.transRotateClockwise = f["transRotateClockwise"].AsBool(t.transRotateClockwise);
+    t.transRotateSpeed = f["transRotateSpeed"].AsFloat(t.transRotateSpeed);
+    t.lightRotateAuto = f["lightRotateAuto"].AsBool(t.lightRotateAuto);
+    t.lightDirRangeX = f["lightDirRangeX"].AsFloat(t.lightDirRangeX);
+    t.lightDirRangeZ = f["lightDirRangeZ"].AsFloat(t.lightDirRangeZ);
+    t.lightDirPos = f["lightDirPos"].AsVector4(t.lightDirPos);
   });
   engine::ComponentTypes::Register<XSpriteAreaMask>("XSpriteAreaMask", [](XSpriteAreaMask& m,
                                                                           const SerializedFields& f) {

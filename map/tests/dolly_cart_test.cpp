@@ -14,6 +14,7 @@
 #include "engine/bundle/JetWriter.h"
 #include "map/XMapBundleTypes.h"
 #include "map/XSceneLookAtCam.h"
+#include "map/XSceneMotions.h"
 #include "map/XTralvoDollyCart.h"
 
 namespace {
@@ -166,7 +167,8 @@ TEST(DollyCartBundle, ARigFromATemplateRidesItsOwnPath) {
                                                  {{"dollyPath", WriteValue::Object(1)},
                                                   {"dollyMoveType", WriteValue::Int(1)},
                                                   {"dollyMoveDuration", WriteValue::Float(4)},
-                                                  {"dollyMoveEase", WriteValue::Int(1)}}}};
+                                                  {"dollyMoveEase", WriteValue::Int(1)}}},
+                     engine::jet::WriteComponent{"XMotionOscillator", true, {{"period", WriteValue::Float(2)}}}};
   o[1].name = "path";
   o[1].parent = 0;
   o[1].components = {engine::jet::WriteComponent{
@@ -188,6 +190,8 @@ TEST(DollyCartBundle, ARigFromATemplateRidesItsOwnPath) {
   EXPECT_EQ(cart->dollyMoveDuration, 4);
   EXPECT_EQ(cart->dollyMoveEase, engine::Ease::Linear);
   EXPECT_EQ(cart->dollyPosUnits, engine::PathPositionUnits::Distance);  // not stored: the default
+  ASSERT_NE(copy->GetComponent<XMotionOscillator>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<XMotionOscillator>()->period, 2);
 }
 
 }  // namespace
