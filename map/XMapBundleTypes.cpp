@@ -5,6 +5,7 @@
 
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
+#include "map/XFlyCam.h"
 #include "map/XModelBakeStore.h"
 #include "map/XSLGModelBundleTypes.h"
 #include "map/XSceneLookAtCam.h"
@@ -82,6 +83,16 @@ void XMapBundleTypes::Register() {
     t.lightDirRangeX = f["lightDirRangeX"].AsFloat(t.lightDirRangeX);
     t.lightDirRangeZ = f["lightDirRangeZ"].AsFloat(t.lightDirRangeZ);
     t.lightDirPos = f["lightDirPos"].AsVector4(t.lightDirPos);
+  });
+  engine::ComponentTypes::Register<WaypointCam>("WaypointCam", [](WaypointCam& w, const SerializedFields& f) {
+    w.WaypointsColor = f["WaypointsColor"].AsColor(w.WaypointsColor);
+    w.draw = f["draw"].AsBool(w.draw);
+  });
+  engine::ComponentTypes::Register<FlyCam>("FlyCam", [](FlyCam& c, const SerializedFields& f) {
+    c.currentWaypoint = f["currentWaypoint"].AsInt(c.currentWaypoint);
+    c.rotateSpeed = f["rotateSpeed"].AsFloat(c.rotateSpeed);
+    c.moveSpeed = f["moveSpeed"].AsFloat(c.moveSpeed);
+    c.magnitudeMax = f["magnitudeMax"].AsFloat(c.magnitudeMax);
   });
   engine::ComponentTypes::Register<XSpriteAreaMask>("XSpriteAreaMask", [](XSpriteAreaMask& m,
                                                                           const SerializedFields& f) {

@@ -9,6 +9,7 @@
 #include "engine/Renderer.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "map/XFlyCam.h"
 #include "map/XSceneMotions.h"
 
 namespace {
@@ -59,6 +60,43 @@ TEST(SceneMotions, TheTestTurnerWritesTheLightDirectionToItsMaterial) {
   EXPECT_NEAR(v.z, -1.5, 1e-3);
   EXPECT_EQ(v.y, 7);
   EXPECT_EQ(v.w, 9);
+}
+
+}  // namespace
+
+namespace {
+
+struct FlyCamera : ::testing::Test {
+  engine::World world;
+  ~FlyCamera() override { WaypointCam::waypoints.clear(); }
+};
+
+TEST_F(FlyCamera, WaypointsAreTheHolderAndItsTreeAndTheCameraFliesThemInALoop) {
+  engine::GameObject* holder = engine::GameObject::Create("route");
+  holder->transform()->set_position({0, 0, 100});
+  engine::GameObject* a = engine::GameObject::Create("a");
+  a->transform()->SetParent(holder->transform());
+  a->transform()->set_position({100, 0, 100});
+  engine::GameObject* b = engine::GameObject::Create("b");
+  b->transform()->SetParent(a->transform());
+  b->transform()->set_position({100, 0, 0});
+  holder->AddComponent<WaypointCam>();
+  ASSERT_EQ(WaypointCam::waypoints.size(), 3u);
+  EXPECT_EQ(WaypointCam::waypoints[0].Get(), holder->transform());
+  EXPECT_EQ(WaypointCam::waypoints[2].Get(), b->transform());
+
+  auto* cam = engine::GameObject::Create("cam")->AddComponent<FlyCam>();
+  cam->rotateSpeed = 100;  // turns fully within a frame
+  world.Step(0.1f);
+  const engine::Vector3 p = cam->transform()->position(), f = cam->transform()->forward();
+  EXPECT_NEAR(p.z, 1, 1e-4);  // faced the first waypoint, then flew 10 x 0.1 towards it
+  EXPECT_NEAR(f.z, 1, 1e-4);
+  EXPECT_EQ(cam->currentWaypoint, 0);  // still far
+  cam->magnitudeMax = 1e6f;  // every waypoint counts as reached
+  for (int expected : {1, 2, 0}) {
+    world.Step(0.1f);
+    EXPECT_EQ(cam->currentWaypoint, expected);
+  }
 }
 
 }  // namespace
