@@ -10,27 +10,53 @@
 // tells the state's behaviours. Parameters keep their values across states; a value never set
 // reads as the controller's default for it. A disabled animator keeps its state and time.
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/AnimationCurve.h"
 #include "engine/AnimatorStates.h"
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
 
 namespace engine {
 
+class GameObject;
+
+// A clip: its length, its key rate and keyed curves of bone transforms. A curve drives one local
+// position, rotation or scale component ("localPosition.x", "localRotation.w", "localScale.z")
+// of the bone at a path below the animated root ("" the root itself, "Hips/Spine").
 class AnimationClip : public Object {
  public:
   explicit AnimationClip(std::string name, float length = 1.0f) : Object(std::move(name)), mLength(length) {}
   float length() const { return mLength; }
+  float frameRate() const { return mFrameRate; }
+  void set_frameRate(float fps) { mFrameRate = fps; }
+
+  // Sets (or replaces) the curve of one property of the bone at path; false for an unknown
+  // property name.
+  bool SetCurve(const std::string& path, const std::string& property, AnimationCurve curve);
+  void ClearCurves() { mBones.clear(); }
+  bool empty() const { return mBones.empty(); }
+  // Poses the bones under root as the curves stand at time (curves hold their end keys outside
+  // them). A rotation takes its keyed components over the bone's own and is normalised; bones
+  // the tree lacks are skipped.
+  void SampleAnimation(GameObject* root, float time) const;
 
  private:
+  struct BoneCurves {
+    std::string path;
+    std::array<std::optional<AnimationCurve>, 10> curves;  // position xyz, rotation xyzw, scale xyz
+  };
   float mLength;
+  float mFrameRate = 30;
+  std::vector<BoneCurves> mBones;
 };
 
 class RuntimeAnimatorController : public Object {

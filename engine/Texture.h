@@ -28,6 +28,7 @@ enum class TextureFormat {
   ETC_RGB4 = 34,
   ETC2_RGBA8 = 47,
   ASTC_4x4 = 48,
+  RGBAFloat = 20,  // four 32-bit floats a pixel (data textures: baked animation)
 };
 
 // Whether the format is block-compressed (no pixel access).

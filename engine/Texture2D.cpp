@@ -36,6 +36,14 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     for (int s = std::max(width, height); s > 1; s /= 2) ++mMipmapCount;
   }
   mPixels.assign(static_cast<std::size_t>(width) * height, Normalise(Color32(0, 0, 0, 0)));
+  ResetFloatPixels();
+}
+
+void Texture2D::ResetFloatPixels() {
+  if (mFormat == TextureFormat::RGBAFloat)
+    mFloatPixels.assign(mPixels.size(), Color(0, 0, 0, 0));
+  else
+    mFloatPixels.clear();
 }
 
 std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, TextureFormat format, bool mipChain) {
@@ -67,6 +75,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool m
     for (int s = std::max(width, height); s > 1; s /= 2) ++mMipmapCount;
   }
   mPixels.assign(static_cast<std::size_t>(width) * height, Normalise(Color32(0, 0, 0, 0)));
+  ResetFloatPixels();
   return true;
 }
 
@@ -84,14 +93,33 @@ Color32 Texture2D::GetPixel32(int x, int y) const {
   return At(std::clamp(x, 0, mWidth - 1), std::clamp(y, 0, mHeight - 1));
 }
 
-Color Texture2D::GetPixel(int x, int y) const { return GetPixel32(x, y); }
+Color Texture2D::GetPixel(int x, int y) const {
+  if (!mFloatPixels.empty())
+    return mFloatPixels[static_cast<std::size_t>(std::clamp(y, 0, mHeight - 1)) * mWidth + std::clamp(x, 0, mWidth - 1)];
+  return GetPixel32(x, y);
+}
 
 void Texture2D::SetPixel(int x, int y, Color color) {
   if (!isReadable()) {
     Debug::LogError("Texture '" + name() + "' is not readable: its format is compressed");
     return;
   }
-  At(std::clamp(x, 0, mWidth - 1), std::clamp(y, 0, mHeight - 1)) = Normalise(Color32(color));
+  x = std::clamp(x, 0, mWidth - 1), y = std::clamp(y, 0, mHeight - 1);
+  At(x, y) = Normalise(Color32(color));
+  if (!mFloatPixels.empty()) mFloatPixels[static_cast<std::size_t>(y) * mWidth + x] = color;
+}
+
+bool Texture2D::SetPixelsFloat(std::span<const Color> colors) {
+  if (mFormat != TextureFormat::RGBAFloat || colors.size() != mPixels.size()) {
+    Debug::LogError("SetPixelsFloat: texture '" + name() + "' needs " + std::to_string(mPixels.size()) +
+                    " float pixels, got " + std::to_string(colors.size()));
+    return false;
+  }
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    mFloatPixels[i] = colors[i];
+    mPixels[i] = Color32(colors[i]);
+  }
+  return true;
 }
 
 std::vector<Color32> Texture2D::GetPixels32() const {
@@ -120,6 +148,8 @@ bool Texture2D::SetPixels32(std::span<const Color32> colors) {
     return false;
   }
   for (std::size_t i = 0; i < colors.size(); ++i) mPixels[i] = Normalise(colors[i]);
+  if (!mFloatPixels.empty())
+    for (std::size_t i = 0; i < colors.size(); ++i) mFloatPixels[i] = mPixels[i];
   return true;
 }
 
@@ -148,6 +178,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
         continue;
       }
       At(tx, ty) = Normalise(rt->GetPixel(fx, fy));
+      if (!mFloatPixels.empty()) mFloatPixels[static_cast<std::size_t>(ty) * mWidth + tx] = At(tx, ty);
     }
   }
   if (clipped || w < 0 || h < 0) Debug::LogError("Trying to read pixel out of bounds");
@@ -271,6 +302,8 @@ void Texture2D::AdoptImage(DecodedImage&& image, TextureFormat format, bool mipC
   mPixels = std::move(image.pixels);
   if (!FormatHasAlpha(mFormat) || !FormatHasColor(mFormat))
     for (Color32& c : mPixels) c = Normalise(c);
+  ResetFloatPixels();
+  for (std::size_t i = 0; i < mFloatPixels.size(); ++i) mFloatPixels[i] = mPixels[i];
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {

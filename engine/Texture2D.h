@@ -48,7 +48,8 @@ class Texture2D : public Texture {
   bool Reinitialize(int width, int height, TextureFormat format, bool mipChain);
 
   // Out-of-range coordinates are clamped, as a clamped texture is sampled. A compressed texture
-  // logs an error and reads clear / ignores the write.
+  // logs an error and reads clear / ignores the write. An RGBAFloat texture keeps the colours
+  // exactly (its 8-bit pixels, for PNG and GetPixels32, are the colours clamped to 0..1).
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color color);
   Color32 GetPixel32(int x, int y) const;
@@ -60,6 +61,11 @@ class Texture2D : public Texture {
   std::vector<Color32> GetPixels32Block(int x, int y, int w, int h) const;
   // Needs exactly width * height colours; false (and an error) otherwise.
   bool SetPixels32(std::span<const Color32> colors);
+  // The exact colours of an RGBAFloat texture, row by row from the bottom; empty for other
+  // formats.
+  std::span<const Color> GetPixelsFloat() const { return mFloatPixels; }
+  // Needs an RGBAFloat texture and exactly width * height colours; false (and an error) otherwise.
+  bool SetPixelsFloat(std::span<const Color> colors);
   // Uploads to the GPU in a real engine; nothing to do here.
   void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
 
@@ -81,12 +87,14 @@ class Texture2D : public Texture {
 
  private:
   Color32 Normalise(Color32 c) const;
+  void ResetFloatPixels();
   Color32& At(int x, int y) { return mPixels[static_cast<std::size_t>(y) * mWidth + x]; }
   const Color32& At(int x, int y) const { return mPixels[static_cast<std::size_t>(y) * mWidth + x]; }
 
   TextureFormat mFormat;
   int mMipmapCount = 1;
   std::vector<Color32> mPixels;
+  std::vector<Color> mFloatPixels;  // RGBAFloat only, beside mPixels
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/bundle/AssetMaker.h"
 
+#include <cstring>
+
 #include "engine/AssetBundle.h"
 #include "engine/Exceptions.h"
 #include "engine/Log.h"
@@ -27,13 +29,17 @@ void AssetMaker::Track(const std::shared_ptr<Object>& object) {
 }
 
 std::optional<DecodedImage> AssetMaker::Decode(const jet::AssetData& asset) {
-  if (const auto* t = std::get_if<jet::TextureData>(&asset.payload)) return DecodeImage(t->png);
+  if (const auto* t = std::get_if<jet::TextureData>(&asset.payload)) {
+    if (t->format == static_cast<std::uint16_t>(TextureFormat::RGBAFloat)) return std::nullopt;  // no PNG
+    return DecodeImage(t->png);
+  }
   if (const auto* a = std::get_if<jet::AtlasData>(&asset.payload)) return DecodeImage(a->texture.png);
   return std::nullopt;
 }
 
 std::shared_ptr<Texture2D> AssetMaker::MakeTexture(const jet::TextureData& t, std::string name,
                                                    DecodedImage* decoded) {
+  if (t.format == static_cast<std::uint16_t>(TextureFormat::RGBAFloat)) return MakeFloatTexture(t, std::move(name));
   std::optional<DecodedImage> own;
   if (!decoded) {
     own = DecodeImage(t.png);
@@ -48,6 +54,28 @@ std::shared_ptr<Texture2D> AssetMaker::MakeTexture(const jet::TextureData& t, st
   const auto format = static_cast<TextureFormat>(t.format);
   auto texture = Texture2D::Create(1, 1, format, false);
   texture->AdoptImage(std::move(*decoded), format, (t.flags & jet::kTextureMipChain) != 0);
+  texture->set_filterMode(static_cast<FilterMode>(t.filter));
+  texture->set_wrapMode(static_cast<TextureWrapMode>(t.wrap));
+  texture->set_name(std::move(name));
+  Track(texture);
+  return texture;
+}
+
+// The reader checked that the pixels are exactly width x height floats of four.
+std::shared_ptr<Texture2D> AssetMaker::MakeFloatTexture(const jet::TextureData& t, std::string name) {
+  auto texture = Texture2D::Create(static_cast<int>(t.width), static_cast<int>(t.height), TextureFormat::RGBAFloat,
+                                   (t.flags & jet::kTextureMipChain) != 0);
+  std::vector<Color> pixels(static_cast<std::size_t>(t.width) * t.height);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    float c[4];
+    for (int k = 0; k < 4; ++k) {
+      std::uint32_t bits = 0;
+      for (int b = 0; b < 4; ++b) bits |= std::uint32_t{t.png[i * 16 + k * 4 + b]} << (8 * b);
+      std::memcpy(&c[k], &bits, 4);
+    }
+    pixels[i] = Color(c[0], c[1], c[2], c[3]);
+  }
+  texture->SetPixelsFloat(pixels);
   texture->set_filterMode(static_cast<FilterMode>(t.filter));
   texture->set_wrapMode(static_cast<TextureWrapMode>(t.wrap));
   texture->set_name(std::move(name));

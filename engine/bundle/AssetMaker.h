@@ -33,6 +33,7 @@ class AssetMaker : public FieldResolver {
 
  private:
   std::shared_ptr<Texture2D> MakeTexture(const jet::TextureData& t, std::string name, DecodedImage* decoded);
+  std::shared_ptr<Texture2D> MakeFloatTexture(const jet::TextureData& t, std::string name);
   void Track(const std::shared_ptr<Object>& object);
   std::string Where(const jet::AssetData& asset) const;
 

@@ -52,7 +52,10 @@
 // |                           | chain), filter (u8: 0 point, 1 bilinear, 2 trilinear), wrap    |
 // |                           | (u8: 0 repeat, 1 clamp, 2 mirror, 3 mirror once), 0 (3 bytes), |
 // |                           | width, height (u32, 1 to 4096), PNG length (u32), the PNG,     |
-// |                           | whose own size is width × height                               |
+// |                           | whose own size is width × height; format 20 (RGBAFloat, not in |
+// |                           | atlases) holds no PNG but width × height pixels of four f32    |
+// |                           | (r g b a), bottom row first, so its length is 16 × width ×     |
+// |                           | height                                                         |
 // | 3 sprite atlas            | tag (string), sprite count N (u32), N sprites of 48 bytes:     |
 // |                           | name (string), rectangle x y width height (4 f32, pixels from  |
 // |                           | the bottom-left, not empty, inside the texture), pivot x y (2  |
@@ -349,10 +352,11 @@ class Reader {
     c.End();
   }
 
-  TextureData ReadTexture(Cursor& c) {
+  TextureData ReadTexture(Cursor& c, bool allowFloat = true) {
     TextureData t;
     t.format = c.U16();
-    if (t.format != 1 && t.format != 3 && t.format != 4 && t.format != 5)
+    const bool isFloat = t.format == static_cast<std::uint16_t>(TextureFormat::RGBAFloat);
+    if (t.format != 1 && t.format != 3 && t.format != 4 && t.format != 5 && !(isFloat && allowFloat))
       Refuse(c.what() + ": texture format " + std::to_string(t.format) + " not supported");
     t.flags = c.U8();
     if ((t.flags & ~kTextureMipChain) != 0) Refuse(c.what() + ": unknown texture flags");
@@ -368,6 +372,13 @@ class Reader {
       Refuse(c.what() + ": texture size " + std::to_string(t.width) + "x" + std::to_string(t.height) +
              " outside 1 to " + std::to_string(max));
     const std::uint32_t pngLength = c.U32();
+    if (isFloat) {
+      if (std::uint64_t{pngLength} != std::uint64_t{16} * t.width * t.height)
+        Refuse(c.what() + ": float pixels of " + std::to_string(pngLength) + " bytes for " + std::to_string(t.width) +
+               "x" + std::to_string(t.height));
+      t.png = c.Bytes(pngLength);
+      return t;
+    }
     t.png = c.Bytes(pngLength);
     int w = 0, h = 0;
     if (!PeekPngSize(t.png, w, h)) Refuse(c.what() + ": texture is not a well-formed PNG");
@@ -389,7 +400,7 @@ class Reader {
       for (float& f : s.border) f = c.F32();
       s.pixelsPerUnit = c.F32();
     }
-    a.texture = ReadTexture(c);
+    a.texture = ReadTexture(c, false);
     const auto w = static_cast<float>(a.texture.width), h = static_cast<float>(a.texture.height);
     for (const auto& s : a.sprites) {
       const std::string at = c.what() + ": sprite '" + std::string(s.name) + "'";

@@ -223,6 +223,28 @@ TEST(JetReader, RefusesEveryBrokenCheck) {
          return w.Finish();
        },
        "PNG is 4x4, its record says 8x4"},
+      {"float pixels one byte short",
+       [] {
+         Writer w("x.jet");
+         WriteTexture t;
+         t.format = 20;
+         t.width = 2, t.height = 3;
+         t.png.assign(2 * 3 * 16 - 1, 0);
+         w.AddTexture("t.tex", t);
+         return w.Finish();
+       },
+       "float pixels of 95 bytes for 2x3"},
+      {"an atlas of float pixels",
+       [] {
+         Writer w("x.jet");
+         WriteTexture t;
+         t.format = 20;
+         t.width = t.height = 1;
+         t.png.assign(16, 0);
+         w.AddAtlas("a.spriteatlas", "a", {}, t);
+         return w.Finish();
+       },
+       "texture format 20 not supported"},
       {"a sprite outside its atlas",
        [] {
          Writer w("x.jet");

@@ -45,6 +45,29 @@ TEST(Textures, FormatDecidesTheChannelsThatCount) {
   EXPECT_FALSE(rgb.SetPixels32(std::vector<Color32>(3)));
 }
 
+TEST(Textures, FloatTexturesKeepColoursExactly) {
+  engine::World world;
+  Texture2D data(3, 2, TextureFormat::RGBAFloat, false);
+  data.SetPixel(2, 1, {-4.5f, 1e6f, 0.125f, 3});
+  EXPECT_EQ(data.GetPixel(2, 1), engine::Color(-4.5f, 1e6f, 0.125f, 3));
+  EXPECT_EQ(data.GetPixel(7, 9), data.GetPixel(2, 1));  // clamped, as elsewhere
+  EXPECT_EQ(data.GetPixel32(2, 1), Color32(0, 255, 32, 255));  // the 8-bit view clamps
+  ASSERT_EQ(data.GetPixelsFloat().size(), 6u);
+  EXPECT_EQ(data.GetPixelsFloat()[5], engine::Color(-4.5f, 1e6f, 0.125f, 3));
+
+  std::vector<engine::Color> all(6, engine::Color(7, 8, 9, 10));
+  EXPECT_TRUE(data.SetPixelsFloat(all));
+  EXPECT_EQ(data.GetPixel(0, 0), engine::Color(7, 8, 9, 10));
+  EXPECT_TRUE(data.Reinitialize(1, 1));
+  EXPECT_EQ(data.GetPixel(0, 0), engine::Color(0, 0, 0, 0));
+
+  engine::LogCapture log;
+  Texture2D rgba(3, 2, TextureFormat::RGBA32, false);
+  EXPECT_FALSE(rgba.SetPixelsFloat(all));  // not a float texture
+  EXPECT_FALSE(data.SetPixelsFloat(all));  // six colours for one pixel
+  EXPECT_TRUE(rgba.GetPixelsFloat().empty());
+}
+
 TEST(Textures, PngRoundTripKeepsPixelsAndRowOrder) {
   engine::World world;
   Texture2D tex(3, 2, TextureFormat::RGBA32, false);
