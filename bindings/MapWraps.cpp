@@ -6,10 +6,12 @@
 
 #include "core/script/ScriptClass.h"
 #include "engine/Vector.h"
+#include "map/XMapCrossLine.h"
+#include "map/XMapLine.h"
+#include "map/XMapSubCamera.h"
+#include "map/XMapTileMeta.h"
 #include "map/XSLGModelConst.h"
-#include "map/XSceneLookAtCam.h"
 #include "map/XSpriteAreaMask.h"
-#include "map/XTralvoDollyCart.h"
 #include "map/XWorldMap.h"
 #include "ui/XAreaMaskMeta.h"
 
@@ -35,6 +37,28 @@ void SetInts(XWorldMap* m, engine::Vector2 v) {
   m->*F = FromScript(v);
 }
 
+engine::Camera* GetSubCamera(XMapSubCamera* c) { return c->SubCamera(); }
+
+// The route twins offer the same members.
+template <class L>
+void WrapSceneLine(script::Registrar& r, const char* name) {
+  r.BeginClass<L, engine::MonoBehaviour>(name)
+      .template Func<&L::SetSceneLineArgs>("SetSceneLineArgs")
+      .template Func<&L::DrawSceneLine>("DrawSceneLine")
+      .template Var<&L::startPos>("startPos")
+      .template Var<&L::endPos>("endPos")
+      .template Var<&L::colorSet>("colorSet")
+      .template Var<&L::speedFactor>("speedFactor")
+      .template Var<&L::moveBack>("moveBack")
+      .template Var<&L::scaleFactor>("scaleFactor")
+      .template Var<&L::sizeFactor>("sizeFactor")
+      .template Var<&L::sortingLayer>("sortingLayer")
+      .template Var<&L::sortingOrderId>("sortingOrderId")
+      .template Var<&L::drawSceneLineOnce>("drawSceneLineOnce")
+      .template Var<&L::_button1>("_button1")
+      .End();
+}
+
 }  // namespace
 
 void Wrap_XAreaMaskMeta(script::Registrar& r) {
@@ -54,36 +78,6 @@ void Wrap_XSpriteAreaMask(script::Registrar& r) {
       .Var<&S::spriteRender>("spriteRender")
       .Var<&S::areaMaskMeta>("areaMaskMeta")
       .Var<&S::areaGroupMask, &S::set_areaGroupMask>("areaGroupMask")
-      .End();
-}
-
-void Wrap_XSceneLookAtCam(script::Registrar& r) {
-  r.BeginClass<XSceneLookAtCam, engine::MonoBehaviour>("XSceneLookAtCam")
-      .Var<&XSceneLookAtCam::camToLook>("camToLook")
-      .End();
-}
-
-void Wrap_XTralvoDollyCart(script::Registrar& r) {
-  using D = XTralvoDollyCart;
-  r.BeginClass<D, engine::MonoBehaviour>("XTralvoDollyCart")
-      .Func<&D::DollyCartMove>("DollyCartMove")
-      .Func<&D::SetDollyCartPosition>("SetDollyCartPosition")
-      .Var<&D::dollyPath>("dollyPath")
-      .Var<&D::dollyPosUnits>("dollyPosUnits")
-      .Var<&D::dollyMoveNearMin>("dollyMoveNearMin")
-      .Var<&D::dollyMoveToPos>("dollyMoveToPos")
-      .Var<&D::dollyMoveAutoSpeed>("dollyMoveAutoSpeed")
-      .Var<&D::dollyMoveType>("dollyMoveType")
-      .Var<&D::dollyMoveSpeed>("dollyMoveSpeed")
-      .Var<&D::dollyMoveDuration>("dollyMoveDuration")
-      .Var<&D::dollyMoveEase>("dollyMoveEase")
-      .ReadOnly<&D::dollyPosition>("dollyPosition")
-      .ReadOnly<&D::dollyMoving>("dollyMoving")
-      .ReadOnly<&D::dollyMoveDir>("dollyMoveDir")
-      .ReadOnly<&D::dollyMoveRange>("dollyMoveRange")
-      .ReadOnly<&D::dollyMovePastTime>("dollyMovePastTime")
-      .ReadOnly<&D::dollyMoveBegin>("dollyMoveBegin")
-      .ReadOnly<&D::awakeInit>("awakeInit")
       .End();
 }
 
@@ -122,6 +116,58 @@ void Wrap_XWorldMap(script::Registrar& r) {
       .Var<&GetInts<&M::gridPosNow>, &SetInts<&M::gridPosNow>>("gridPosNow")
       .Var<&GetInts<&M::tilePosNow>, &SetInts<&M::tilePosNow>>("tilePosNow")
       .Var<&M::mapUpdating>("mapUpdating")
+      .End();
+}
+
+void Wrap_XMapCrossLine(script::Registrar& r) {
+  using C = XMapCrossLine;
+  r.BeginClass<C, engine::MonoBehaviour>("XMapCrossLine")
+      .Func<&C::ClearCrossSharedMat>("ClearCrossSharedMat")
+      .Func<&C::SetCrossSharedMat>("SetCrossSharedMat")
+      .Func<&C::SetCrossLineArgs>("SetCrossLineArgs")
+      .Func<&C::DrawCrossLine>("DrawCrossLine")
+      .Var<&C::startPos>("startPos")
+      .Var<&C::endPos>("endPos")
+      .Var<&C::scaleHeightYorX>("scaleHeightYorX")
+      .Var<&C::scaleWidthSize>("scaleWidthSize")
+      .Var<&C::_button1>("_button1")
+      .End();
+}
+
+void Wrap_XMapLine(script::Registrar& r) { WrapSceneLine<XMapLine>(r, "XMapLine"); }
+
+void Wrap_XStageLine(script::Registrar& r) { WrapSceneLine<XStageLine>(r, "XStageLine"); }
+
+void Wrap_XMapTileMeta(script::Registrar& r) {
+  using M = XMapTileMeta;
+  r.BeginClass<M, engine::MonoBehaviour>("XMapTileMeta")
+      .Func<&M::MapTileMatFind>("MapTileMatFind")
+      .Func<&M::MapTileMatClear>("MapTileMatClear")
+      .Func<&M::MapTileMatAdd>("MapTileMatAdd")
+      .Func<&M::MapCrossMatFind>("MapCrossMatFind")
+      .Func<&M::MapCrossMatClear>("MapCrossMatClear")
+      .Func<&M::MapCrossMatAdd>("MapCrossMatAdd")
+      .Func<&M::MapEdgeMatFind>("MapEdgeMatFind")
+      .Func<&M::MapEdgeMatClear>("MapEdgeMatClear")
+      .Func<&M::MapEgdeMatAdd>("MapEgdeMatAdd")
+      .Func<&M::SetMatTexture>("SetMatTexture")
+      .Func<&M::SetCrossMatTexture>("SetCrossMatTexture")
+      .Func<&M::SetEdgeMatTexture>("SetEdgeMatTexture")
+      .Var<&M::mapTileMatList>("mapTileMatList")
+      .Var<&M::mapCrossMatList>("mapCrossMatList")
+      .Var<&M::mapEdgeMatList>("mapEdgeMatList")
+      .Var<&M::mapTextureList>("mapTextureList")
+      .Var<&M::egdeTextureList>("egdeTextureList")
+      .End();
+}
+
+void Wrap_XMapSubCamera(script::Registrar& r) {
+  using C = XMapSubCamera;
+  r.BeginClass<C, engine::MonoBehaviour>("XMapSubCamera")
+      .Func<&C::UpdateCameraSetting>("UpdateCameraSetting")
+      .Func<&C::UpdateCamera>("UpdateCamera")
+      .Func<&C::UpdateCameraVisible>("UpdateCameraVisible")
+      .ReadOnly<&GetSubCamera>("SubCamera")
       .End();
 }
 

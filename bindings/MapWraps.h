@@ -1,7 +1,6 @@
 #pragma once
-// Class wrappers of the world map (module Tovrin): the map view, the map model constants and the
-// area masks, the
-// camera dolly and the look-at.
+// Class wrappers of the world map (module Tovrin): the map view, the map model constants, the
+// area masks, map lines, tile materials and the sub camera.
 
 namespace script {
 class Registrar;
@@ -11,7 +10,10 @@ namespace bindings {
 void Wrap_XAreaMaskMeta(script::Registrar& r);
 void Wrap_XSpriteAreaMask(script::Registrar& r);
 void Wrap_XSLGModelConst(script::Registrar& r);
-void Wrap_XSceneLookAtCam(script::Registrar& r);
-void Wrap_XTralvoDollyCart(script::Registrar& r);
 void Wrap_XWorldMap(script::Registrar& r);
+void Wrap_XMapCrossLine(script::Registrar& r);
+void Wrap_XMapLine(script::Registrar& r);
+void Wrap_XStageLine(script::Registrar& r);
+void Wrap_XMapTileMeta(script::Registrar& r);
+void Wrap_XMapSubCamera(script::Registrar& r);
 }  // namespace bindings

@@ -179,11 +179,26 @@ void Camera::RenderAll() {
   }
 }
 
+namespace {
+Ref<Camera>& CurrentCamera() {
+  static Ref<Camera> current;
+  return current;
+}
+}  // namespace
+
+Camera* Camera::current() { return CurrentCamera().Get(); }
+
 void Camera::Render() {
   ENGINE_ASSERT_MAIN_THREAD();
   // Hooks may destroy this camera: hold it.
   auto self = std::static_pointer_cast<Camera>(weak_from_this().lock());
   if (!self || IsDestroyed()) return;
+  // A hook may render another camera: the outer one is current again after it.
+  struct Current {
+    Ref<Camera> outer = CurrentCamera();
+    explicit Current(Camera* c) { CurrentCamera() = Ref<Camera>(c); }
+    ~Current() { CurrentCamera() = outer; }
+  } current(this);
   PreCull().InvokeAll(this);
   if (IsDestroyed()) return;
   mPreRender.InvokeAll(this);

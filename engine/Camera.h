@@ -59,6 +59,8 @@ class Camera : public Behaviour {
   static Camera* main();
   // Running cameras in the order they started running.
   static std::vector<Camera*> allCameras();
+  // The camera whose render is running (its hooks included), or null.
+  static Camera* current();
   static int allCamerasCount() { return static_cast<int>(allCameras().size()); }
 
   float fieldOfView() const { return mFieldOfView; }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -22,13 +23,38 @@ struct GLState {
   int pass = 0;
   int mode = -1;  // -1: not between Begin and End
   Vector2 uv;
+  engine::Color color = engine::Color::white();
   std::vector<Vector3> vertices;
+  std::vector<engine::Color> colors;
   std::vector<Vector2> uvs;
 };
 
 GLState& State() {
   static GLState state;
   return state;
+}
+
+std::deque<GLLineRecord>& Lines() {
+  static std::deque<GLLineRecord> lines;
+  return lines;
+}
+
+void KeepLines(const GLState& s, const Material* material) {
+  auto& lines = Lines();
+  const Camera* camera = Camera::current();
+  GLLineRecord line;
+  line.frame = Time::frameCount();
+  line.cameraId = camera ? camera->GetInstanceID() : 0;
+  line.materialId = material ? material->GetInstanceID() : 0;
+  line.pass = s.pass;
+  // A trailing odd vertex makes no line.
+  for (std::size_t i = 0; i + 1 < s.vertices.size(); i += 2) {
+    if (lines.size() == kMaxDrawRecords) lines.pop_front();
+    line.color = s.colors[i];
+    line.start = s.vertices[i];
+    line.end = s.vertices[i + 1];
+    lines.push_back(line);
+  }
 }
 
 RenderTexture& Target() {
@@ -82,8 +108,12 @@ void GL::Begin(int mode) {
   s.mode = mode;
   s.vertices.clear();
   s.uvs.clear();
+  s.colors.clear();
   s.uv = Vector2();
+  s.color = engine::Color::white();
 }
+
+void GL::Color(engine::Color c) { State().color = c; }
 
 void GL::TexCoord2(float x, float y) { State().uv = {x, y}; }
 
@@ -92,12 +122,14 @@ void GL::Vertex3(float x, float y, float z) {
   if (s.mode < 0) return;
   s.vertices.emplace_back(x, y, z);
   s.uvs.push_back(s.uv);
+  if (s.mode == LINES) s.colors.push_back(s.color);
 }
 
 void GL::End() {
   ENGINE_ASSERT_MAIN_THREAD();
   GLState& s = State();
   if (s.mode < 0) return;
+  if (s.mode == LINES) KeepLines(s, s.material.Get());
   RenderTexture& target = Target();
   RenderRecord r;
   r.frame = Time::frameCount();
@@ -126,11 +158,23 @@ void GL::End() {
   s.mode = -1;
   s.vertices.clear();
   s.uvs.clear();
+  s.colors.clear();
   RenderLog::Append(std::move(r));
   if (mode == QUADS && material) Graphics::DrawPass(Graphics::ImageOf(source), target, material, s.pass, {}, props);
 }
 
-void GL::Clear(bool, bool clearColor, Color backgroundColor) {
+const std::deque<GLLineRecord>& GL::DrawnLines() { return Lines(); }
+
+std::vector<GLLineRecord> GL::LinesOf(int cameraId, int frame) {
+  std::vector<GLLineRecord> out;
+  for (const GLLineRecord& l : Lines())
+    if (l.cameraId == cameraId && l.frame == frame) out.push_back(l);
+  return out;
+}
+
+void GL::ClearDrawnLines() { Lines().clear(); }
+
+void GL::Clear(bool, bool clearColor, engine::Color backgroundColor) {
   RenderTexture& target = Target();
   RenderRecord r;
   r.frame = Time::frameCount();
@@ -143,6 +187,9 @@ void GL::Clear(bool, bool clearColor, Color backgroundColor) {
   if (clearColor) target.Fill(Color32(backgroundColor));
 }
 
-void GL::Reset() { State() = GLState{}; }
+void GL::Reset() {
+  State() = GLState{};
+  Lines().clear();
+}
 
 }  // namespace engine

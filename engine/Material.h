@@ -87,6 +87,9 @@ class Material : public Object {
   // The "_MainTex" property.
   Texture* mainTexture() const { return GetTexture("_MainTex"); }
   void set_mainTexture(std::shared_ptr<Texture> texture) { SetTexture("_MainTex", std::move(texture)); }
+  // The "_MainTex" texture offset: a shared material's offset moves every renderer drawing with it.
+  Vector2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
+  void set_mainTextureOffset(Vector2 offset) { SetTextureOffset("_MainTex", offset); }
 
   bool enableInstancing() const { return mInstancing; }
   void set_enableInstancing(bool on) { mInstancing = on; }

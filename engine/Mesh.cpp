@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -9,12 +10,14 @@ namespace engine {
 
 void Mesh::set_vertices(std::vector<Vector3> vertices) {
   if (!mReadable) return RefuseAccess("vertices");
+  if (!FitsIndexFormat(vertices.size(), "vertices")) return;
   mVertices = std::move(vertices);
   VerticesChanged();
 }
 
 void Mesh::SetVertices(std::span<const Vector3> vertices) {
   if (!mReadable) return RefuseAccess("vertices");
+  if (!FitsIndexFormat(vertices.size(), "vertices")) return;
   mVertices.assign(vertices.begin(), vertices.end());
   VerticesChanged();
 }
@@ -25,7 +28,8 @@ void Mesh::VerticesChanged() {
   auto fit = [n](auto& list) {
     if (list.size() != n) list.clear();
   };
-  fit(mUv), fit(mUv2), fit(mUv3), fit(mUv4), fit(mColors), fit(mNormals), fit(mTangents), fit(mBoneWeights);
+  for (int c = 0; c < kTexCoordSets; ++c) fit(*UvSet(c));
+  fit(mColors), fit(mNormals), fit(mTangents), fit(mBoneWeights);
   for (auto& sub : mSubMeshes) {
     if (!CheckTriangles(sub)) sub.clear();
   }
@@ -43,6 +47,66 @@ bool Mesh::CheckWrite(std::size_t count, const char* what) const {
     return false;
   }
   return true;
+}
+
+bool Mesh::FitsIndexFormat(std::size_t vertexCount, const char* what) const {
+  return FitsIndexFormat(vertexCount, what, mIndexFormat);
+}
+
+bool Mesh::FitsIndexFormat(std::size_t vertexCount, const char* what, IndexFormat format) {
+  if (format == IndexFormat::UInt32 || vertexCount <= static_cast<std::size_t>(kMaxUInt16Vertices)) return true;
+  Debug::LogError(std::string("Mesh.") + what + " is too large. A mesh may not have more than 65535 vertices with " +
+                  "16-bit indices (set indexFormat to UInt32 for more).");
+  return false;
+}
+
+bool Mesh::set_indexFormat(IndexFormat format) {
+  if (!FitsIndexFormat(mVertices.size(), "indexFormat", format)) return false;
+  mIndexFormat = format;
+  return true;
+}
+
+std::vector<Vector2>* Mesh::UvSet(int channel) {
+  return const_cast<std::vector<Vector2>*>(std::as_const(*this).UvSet(channel));
+}
+
+const std::vector<Vector2>* Mesh::UvSet(int channel) const {
+  switch (channel) {
+    case 0: return &mUv;
+    case 1: return &mUv2;
+    case 2: return &mUv3;
+    case 3: return &mUv4;
+    case 4: return &mUv5;
+    case 5: return &mUv6;
+    case 6: return &mUv7;
+    case 7: return &mUv8;
+    default: return nullptr;
+  }
+}
+
+namespace {
+void LogBadChannel(int channel) {
+  Debug::LogError("Mesh texture coordinate channel " + std::to_string(channel) + " is out of bounds (0 to 7).");
+}
+}  // namespace
+
+const std::vector<Vector2>& Mesh::GetUVs(int channel) const {
+  static const std::vector<Vector2> kNone;
+  const std::vector<Vector2>* set = UvSet(channel);
+  if (!set) {
+    LogBadChannel(channel);
+    return kNone;
+  }
+  return Read(*set, "uv");
+}
+
+bool Mesh::SetUVs(int channel, std::vector<Vector2> uv) {
+  std::vector<Vector2>* set = UvSet(channel);
+  if (!set) {
+    LogBadChannel(channel);
+    return false;
+  }
+  return Write(*set, std::move(uv), "uv", kTexCoordBits[channel]);
 }
 
 void Mesh::RefuseAccess(const char* what) const {
@@ -151,6 +215,7 @@ bool Mesh::BeginBake() {
     return false;
   }
   mUv2.clear(), mUv3.clear(), mUv4.clear();
+  mUv5.clear(), mUv6.clear(), mUv7.clear(), mUv8.clear();
   mNormals.clear();
   mTangents.clear();
   mBoneWeights.clear();
@@ -196,6 +261,7 @@ void Mesh::Clear(bool keepVertexLayout) {
   if (!mReadable) return RefuseAccess("vertices");
   mVertices.clear();
   mUv.clear(), mUv2.clear(), mUv3.clear(), mUv4.clear();
+  mUv5.clear(), mUv6.clear(), mUv7.clear(), mUv8.clear();
   mColors.clear();
   mNormals.clear();
   mTangents.clear();

@@ -1,7 +1,8 @@
 #pragma once
-// A mesh: vertex positions with optional per-vertex channels (texture coordinate sets 1 to 4,
+// A mesh: vertex positions with optional per-vertex channels (eight texture coordinate sets,
 // colours, normals, tangents, bone weights), bind poses, and index triangles in one or more
-// sub-meshes; its bounds follow the vertices.
+// sub-meshes; its bounds follow the vertices. Indices are 16- or 32-bit (16 by default): a
+// 16-bit mesh holds at most 65,535 vertices.
 //
 // Uploading with the system copy released makes the mesh unreadable: its data stays for drawing
 // (the device copy), but every read and write of it from outside refuses with an error.
@@ -20,6 +21,8 @@
 namespace engine {
 
 // Four bone indices and their weights for one vertex.
+enum class IndexFormat { UInt16 = 0, UInt32 = 1 };
+
 struct BoneWeight {
   int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
   float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
@@ -44,8 +47,13 @@ class Mesh : public Object {
   enum Channel : unsigned {
     kPosition = 1u << 0, kNormal = 1u << 1, kTangent = 1u << 2, kColor = 1u << 3,
     kTexCoord0 = 1u << 4, kTexCoord1 = 1u << 5, kTexCoord2 = 1u << 6, kTexCoord3 = 1u << 7,
-    kBoneWeights = 1u << 8,
+    kBoneWeights = 1u << 8, kTexCoord4 = 1u << 9, kTexCoord5 = 1u << 10, kTexCoord6 = 1u << 11,
+    kTexCoord7 = 1u << 12,
   };
+  static constexpr int kTexCoordSets = 8;
+  static constexpr unsigned kTexCoordBits[kTexCoordSets] = {kTexCoord0, kTexCoord1, kTexCoord2, kTexCoord3,
+                                                            kTexCoord4, kTexCoord5, kTexCoord6, kTexCoord7};
+  static constexpr int kMaxUInt16Vertices = 65535;
 
   Mesh() = default;
   static std::shared_ptr<Mesh> Create() { return std::make_shared<Mesh>(); }
@@ -64,6 +72,18 @@ class Mesh : public Object {
   bool set_uv3(std::vector<Vector2> uv) { return Write(mUv3, std::move(uv), "uv3", kTexCoord2); }
   const std::vector<Vector2>& uv4() const { return Read(mUv4, "uv4"); }
   bool set_uv4(std::vector<Vector2> uv) { return Write(mUv4, std::move(uv), "uv4", kTexCoord3); }
+  const std::vector<Vector2>& uv5() const { return Read(mUv5, "uv5"); }
+  bool set_uv5(std::vector<Vector2> uv) { return Write(mUv5, std::move(uv), "uv5", kTexCoord4); }
+  const std::vector<Vector2>& uv6() const { return Read(mUv6, "uv6"); }
+  bool set_uv6(std::vector<Vector2> uv) { return Write(mUv6, std::move(uv), "uv6", kTexCoord5); }
+  const std::vector<Vector2>& uv7() const { return Read(mUv7, "uv7"); }
+  bool set_uv7(std::vector<Vector2> uv) { return Write(mUv7, std::move(uv), "uv7", kTexCoord6); }
+  const std::vector<Vector2>& uv8() const { return Read(mUv8, "uv8"); }
+  bool set_uv8(std::vector<Vector2> uv) { return Write(mUv8, std::move(uv), "uv8", kTexCoord7); }
+  // A texture coordinate set by its channel, 0 to 7 (uv is 0, uv2 is 1, ...); a channel outside
+  // that range is an error (empty, or false and nothing changed).
+  const std::vector<Vector2>& GetUVs(int channel) const;
+  bool SetUVs(int channel, std::vector<Vector2> uv);
   const std::vector<Color>& colors() const { return Read(mColors, "colors"); }
   bool set_colors(std::vector<Color> colors) { return Write(mColors, std::move(colors), "colors", kColor); }
   const std::vector<Vector3>& normals() const { return Read(mNormals, "normals"); }
@@ -93,17 +113,23 @@ class Mesh : public Object {
   // Copies the vertices into `out` (empty when unreadable).
   void GetVertices(std::vector<Vector3>& out) const { out.assign(vertices().begin(), vertices().end()); }
 
-  // Replaces the mesh by the sources' sub-meshes: vertices (through each source's matrix when
-  // useMatrices), normals, colours and first texture coordinates (white and zero where some
-  // sources have them and others not), and the triangles, merged into one sub-mesh or one
-  // sub-mesh per source. A source that is missing, unreadable, this mesh itself or names a
-  // sub-mesh it lacks is left out with an error. The lists are refilled in place.
+  // Replaces the mesh by the sources' sub-meshes: vertices, normals and tangents (through each
+  // source's matrix when useMatrices), colours and all eight texture coordinate sets (white and
+  // zero where some sources have them and others not), and the triangles with each source's
+  // indices offset by the vertices before it, merged into one sub-mesh or one sub-mesh per
+  // source. A source that is missing, unreadable, this mesh itself or names a sub-mesh it lacks
+  // is left out with an error; more vertices than this mesh's index format holds refuse the
+  // whole combine (an error, the mesh unchanged). The lists are refilled in place.
   void CombineMeshes(std::span<const CombineInstance> combine, bool mergeSubMeshes = true,
                      bool useMatrices = true);
 
   // A hint that the mesh is refilled often (kept for the device; nothing changes here).
   void MarkDynamic() { mDynamic = true; }
   bool isDynamic() const { return mDynamic; }
+
+  IndexFormat indexFormat() const { return mIndexFormat; }
+  // 16-bit indices refuse a mesh of more than 65,535 vertices (an error, nothing changed).
+  bool set_indexFormat(IndexFormat format);
 
   int subMeshCount() const { return static_cast<int>(mSubMeshes.size()); }
   void set_subMeshCount(int count);
@@ -134,6 +160,7 @@ class Mesh : public Object {
   // The device's view of the data, for the engine's own drawing: readable or not.
   const std::vector<Vector3>& DeviceVertices() const { return mVertices; }
   const std::vector<Vector2>& DeviceUv() const { return mUv; }
+  const std::vector<Vector2>& DeviceUv(int channel) const { return *UvSet(channel); }
   const std::vector<Color>& DeviceColors() const { return mColors; }
   const std::vector<std::vector<int>>& DeviceSubMeshes() const { return mSubMeshes; }
 
@@ -170,12 +197,18 @@ class Mesh : public Object {
   }
   void VerticesChanged();
   bool CheckWrite(std::size_t count, const char* what) const;
+  // The set of the channel (0 to 7); null outside.
+  std::vector<Vector2>* UvSet(int channel);
+  const std::vector<Vector2>* UvSet(int channel) const;
+  bool FitsIndexFormat(std::size_t vertexCount, const char* what) const;
+  static bool FitsIndexFormat(std::size_t vertexCount, const char* what, IndexFormat format);
   void RefuseAccess(const char* what) const;
   bool CheckTriangles(std::span<const int> triangles) const;
   bool CheckSubMesh(int submesh) const;
 
   std::vector<Vector3> mVertices;
   std::vector<Vector2> mUv, mUv2, mUv3, mUv4;
+  std::vector<Vector2> mUv5, mUv6, mUv7, mUv8;
   std::vector<Color> mColors;
   std::vector<Vector3> mNormals;
   std::vector<Vector4> mTangents;
@@ -186,6 +219,7 @@ class Mesh : public Object {
   unsigned mLayout = 0;
   bool mReadable = true;
   bool mDynamic = false;
+  IndexFormat mIndexFormat = IndexFormat::UInt16;
 };
 
 }  // namespace engine

@@ -37,7 +37,8 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
   if (!mReadable) return RefuseAccess("vertices");
   // Which sources count, and which channels any of them carries.
   std::size_t vertexTotal = 0, used = 0;
-  bool anyNormals = false, anyColors = false, anyUv = false;
+  bool anyNormals = false, anyColors = false, anyTangents = false;
+  bool anyUv[kTexCoordSets] = {};
   // Why a source is left out, or null.
   auto fault = [this](const CombineInstance& c) -> const char* {
     if (!c.mesh || c.mesh->IsDestroyed()) return "has a null mesh";
@@ -57,19 +58,20 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
     vertexTotal += c.mesh->mVertices.size();
     anyNormals |= !c.mesh->mNormals.empty();
     anyColors |= !c.mesh->mColors.empty();
-    anyUv |= !c.mesh->mUv.empty();
+    anyTangents |= !c.mesh->mTangents.empty();
+    for (int set = 0; set < kTexCoordSets; ++set) anyUv[set] |= !c.mesh->UvSet(set)->empty();
   }
+  if (!FitsIndexFormat(vertexTotal, "vertices")) return;
 
   // Sized, not cleared first: combining the same sizes again writes over the lists without a
   // fill or an allocation.
-  mUv2.clear(), mUv3.clear(), mUv4.clear();
-  mTangents.clear();
   mBoneWeights.clear();
   mBindPoses.clear();
   mVertices.resize(vertexTotal);
   mNormals.resize(anyNormals ? vertexTotal : 0);
   mColors.resize(anyColors ? vertexTotal : 0);
-  mUv.resize(anyUv ? vertexTotal : 0);
+  mTangents.resize(anyTangents ? vertexTotal : 0);
+  for (int set = 0; set < kTexCoordSets; ++set) UvSet(set)->resize(anyUv[set] ? vertexTotal : 0);
   mSubMeshes.resize(mergeSubMeshes ? 1 : std::max<std::size_t>(used, 1));
   for (auto& sub : mSubMeshes) sub.clear();
   std::size_t base = 0, target = 0;
@@ -109,11 +111,27 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
         std::copy(src.mColors.begin(), src.mColors.end(), at(mColors));
       }
     }
-    if (anyUv) {
-      if (src.mUv.empty()) {
-        std::fill_n(at(mUv), n, Vector2());
+    if (anyTangents) {
+      if (src.mTangents.empty()) {
+        std::fill_n(at(mTangents), n, Vector4());
+      } else if (useMatrices) {
+        for (std::size_t i = 0; i < n; ++i) {
+          const Vector4 t = src.mTangents[i];
+          const Vector3 d = c.transform.MultiplyVector({t.x, t.y, t.z}).normalized();
+          mTangents[base + i] = {d.x, d.y, d.z, t.w};
+        }
       } else {
-        std::copy(src.mUv.begin(), src.mUv.end(), at(mUv));
+        std::copy(src.mTangents.begin(), src.mTangents.end(), at(mTangents));
+      }
+    }
+    for (int set = 0; set < kTexCoordSets; ++set) {
+      if (!anyUv[set]) continue;
+      std::vector<Vector2>& to = *UvSet(set);
+      const std::vector<Vector2>& from = *src.UvSet(set);
+      if (from.empty()) {
+        std::fill_n(at(to), n, Vector2());
+      } else {
+        std::copy(from.begin(), from.end(), at(to));
       }
     }
     std::vector<int>& to = mSubMeshes[mergeSubMeshes ? 0 : target++];
@@ -128,7 +146,9 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
   if (!mVertices.empty()) mLayout |= kPosition;
   if (anyNormals) mLayout |= kNormal;
   if (anyColors) mLayout |= kColor;
-  if (anyUv) mLayout |= kTexCoord0;
+  if (anyTangents) mLayout |= kTangent;
+  for (int set = 0; set < kTexCoordSets; ++set)
+    if (anyUv[set]) mLayout |= kTexCoordBits[set];
   if (useMatrices) {
     mBounds = Bounds();
     if (!mVertices.empty()) mBounds.SetMinMax(lo, hi);

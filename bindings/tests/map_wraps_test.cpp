@@ -11,7 +11,9 @@
 #include "core/script/ScriptStack.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Material.h"
 #include "engine/SpriteRenderer.h"
+#include "map/XMapTileMeta.h"
 #include "map/XSpriteAreaMask.h"
 #include "map/XWorldMap.h"
 
@@ -29,28 +31,37 @@ TEST_F(MapWraps, ExactlyTheListedNames) {
     const char* functions;
     const char* readWrite;
     const char* staticReadOnly;
-    const char* readOnly = "";
   };
   for (const Listed& l : {
            Listed{"XAreaMaskMeta", "New SetGrayMasks RebuildMasksGroup", "grayMasks", ""},
            Listed{"XSpriteAreaMask", "UpdateRenderMaterial", "spriteRender areaMaskMeta areaGroupMask", ""},
-           Listed{"XSceneLookAtCam", "", "camToLook", ""},
-           Listed{"XTralvoDollyCart", "DollyCartMove SetDollyCartPosition",
-                  "dollyPath dollyPosUnits dollyMoveNearMin dollyMoveToPos dollyMoveAutoSpeed dollyMoveType "
-                  "dollyMoveSpeed dollyMoveDuration dollyMoveEase",
-                  "", "dollyPosition dollyMoving dollyMoveDir dollyMoveRange dollyMovePastTime dollyMoveBegin awakeInit"},
            Listed{"XSLGModelConst", "New FormatAssetClipName", "", "MODEL_LAYER_NAME MODEL_ACT_SPLIT MODEL_NAME_SPLIT"},
            Listed{"XWorldMap", "SetCameraPosition SetMapCamFollow IsWorldPosInCamView IsWorldLineInCamCircle",
                   "onMapViewUpdate mapCamera mapSize mapViewExtraSize gridUnit tileUnit tileRadius decoTrunkSize "
                   "decoGroupSize isMapActive isMapForceUpdate camFollowTrans mapCamMoveDelta mapViewCenter "
                   "gridPosNow tilePosNow mapUpdating",
                   ""},
+           Listed{"XMapCrossLine", "ClearCrossSharedMat SetCrossSharedMat SetCrossLineArgs DrawCrossLine",
+                  "startPos endPos scaleHeightYorX scaleWidthSize _button1", ""},
+           Listed{"XMapLine", "SetSceneLineArgs DrawSceneLine",
+                  "startPos endPos colorSet speedFactor moveBack scaleFactor sizeFactor sortingLayer sortingOrderId "
+                  "drawSceneLineOnce _button1",
+                  ""},
+           Listed{"XStageLine", "SetSceneLineArgs DrawSceneLine",
+                  "startPos endPos colorSet speedFactor moveBack scaleFactor sizeFactor sortingLayer sortingOrderId "
+                  "drawSceneLineOnce _button1",
+                  ""},
+           Listed{"XMapSubCamera", "UpdateCameraSetting UpdateCamera UpdateCameraVisible", "", ""},
+           Listed{"XMapTileMeta",
+                  "MapTileMatFind MapTileMatClear MapTileMatAdd MapCrossMatFind MapCrossMatClear MapCrossMatAdd "
+                  "MapEdgeMatFind MapEdgeMatClear MapEgdeMatAdd SetMatTexture SetCrossMatTexture SetEdgeMatTexture",
+                  "mapTileMatList mapCrossMatList mapEdgeMatList mapTextureList egdeTextureList", ""},
        }) {
     std::map<std::string, std::string> expected;
+    if (std::string(l.cls) == "XMapSubCamera") expected["SubCamera"] = "r";
     for (const std::string& f : Words(l.functions)) expected[f] = "f";
     for (const std::string& v : Words(l.readWrite)) expected[v] = "rw";
     for (const std::string& v : Words(l.staticReadOnly)) expected[v] = "sr";
-    for (const std::string& v : Words(l.readOnly)) expected[v] = "r";
     EXPECT_EQ(Offered(l.cls), expected) << l.cls;
   }
 }
@@ -111,6 +122,20 @@ TEST_F(MapWraps, ScriptsSizeAndShareTheGrayMasksOfASpriteMask) {
   EXPECT_EQ(Global("black"), "Black");
   ASSERT_NE(mask->areaMaskMeta, nullptr);
   EXPECT_EQ(mask->areaMaskMeta->grayMasks[2], (engine::Vector4{0, 0, 3, 0}));
+}
+
+TEST_F(MapWraps, ScriptsReachTileMaterialsChecked) {
+  auto* meta = engine::GameObject::Create("tiles")->AddComponent<XMapTileMeta>();
+  meta->MapTileMatAdd(engine::Material::Create("Test/Tile"));
+  script::Push(L, static_cast<engine::Component*>(meta));
+  lua_setglobal(L, "tiles");
+  state.DoString(R"(
+    none = tostring(tiles:MapTileMatFind(-1) == nil and tiles:MapTileMatFind(1) == nil)
+    found = tostring(tiles:MapTileMatFind(0) ~= nil)
+  )");
+  EXPECT_EQ(Global("none"), "true");
+  EXPECT_EQ(Global("found"), "true");
+  EXPECT_NE(Error("tiles:SetMatTexture(1, nil)").find("out of range"), std::string::npos);
 }
 
 }  // namespace

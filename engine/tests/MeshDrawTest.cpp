@@ -14,6 +14,7 @@
 #include "engine/RenderTexture.h"
 #include "engine/ShaderKernels.h"
 #include "engine/SystemInfo.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 
@@ -167,6 +168,46 @@ TEST_F(MeshDraw, AnImmediateDrawLeavesItsPixelsThroughTheGLMatrices) {
   EXPECT_EQ(GreenPixels(), 4);
   EXPECT_EQ(target->GetPixel(5, 5), kGreen);
   RenderTexture::set_active(nullptr);
+}
+
+TEST_F(MeshDraw, LinesDrawnAfterARenderAreKeptPerCameraAndFrame) {
+  camera->set_enabled(true);
+  GL::SetPassMaterial(material.get(), 1);
+  int drawn = 0;
+  auto draw = [&](Camera*) {
+    ++drawn;
+    GL::Begin(GL::LINES);
+    GL::Color(Color::red());
+    GL::Vertex3(0, 0, 0);
+    GL::Vertex3(1, 0, 0);
+    GL::Color(Color::blue());
+    GL::Vertex3(0, 0, 1);
+    GL::Vertex3(1, 0, 1);
+    GL::Vertex3(5, 5, 5);  // no partner: no line
+    GL::End();
+  };
+  camera->onPostRender() += Callback<void(Camera*)>(CallbackKey::Token(this, 1), draw);
+  world.Step(0.02);
+  world.Step(0.02);
+  ASSERT_EQ(drawn, 2);
+  const auto lines = GL::LinesOf(camera->GetInstanceID(), Time::frameCount());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].color, Color::red());
+  EXPECT_EQ(lines[1].color, Color::blue());
+  EXPECT_EQ(lines[1].start, Vector3(0, 0, 1));
+  EXPECT_EQ(lines[1].end, Vector3(1, 0, 1));
+  EXPECT_EQ(lines[0].materialId, material->GetInstanceID());
+  EXPECT_EQ(lines[0].pass, 1);
+  EXPECT_EQ(GL::DrawnLines().size(), 4u);
+  EXPECT_EQ(Camera::current(), nullptr);
+
+  // Bounded like the debug lines: the oldest go.
+  GL::Begin(GL::LINES);
+  for (std::size_t i = 0; i < kMaxDrawRecords + 1; ++i) GL::Vertex3(0, 0, 0), GL::Vertex3(float(i), 0, 0);
+  GL::End();
+  EXPECT_EQ(GL::DrawnLines().size(), kMaxDrawRecords);
+  EXPECT_EQ(GL::DrawnLines().back().end.x, float(kMaxDrawRecords));
+  EXPECT_EQ(GL::DrawnLines().front().cameraId, 0);
 }
 
 }  // namespace
