@@ -58,7 +58,9 @@ struct Color32 {
   }
 
  private:
+  // NaN (float textures and scripts can carry it) reads as 0: converting it would be undefined.
   static std::uint8_t Channel(float v) {
+    if (!(v > 0.0f)) return 0;
     return static_cast<std::uint8_t>(Mathf::Round(Mathf::Clamp01(v) * 255.0f));
   }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -103,6 +104,8 @@ TEST(Math, RectsBoundsAndPlanes) {
 
   engine::Color32 c(engine::Color(1, 0.5f, 0, 1));
   EXPECT_EQ(c, engine::Color32(255, 128, 0, 255));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(engine::Color32(engine::Color(nan, -nan, 2, -1)), engine::Color32(0, 0, 255, 0));
 }
 
 }  // namespace
