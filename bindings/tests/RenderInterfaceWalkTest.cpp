@@ -3,21 +3,12 @@
 // enumeration its values.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-#include <string>
-
-#include "bindings/tests/ScriptWrapsFixture.h"
+#include "bindings/tests/InterfaceWalk.h"
 
 namespace {
 
-using wrapstest::Words;
+using wrapstest::Listed;
 
-struct Listed {
-  const char* path;
-  const char* kind;
-  const char* names;
-};
 const Listed kListed[] = {
     {"Tovrin.XShadowLight", "functions", "ApplySlgModelMeta"},
     {"Tovrin.XShadowLight", "read-write", "shadowColor shadowLightDir shadowFadeOut shadowLenDelta shadowLenMax"},
@@ -159,92 +150,15 @@ const char* const kEngineComponents[] = {
     "Tovrin.XDeviceRenderScore",  "Tovrin.XDeviceGpuInstancing", "Tovrin.XLightmapManager",
     "Tovrin.XLightmapAgent",      "Tovrin.PostExtra.TonemappingColorGrading", "Tovrin.XEffect.XEffectMeta"};
 
-// The class probe of the fixture, reached by a dotted path (nested modules and enumerations).
-constexpr const char* kPathProbe = R"lua(
-local function at(path)
-  local t = _G
-  for part in path:gmatch("[^.]+") do
-    if type(t) ~= "table" then return nil end
-    t = t[part]
-  end
-  return t
-end
-function offeredAt(path)
-  local leaf = path:match("([^.]+)$")
-  local parent = path:sub(1, #path - #leaf - 1)
-  local saved = Tovrin
-  Tovrin = at(parent)
-  local ok, out = pcall(offered, leaf)
-  Tovrin = saved
-  return ok and out or ("error " .. tostring(out))
-end
-function enumAt(path, name, value)
-  local E = at(path)
-  if type(E) ~= "table" or rawget(E, "IntToEnum") == nil then return "no enumeration" end
-  if E[name] == nil then return "missing" end
-  return E.IntToEnum(tonumber(value)) == E[name] and "ok" or "other value"
-end
-function comparesAt(path)
-  local C = at(path)
-  return type(C) == "table" and rawget(C, "__eq") ~= nil
-end
-)lua";
-
-struct RenderInterface : wrapstest::ScriptWrapsFixture {
-  RenderInterface() : ScriptWrapsFixture("renderinterface") { state.DoString(kPathProbe); }
+struct RenderInterface : wrapstest::InterfaceWalk {
+  RenderInterface() : InterfaceWalk("renderinterface") {}
 };
 
 TEST_F(RenderInterface, EveryClassOffersExactlyItsListedMembers) {
-  static const std::map<std::string, std::string> kOfferedAs = {
-      {"new", "f"},         {"functions", "f"}, {"static functions", "f"},    {"delegate constructors", "f"},
-      {"read-write", "rw"}, {"read-only", "r"}, {"static read-write", "srw"}, {"static read-only", "sr"},
-      {"constants", "c"}};
-  std::set<std::string> paths;
-  for (const Listed& l : kListed) paths.insert(l.path);
-  std::map<std::string, std::map<std::string, std::string>> expected;
-  std::set<std::string> enums;
-  for (const Listed& l : kListed) {
-    const std::string kind = l.kind;
-    if (kind == "enum values") {
-      enums.insert(l.path);
-      continue;
-    }
-    auto& names = expected[l.path];
-    for (const std::string& word : Words(l.names)) {
-      std::string as = kOfferedAs.at(kind);
-      if (as == "c") as += word.substr(word.find('='));
-      names[word.substr(0, word.find('='))] = as;
-    }
-  }
-  EXPECT_EQ(expected.size(), 34u);
-  EXPECT_EQ(enums.size(), 4u);
-  for (const auto& [path, names] : expected) {
-    SetGlobal("p", path);
-    state.DoString("got = offeredAt(p)");
-    auto got = wrapstest::ParseOffered(Global("got"));
-    // Nested classes sit in their outer class's table.
-    for (auto it = got.begin(); it != got.end();)
-      it = paths.count(path + "." + it->first) ? got.erase(it) : std::next(it);
-    EXPECT_EQ(got, names) << path;
-  }
-  for (const char* path : kEngineComponents) {
-    SetGlobal("p", path);
-    state.DoString("got = comparesAt(p)");
-    EXPECT_EQ(Global("got"), "true") << path;
-  }
+  CheckClasses(kListed, 34, 4);
+  CheckComparesByIdentity(kEngineComponents);
 }
 
-TEST_F(RenderInterface, EveryEnumerationReadsItsListedValues) {
-  for (const Listed& l : kListed) {
-    if (std::string(l.kind) != "enum values") continue;
-    for (const std::string& word : Words(l.names)) {
-      SetGlobal("p", l.path);
-      SetGlobal("n", word.substr(0, word.find('=')));
-      SetGlobal("v", word.substr(word.find('=') + 1));
-      state.DoString("got = enumAt(p, n, v)");
-      EXPECT_EQ(Global("got"), "ok") << l.path << "." << word;
-    }
-  }
-}
+TEST_F(RenderInterface, EveryEnumerationReadsItsListedValues) { CheckEnumerations(kListed); }
 
 }  // namespace
