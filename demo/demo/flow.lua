@@ -28,6 +28,8 @@ function M.Run(game)
   if not ok then XLog.LogWarning("demo: late binding stopped | " .. tostring(err)) end
   ok, err = pcall(require("demo.scene").Run, game)
   if not ok then XLog.LogWarning("demo: map scene stopped | " .. tostring(err)) end
+  ok, err = pcall(require("demo.map").Run)
+  if not ok then XLog.LogWarning("demo: map view stopped | " .. tostring(err)) end
   net.Run()
   while not game.resumed do coroutine.step() end
   require("demo.touch").Wait(600)
