@@ -11,7 +11,9 @@
 #include "map/XMapSubCamera.h"
 #include "map/XMapTileMeta.h"
 #include "map/XSLGModelConst.h"
+#include "map/XSceneLookAtCam.h"
 #include "map/XSpriteAreaMask.h"
+#include "map/XTralvoDollyCart.h"
 #include "map/XWorldMap.h"
 #include "ui/XAreaMaskMeta.h"
 
@@ -78,6 +80,36 @@ void Wrap_XSpriteAreaMask(script::Registrar& r) {
       .Var<&S::spriteRender>("spriteRender")
       .Var<&S::areaMaskMeta>("areaMaskMeta")
       .Var<&S::areaGroupMask, &S::set_areaGroupMask>("areaGroupMask")
+      .End();
+}
+
+void Wrap_XSceneLookAtCam(script::Registrar& r) {
+  r.BeginClass<XSceneLookAtCam, engine::MonoBehaviour>("XSceneLookAtCam")
+      .Var<&XSceneLookAtCam::camToLook>("camToLook")
+      .End();
+}
+
+void Wrap_XTralvoDollyCart(script::Registrar& r) {
+  using D = XTralvoDollyCart;
+  r.BeginClass<D, engine::MonoBehaviour>("XTralvoDollyCart")
+      .Func<&D::DollyCartMove>("DollyCartMove")
+      .Func<&D::SetDollyCartPosition>("SetDollyCartPosition")
+      .Var<&D::dollyPath>("dollyPath")
+      .Var<&D::dollyPosUnits>("dollyPosUnits")
+      .Var<&D::dollyMoveNearMin>("dollyMoveNearMin")
+      .Var<&D::dollyMoveToPos>("dollyMoveToPos")
+      .Var<&D::dollyMoveAutoSpeed>("dollyMoveAutoSpeed")
+      .Var<&D::dollyMoveType>("dollyMoveType")
+      .Var<&D::dollyMoveSpeed>("dollyMoveSpeed")
+      .Var<&D::dollyMoveDuration>("dollyMoveDuration")
+      .Var<&D::dollyMoveEase>("dollyMoveEase")
+      .ReadOnly<&D::dollyPosition>("dollyPosition")
+      .ReadOnly<&D::dollyMoving>("dollyMoving")
+      .ReadOnly<&D::dollyMoveDir>("dollyMoveDir")
+      .ReadOnly<&D::dollyMoveRange>("dollyMoveRange")
+      .ReadOnly<&D::dollyMovePastTime>("dollyMovePastTime")
+      .ReadOnly<&D::dollyMoveBegin>("dollyMoveBegin")
+      .ReadOnly<&D::awakeInit>("awakeInit")
       .End();
 }
 

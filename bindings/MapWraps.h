@@ -1,6 +1,6 @@
 #pragma once
 // Class wrappers of the world map (module Tovrin): the map view, the map model constants, the
-// area masks, map lines, tile materials and the sub camera.
+// area masks, map lines, tile materials, the sub camera, the camera dolly and the look-at.
 
 namespace script {
 class Registrar;
@@ -10,6 +10,8 @@ namespace bindings {
 void Wrap_XAreaMaskMeta(script::Registrar& r);
 void Wrap_XSpriteAreaMask(script::Registrar& r);
 void Wrap_XSLGModelConst(script::Registrar& r);
+void Wrap_XSceneLookAtCam(script::Registrar& r);
+void Wrap_XTralvoDollyCart(script::Registrar& r);
 void Wrap_XWorldMap(script::Registrar& r);
 void Wrap_XMapCrossLine(script::Registrar& r);
 void Wrap_XMapLine(script::Registrar& r);

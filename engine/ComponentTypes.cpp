@@ -1,8 +1,11 @@
 #include "engine/ComponentTypes.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "engine/Camera.h"
+#include "engine/CameraPath.h"
 #include "engine/DataAsset.h"
 #include "engine/PolygonCollider2D.h"
 #include "engine/ui/Canvas.h"
@@ -182,6 +185,14 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     r.set_lightmapIndex(f["lightmapIndex"].AsInt(r.lightmapIndex()));
     r.set_lightmapScaleOffset(f["lightmapScaleOffset"].AsVector4(r.lightmapScaleOffset()));
     r.set_sortingOrder(f["sortingOrder"].AsInt(r.sortingOrder()));
+  });
+  Add<CameraPath>(t, "CameraPath", [](CameraPath& p, const SerializedFields& f) {
+    std::vector<Vector3> points;
+    for (const auto& v : f["waypoints"].AsArray()) points.push_back(v.AsVector3());
+    p.set_waypoints(std::move(points));
+    p.set_looped(f["looped"].AsBool(false));
+    // Bounded: the table holds resolution samples per segment.
+    p.set_resolution(std::clamp(f["resolution"].AsInt(p.resolution()), 1, 1000));
   });
   Add<Camera>(t, "Camera", [](Camera& c, const SerializedFields& f) {
     c.set_fieldOfView(f["fieldOfView"].AsFloat(c.fieldOfView()));

@@ -5,10 +5,14 @@
 
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
+#include "map/XFlyCam.h"
 #include "map/XMapSceneTypes.h"
 #include "map/XModelBakeStore.h"
 #include "map/XSLGModelBundleTypes.h"
+#include "map/XSceneLookAtCam.h"
+#include "map/XSceneMotions.h"
 #include "map/XSpriteAreaMask.h"
+#include "map/XTralvoDollyCart.h"
 #include "map/XWorldMap.h"
 
 namespace {
@@ -39,6 +43,58 @@ void XMapBundleTypes::Register() {
     m.decoTrunkSize = f["decoTrunkSize"].AsInt(m.decoTrunkSize);
     m.decoGroupSize = f["decoGroupSize"].AsInt(m.decoGroupSize);
     m.isMapActive = f["isMapActive"].AsBool(m.isMapActive);
+  });
+  engine::ComponentTypes::Register<XSceneLookAtCam>("XSceneLookAtCam", [](XSceneLookAtCam& l,
+                                                                          const SerializedFields& f) {
+    if (f.Has("camToLook")) l.camToLook = f["camToLook"].AsObject<engine::Camera>();
+  });
+  engine::ComponentTypes::Register<XTralvoDollyCart>("XTralvoDollyCart", [](XTralvoDollyCart& d,
+                                                                            const SerializedFields& f) {
+    using Units = engine::PathPositionUnits;
+    if (f.Has("dollyPath")) d.dollyPath = f["dollyPath"].AsObject<engine::CameraPath>();
+    // Outside input: an unknown unit or move type keeps the default.
+    const int units = f["dollyPosUnits"].AsInt(static_cast<int>(d.dollyPosUnits));
+    if (units >= 0 && units <= 2) d.dollyPosUnits = static_cast<Units>(units);
+    d.dollyMoveNearMin = f["dollyMoveNearMin"].AsFloat(d.dollyMoveNearMin);
+    d.dollyMoveToPos = f["dollyMoveToPos"].AsFloat(d.dollyMoveToPos);
+    d.dollyMoveAutoSpeed = f["dollyMoveAutoSpeed"].AsFloat(d.dollyMoveAutoSpeed);
+    const int type = f["dollyMoveType"].AsInt(static_cast<int>(d.dollyMoveType));
+    if (type == 0 || type == 1) d.dollyMoveType = static_cast<XTralvoDollyCart::XDollyMoveType>(type);
+    d.dollyMoveSpeed = f["dollyMoveSpeed"].AsFloat(d.dollyMoveSpeed);
+    d.dollyMoveDuration = f["dollyMoveDuration"].AsFloat(d.dollyMoveDuration);
+    d.dollyMoveEase = static_cast<engine::Ease>(f["dollyMoveEase"].AsInt(static_cast<int>(d.dollyMoveEase)));
+  });
+  engine::ComponentTypes::Register<XSimpleRotation>("XSimpleRotation", [](XSimpleRotation& r,
+                                                                          const SerializedFields& f) {
+    r.rotateSpeed = f["rotateSpeed"].AsFloat(r.rotateSpeed);
+    r.pitchSpeed = f["pitchSpeed"].AsFloat(r.pitchSpeed);
+    r.pitchAmount = f["pitchAmount"].AsFloat(r.pitchAmount);
+  });
+  engine::ComponentTypes::Register<XMotionOscillator>("XMotionOscillator", [](XMotionOscillator& o,
+                                                                              const SerializedFields& f) {
+    o.amplitude = f["amplitude"].AsFloat(o.amplitude);
+    o.period = f["period"].AsFloat(o.period);
+    o.direction = f["direction"].AsVector3(o.direction);
+  });
+  engine::ComponentTypes::Register<TestLightDirRotate>("TestLightDirRotate", [](TestLightDirRotate& t,
+                                                                                const SerializedFields& f) {
+    t.transRotateAuto = f["transRotateAuto"].AsBool(t.transRotateAuto);
+    t.transRotateClockwise = f["transRotateClockwise"].AsBool(t.transRotateClockwise);
+    t.transRotateSpeed = f["transRotateSpeed"].AsFloat(t.transRotateSpeed);
+    t.lightRotateAuto = f["lightRotateAuto"].AsBool(t.lightRotateAuto);
+    t.lightDirRangeX = f["lightDirRangeX"].AsFloat(t.lightDirRangeX);
+    t.lightDirRangeZ = f["lightDirRangeZ"].AsFloat(t.lightDirRangeZ);
+    t.lightDirPos = f["lightDirPos"].AsVector4(t.lightDirPos);
+  });
+  engine::ComponentTypes::Register<WaypointCam>("WaypointCam", [](WaypointCam& w, const SerializedFields& f) {
+    w.WaypointsColor = f["WaypointsColor"].AsColor(w.WaypointsColor);
+    w.draw = f["draw"].AsBool(w.draw);
+  });
+  engine::ComponentTypes::Register<FlyCam>("FlyCam", [](FlyCam& c, const SerializedFields& f) {
+    c.currentWaypoint = f["currentWaypoint"].AsInt(c.currentWaypoint);
+    c.rotateSpeed = f["rotateSpeed"].AsFloat(c.rotateSpeed);
+    c.moveSpeed = f["moveSpeed"].AsFloat(c.moveSpeed);
+    c.magnitudeMax = f["magnitudeMax"].AsFloat(c.magnitudeMax);
   });
   engine::ComponentTypes::Register<XSpriteAreaMask>("XSpriteAreaMask", [](XSpriteAreaMask& m,
                                                                           const SerializedFields& f) {

@@ -31,10 +31,16 @@ TEST_F(MapWraps, ExactlyTheListedNames) {
     const char* functions;
     const char* readWrite;
     const char* staticReadOnly;
+    const char* readOnly = "";
   };
   for (const Listed& l : {
            Listed{"XAreaMaskMeta", "New SetGrayMasks RebuildMasksGroup", "grayMasks", ""},
            Listed{"XSpriteAreaMask", "UpdateRenderMaterial", "spriteRender areaMaskMeta areaGroupMask", ""},
+           Listed{"XSceneLookAtCam", "", "camToLook", ""},
+           Listed{"XTralvoDollyCart", "DollyCartMove SetDollyCartPosition",
+                  "dollyPath dollyPosUnits dollyMoveNearMin dollyMoveToPos dollyMoveAutoSpeed dollyMoveType "
+                  "dollyMoveSpeed dollyMoveDuration dollyMoveEase",
+                  "", "dollyPosition dollyMoving dollyMoveDir dollyMoveRange dollyMovePastTime dollyMoveBegin awakeInit"},
            Listed{"XSLGModelConst", "New FormatAssetClipName", "", "MODEL_LAYER_NAME MODEL_ACT_SPLIT MODEL_NAME_SPLIT"},
            Listed{"XWorldMap", "SetCameraPosition SetMapCamFollow IsWorldPosInCamView IsWorldLineInCamCircle",
                   "onMapViewUpdate mapCamera mapSize mapViewExtraSize gridUnit tileUnit tileRadius decoTrunkSize "
@@ -62,6 +68,7 @@ TEST_F(MapWraps, ExactlyTheListedNames) {
     for (const std::string& f : Words(l.functions)) expected[f] = "f";
     for (const std::string& v : Words(l.readWrite)) expected[v] = "rw";
     for (const std::string& v : Words(l.staticReadOnly)) expected[v] = "sr";
+    for (const std::string& v : Words(l.readOnly)) expected[v] = "r";
     EXPECT_EQ(Offered(l.cls), expected) << l.cls;
   }
 }
