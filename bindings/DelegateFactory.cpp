@@ -26,6 +26,7 @@
 #include "ui/XUITimer.h"
 #include "ui/XUIScrollRect.h"
 #include "ui/touch/XTouchKit.h"
+#include "map/XViewSeeker.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -144,6 +145,9 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XDeviceRenderScore::OnDeviceRenderScore>("Tovrin.XDeviceRenderScore.OnDeviceRenderScore"),
       RowOf<XDeviceGpuInstancing::OnDeviceGpuInstancing>("Tovrin.XDeviceGpuInstancing.OnDeviceGpuInstancing"),
       RowOf<XLightmapManager::OnSceneLightmapLoaded>("Tovrin.XLightmapManager.OnSceneLightmapLoaded"),
+      RowOf<XViewSeeker::OnBecameVisible>("Tovrin.XViewSeeker.OnBecameVisible"),
+      RowOf<XViewSeeker::OnRunVisible>("Tovrin.XViewSeeker.OnRunVisible"),
+      RowOf<XViewSeeker::OnRunInVisible>("Tovrin.XViewSeeker.OnRunInVisible"),
   };
   return rows;
 }

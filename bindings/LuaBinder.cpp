@@ -15,6 +15,7 @@
 #include "bindings/ImageWraps.h"
 #include "bindings/LightmapWraps.h"
 #include "bindings/MapModelWraps.h"
+#include "bindings/MapMotionWraps.h"
 #include "bindings/MapWraps.h"
 #include "bindings/NetWraps.h"
 #include "bindings/PakUpdateWraps.h"
@@ -53,6 +54,7 @@
 #include "ui/XUIJoyStick.h"
 #include "ui/XUIScrollRect.h"
 #include "ui/touch/XTouchKit.h"
+#include "map/XViewSeeker.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
@@ -213,6 +215,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XThreadManager,
           &Wrap_ZelmoraWrap,
           &Wrap_ZelmoraLauncher,
+          &Wrap_XViewSeeker,
           &Wrap_XJsonObj,
           &Wrap_XThreadObj,
           &Wrap_XStreamWriter,
@@ -332,6 +335,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XUIChildScroll,
           &Wrap_XUIRectMask2D,
           &Wrap_XUISlider,
+          &Wrap_XCityViewVisible,
           &Wrap_XUIStyleAuto,
           &Wrap_XUIStyleFade,
           &Wrap_TKAbstractGestureRecognizer,
@@ -374,11 +378,13 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XUIAreaMask,
           &Wrap_XUIDraw2D,
           &Wrap_XMapCrossLine,
+          &Wrap_XMapLineMover,
           &Wrap_XMapLine,
           &Wrap_XStageLine,
           &Wrap_XSceneLookAtCam,
           &Wrap_XWorldMap,
           &Wrap_XMapTileMeta,
+          &Wrap_XMapViewVisible,
           &Wrap_XMapSubCamera,
           &Wrap_XSceneTimer
       }, {}},
@@ -451,7 +457,10 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {64, "ZelmoraLauncher", 29, {},
        {{"ZelmoraOnFocus", &DelegateCtor<LauncherDelegate::ZelmoraOnFocus>},
         {"ZelmoraPause", &DelegateCtor<LauncherDelegate::ZelmoraPause>}}},
-      {65, "XViewSeeker", 29, {}, {}},
+      {65, "XViewSeeker", 29, {},
+       {{"OnBecameVisible", &DelegateCtor<XViewSeeker::OnBecameVisible>},
+        {"OnRunVisible", &DelegateCtor<XViewSeeker::OnRunVisible>},
+        {"OnRunInVisible", &DelegateCtor<XViewSeeker::OnRunInVisible>}}},
       {66, "XLightmapManager", 29, {},
        {{"OnSceneLightmapLoaded", &DelegateCtor<XLightmapManager::OnSceneLightmapLoaded>}}},
       {67, "XZipLib", 29, {}, {{"ZipFileOnUpdate", &DelegateCtor<ZipDelegate::ZipFileOnUpdate>}}},

@@ -6,6 +6,7 @@
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
 #include "map/XFlyCam.h"
+#include "map/XMapMotionTypes.h"
 #include "map/XMapSceneTypes.h"
 #include "map/XModelBakeStore.h"
 #include "map/XSLGModelBundleTypes.h"
@@ -33,6 +34,7 @@ void XMapBundleTypes::Register() {
   XModelBakeStore::Register();
   XSLGModelBundleTypes::Register();
   XMapSceneTypes::Register();
+  XMapMotionTypes::Register();
   engine::ComponentTypes::Register<XWorldMap>("XWorldMap", [](XWorldMap& m, const SerializedFields& f) {
     if (f.Has("mapCamera")) m.mapCamera = f["mapCamera"].AsObject<engine::Camera>();
     m.mapSize = Ints(f, "mapSize", m.mapSize);
