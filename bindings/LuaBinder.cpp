@@ -70,7 +70,9 @@ using namespace bindings;
 // clang-format off
 const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
   static const std::vector<ModuleRow> rows = {
-      {1, nullptr, 0, {}, {}},
+      {1, nullptr, 0, {
+          &Wrap_cardxchapterTool
+      }, {}},
       {2, "LuaRt", 1, {}, {}},
       {3, "Tweening", 1, {}, {}},
       {4, "Tween", 3, {&Wrap_Ease, &Wrap_LoopType, &Wrap_Tween, &Wrap_Sequence},
@@ -305,6 +307,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XPathGridMeta,
           &Wrap_XPathGridResult,
           &Wrap_XPathGridPos,
+          &Wrap_XStageGroundMeta,
           &Wrap_XUISpriteSetting,
           &Wrap_XUIMeta,
           &Wrap_XUITimer,

@@ -13,11 +13,41 @@
 #include "map/XSLGModelConst.h"
 #include "map/XSceneLookAtCam.h"
 #include "map/XSpriteAreaMask.h"
+#include "map/XStageRecords.h"
 #include "map/XTralvoDollyCart.h"
 #include "map/XWorldMap.h"
+#include "map/cardxchapterTool.h"
 #include "ui/XAreaMaskMeta.h"
 
 using script::Ctor;
+
+namespace script {
+
+// A ground piece as a script table {groundPosition, groundImageName}.
+template <>
+struct Traits<XStageGroundData> {
+  static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+  static void Push(lua_State* L, const XStageGroundData& v) {
+    lua_createtable(L, 0, 2);
+    Traits<engine::Vector3>::Push(L, v.groundPosition);
+    lua_setfield(L, -2, "groundPosition");
+    Traits<std::string>::Push(L, v.groundImageName);
+    lua_setfield(L, -2, "groundImageName");
+  }
+  static XStageGroundData Check(lua_State* L, int idx) {
+    if (!lua_istable(L, idx)) detail::ThrowType(L, idx, "table");
+    XStageGroundData v;
+    lua_getfield(L, idx, "groundPosition");
+    if (!lua_isnil(L, -1)) v.groundPosition = Traits<engine::Vector3>::Check(L, -1);
+    lua_pop(L, 1);
+    lua_getfield(L, idx, "groundImageName");
+    if (!lua_isnil(L, -1)) v.groundImageName = Traits<std::string>::Check(L, -1);
+    lua_pop(L, 1);
+    return v;
+  }
+};
+
+}  // namespace script
 
 namespace bindings {
 namespace {
@@ -110,6 +140,32 @@ void Wrap_XTralvoDollyCart(script::Registrar& r) {
       .ReadOnly<&D::dollyMovePastTime>("dollyMovePastTime")
       .ReadOnly<&D::dollyMoveBegin>("dollyMoveBegin")
       .ReadOnly<&D::awakeInit>("awakeInit")
+      .End();
+}
+
+void Wrap_XStageGroundMeta(script::Registrar& r) {
+  using G = XStageGroundMeta;
+  r.BeginClass<G, engine::MonoBehaviour>("XStageGroundMeta")
+      .Func<&G::FindGroundDataByIndex>("FindGroundDataByIndex")
+      .Func<&G::AddGroundData>("AddGroundData")
+      .Var<&G::lisGroundData>("lisGroundData")
+      .Var<&G::groundName>("groundName")
+      .Var<&G::groundOffset>("groundOffset")
+      .Var<&G::groundRect>("groundRect")
+      .ReadOnly<&G::Count>("Count")
+      .End();
+}
+
+void Wrap_cardxchapterTool(script::Registrar& r) {
+  using T = cardxchapterTool;
+  r.BeginClass<T, engine::MonoBehaviour>("cardxchapterTool")
+      .Func<&T::LineAllItem>("LineAllItem")
+      .Func<&T::ShowPos>("ShowPos")
+      .Func<&T::HideAllIcon>("HideAllIcon")
+      .Func<&T::ShowAllIcon>("ShowAllIcon")
+      .Func<&T::HideAllLine>("HideAllLine")
+      .Func<&T::ShowAllLine>("ShowAllLine")
+      .Func<&T::ShowAllTxt>("ShowAllTxt")
       .End();
 }
 

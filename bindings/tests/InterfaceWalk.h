@@ -32,7 +32,8 @@ local function at(path)
 end
 function offeredAt(path)
   local leaf = path:match("([^.]+)$")
-  local parent = path:sub(1, #path - #leaf - 1)
+  -- A class of the global table has no parent path.
+  local parent = #path > #leaf and path:sub(1, #path - #leaf - 1) or ""
   local saved = Tovrin
   Tovrin = at(parent)
   local ok, out = pcall(offered, leaf)
