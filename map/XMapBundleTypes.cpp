@@ -10,6 +10,7 @@
 #include "map/XMapMotionTypes.h"
 #include "map/XMapSceneTypes.h"
 #include "map/XModelBakeStore.h"
+#include "map/XModelBundleTypes.h"
 #include "map/XSLGModelBundleTypes.h"
 #include "map/XSceneLookAtCam.h"
 #include "map/XSceneMotions.h"
@@ -34,6 +35,7 @@ void XMapBundleTypes::Register() {
   using engine::SerializedFields;
   XModelBakeStore::Register();
   XSLGModelBundleTypes::Register();
+  XModelBundleTypes::Register();
   XMapSceneTypes::Register();
   XMapMotionTypes::Register();
   XMapEditorTypes::Register();
