@@ -6,6 +6,7 @@
 #include "bindings/PlatformWraps.h"
 #include "bindings/ZipHeadWraps.h"
 #include "core/XDebugManager.h"
+#include "map/XModelPartMeta.h"
 #include "render/XDeviceFps.h"
 #include "render/XDeviceGpuInstancing.h"
 #include "render/XDeviceRenderScore.h"
@@ -145,6 +146,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XDeviceRenderScore::OnDeviceRenderScore>("Tovrin.XDeviceRenderScore.OnDeviceRenderScore"),
       RowOf<XDeviceGpuInstancing::OnDeviceGpuInstancing>("Tovrin.XDeviceGpuInstancing.OnDeviceGpuInstancing"),
       RowOf<XLightmapManager::OnSceneLightmapLoaded>("Tovrin.XLightmapManager.OnSceneLightmapLoaded"),
+      RowOf<XModelPartMeta::funAnimationHit>("Tovrin.XModelPartMeta.funAnimationHit"),
       RowOf<XViewSeeker::OnBecameVisible>("Tovrin.XViewSeeker.OnBecameVisible"),
       RowOf<XViewSeeker::OnRunVisible>("Tovrin.XViewSeeker.OnRunVisible"),
       RowOf<XViewSeeker::OnRunInVisible>("Tovrin.XViewSeeker.OnRunInVisible"),

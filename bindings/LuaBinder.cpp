@@ -17,6 +17,7 @@
 #include "bindings/MapModelWraps.h"
 #include "bindings/MapMotionWraps.h"
 #include "bindings/MapWraps.h"
+#include "bindings/ModelWraps.h"
 #include "bindings/NetWraps.h"
 #include "bindings/PakUpdateWraps.h"
 #include "bindings/PakWraps.h"
@@ -34,6 +35,7 @@
 #include "bindings/TouchWraps.h"
 #include "bindings/UIWidgetWraps.h"
 #include "core/XDebugManager.h"
+#include "map/XModelPartMeta.h"
 #include "render/XDeviceFps.h"
 #include "render/XDeviceGpuInstancing.h"
 #include "render/XDeviceRenderScore.h"
@@ -177,6 +179,13 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XMd5,
           &Wrap_XTime,
           &Wrap_XSimplePool,
+          &Wrap_XModelConst,
+          &Wrap_XModelPartMeta,
+          &Wrap_XModelMeta,
+          &Wrap_XModelAnim,
+          &Wrap_XModelAnimGroup,
+          &Wrap_XModelMorph,
+          &Wrap_XModelMorphAsset,
           &Wrap_XShadowLight,
           &Wrap_XSLGModelConst,
           &Wrap_XSLGModelMeta,
@@ -342,6 +351,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XUIStyleAuto,
           &Wrap_XUIStyleFade,
           &Wrap_TKAbstractGestureRecognizer,
+          &Wrap_ScriptableObjectDictionary_BodyPartType_float,
           &Wrap_XPostExtraUtility,
           &Wrap_XMaterialUtility,
           &Wrap_XPostProcess,
@@ -411,7 +421,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {39, "XEffect", 29, {&Wrap_XEffectMeta, &Wrap_XEffectQuality}, {}},
       {40, "XUI", 29, {&Wrap_XUIHpFillExt, &Wrap_XUICardXChapterGroundExt}, {}},
       {41, "XTouchKit", 29, {}, {{"XTouchCallback", &DelegateCtor<XTouchKit::XTouchCallback>}}},
-      {42, "XModelPartMeta", 29, {}, {}},
+      {42, "XModelPartMeta", 29, {}, {{"funAnimationHit", &DelegateCtor<XModelPartMeta::funAnimationHit>}}},
       {43, "XScreenWinAspectDef", 29, {}, {{"OnResolutionChanged", &DelegateCtor<XScreenWinAspectDef::OnResolutionChanged>}}},
       {44, "XUIEventListener", 29, {},
        {{"PointerDelegate", &DelegateCtor<XUIEventListener::PointerDelegate>},

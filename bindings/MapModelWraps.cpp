@@ -3,9 +3,9 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "bindings/ScriptMaps.h"
 #include "core/script/ScriptClass.h"
 #include "engine/GameObject.h"
 #include "map/XModelBakeAsset.h"
@@ -16,70 +16,10 @@
 using script::Ctor;
 
 namespace {
-
 // The clip tables' maps as plain script tables (nested maps as nested tables).
 template <class M>
-struct Table {
-  M map;
-};
-
-void CheckTable(lua_State* L, int idx) {
-  if (!lua_istable(L, idx)) script::detail::ThrowType(L, idx, "table");
-}
-
-template <class T>
-struct IsMap : std::false_type {};
-template <class K, class V, class C, class A>
-struct IsMap<std::map<K, V, C, A>> : std::true_type {};
-
+using Table = bindings::ScriptMap<M>;
 }  // namespace
-
-namespace script {
-
-template <class M>
-struct IsLibraryType<Table<M>> : std::true_type {};
-
-template <class M>
-struct Traits<Table<M>> {
-  static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
-  static void Push(lua_State* L, const Table<M>& t) { PushMap(L, t.map); }
-  static Table<M> Check(lua_State* L, int idx) {
-    if (idx < 0) idx = lua_gettop(L) + idx + 1;
-    return {ReadMap<M>(L, idx)};
-  }
-
- private:
-  template <class Map>
-  static void PushMap(lua_State* L, const Map& m) {
-    lua_createtable(L, 0, static_cast<int>(m.size()));
-    for (const auto& [k, v] : m) {
-      Traits<typename Map::key_type>::Push(L, k);
-      if constexpr (IsMap<typename Map::mapped_type>::value)
-        PushMap(L, v);
-      else
-        Traits<typename Map::mapped_type>::Push(L, v);
-      lua_settable(L, -3);
-    }
-  }
-  template <class Map>
-  static Map ReadMap(lua_State* L, int idx) {
-    CheckTable(L, idx);
-    Map out;
-    lua_pushnil(L);
-    while (lua_next(L, idx) != 0) {
-      typename Map::mapped_type value;
-      if constexpr (IsMap<typename Map::mapped_type>::value)
-        value = ReadMap<typename Map::mapped_type>(L, lua_gettop(L));
-      else
-        value = Traits<typename Map::mapped_type>::Check(L, -1);
-      out.emplace(Traits<typename Map::key_type>::Check(L, -2), std::move(value));
-      lua_pop(L, 1);
-    }
-    return out;
-  }
-};
-
-}  // namespace script
 
 namespace bindings {
 
