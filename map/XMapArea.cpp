@@ -97,3 +97,30 @@ void XMapAreaClip::OnDestroy() {
   if (mBlock) mBlock->Clear();
   mBlock.reset();
 }
+
+std::shared_ptr<engine::Component> XMapArea::Clone() const {
+  auto copy = std::make_shared<XMapArea>();
+  copy->areaColor = areaColor;
+  copy->areaPriority = areaPriority;
+  copy->areaBorderWidth = areaBorderWidth;
+  copy->areaBorderAlpha = areaBorderAlpha;
+  copy->areaBorderLineWidth = areaBorderLineWidth;
+  copy->areaBorderLineAlpha = areaBorderLineAlpha;
+  copy->areaWorldRect = areaWorldRect;
+  copy->areaOtherOldCount = areaOtherOldCount;
+  copy->areaOtherOld = areaOtherOld;
+  copy->areaMyOldCount = areaMyOldCount;
+  copy->areaMyOld = areaMyOld;
+  copy->areaMyNewCount = areaMyNewCount;
+  copy->areaMyNew = areaMyNew;
+  return copy;
+}
+
+std::shared_ptr<engine::Component> XMapAreaClip::Clone() const {
+  auto copy = std::make_shared<XMapAreaClip>();
+  copy->areaColor = areaColor;
+  copy->areaWorldRect = areaWorldRect;
+  copy->areaClipCount = areaClipCount;
+  copy->areaClip = areaClip;
+  return copy;
+}

@@ -59,6 +59,8 @@ class XMapArea : public engine::MonoBehaviour {
   const engine::MaterialPropertyBlock* propertyBlock() const { return mBlock.get(); }
 
  protected:
+  // A copy takes the settings and lists; it builds its own quad and block when it draws.
+  std::shared_ptr<engine::Component> Clone() const override;
   void Start() override { DrawMapArea(); }
   void OnDestroy() override;
 
@@ -89,6 +91,8 @@ class XMapAreaClip : public engine::MonoBehaviour {
   const engine::MaterialPropertyBlock* propertyBlock() const { return mBlock.get(); }
 
  protected:
+  // A copy takes the settings and the clip list; its block is its own.
+  std::shared_ptr<engine::Component> Clone() const override;
   void OnDestroy() override;
 
  private:

@@ -30,3 +30,24 @@ void XMapAreaByLine::SetMapAreaArgs(engine::Color inColor, int inPriority) {
   areaColor = inColor;
   areaPriority = inPriority;
 }
+
+std::shared_ptr<engine::Component> XMapAreaByLine::Clone() const {
+  auto copy = std::make_shared<XMapAreaByLine>();
+  copy->areaColor = areaColor;
+  copy->areaPriority = areaPriority;
+  copy->areaBorderWidth = areaBorderWidth;
+  copy->areaBorderAlpha = areaBorderAlpha;
+  copy->areaBorderLineWidth = areaBorderLineWidth;
+  copy->areaBorderLineAlpha = areaBorderLineAlpha;
+  copy->areaWorldRect = areaWorldRect;
+  copy->areaPointPos = areaPointPos;
+  // The combined meshes stay the original's (it destroys them): the copy combines its own.
+  for (const XMapAreaBatchLine& batch : areaBatchLines) {
+    XMapAreaBatchLine b;
+    b.Layer = batch.Layer;
+    b.Material = batch.Material;
+    b.CombineInstance = batch.CombineInstance;
+    copy->areaBatchLines.push_back(std::move(b));
+  }
+  return copy;
+}

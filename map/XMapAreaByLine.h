@@ -45,5 +45,7 @@ class XMapAreaByLine : public engine::MonoBehaviour {
   void SetMapAreaArgs(engine::Color inColor, int inPriority);
 
  protected:
+  // A copy takes the settings and the batches' entries; it combines its own meshes.
+  std::shared_ptr<engine::Component> Clone() const override;
   void LateUpdate() override { DrawMapArea(); }
 };

@@ -33,3 +33,28 @@ void XMapAreaLineBySprite::SetAreaLineArgs(engine::Vector3 inStart, engine::Vect
   areaBorderWidth = borderWidth;
   areaBorderLineWidth = borderLineWidth;
 }
+
+std::shared_ptr<engine::Component> XMapAreaLine::Clone() const {
+  auto copy = std::make_shared<XMapAreaLine>();
+  copy->areaLineColor = areaLineColor;
+  copy->areaLineBeginPos = areaLineBeginPos;
+  copy->areaLineEndPos = areaLineEndPos;
+  copy->areaBorderWidth = areaBorderWidth;
+  copy->areaBorderAlpha = areaBorderAlpha;
+  copy->areaBorderLineWidth = areaBorderLineWidth;
+  copy->areaBorderLineAlpha = areaBorderLineAlpha;
+  copy->areaBorderDir = areaBorderDir;
+  copy->areaLineRect = areaLineRect;
+  return copy;
+}
+
+std::shared_ptr<engine::Component> XMapAreaLineBySprite::Clone() const {
+  auto copy = std::make_shared<XMapAreaLineBySprite>();
+  copy->areaLineColor = areaLineColor;
+  copy->areaLineBeginPos = areaLineBeginPos;
+  copy->areaLineEndPos = areaLineEndPos;
+  copy->areaBorderWidth = areaBorderWidth;
+  copy->areaBorderLineWidth = areaBorderLineWidth;
+  copy->areaBorderFlip = areaBorderFlip;
+  return copy;
+}

@@ -4,6 +4,7 @@
 // object from the first point to the second (the strip's length runs along its local y).
 // XMapAreaLineBySprite keeps the values of a strip drawn with a sprite. Main thread only.
 
+#include <memory>
 #include <cstdint>
 
 #include "engine/Color.h"
@@ -29,6 +30,8 @@ class XMapAreaLine : public engine::MonoBehaviour {
   void DrawAreaLine();
 
  protected:
+  // A copy takes the stored settings.
+  std::shared_ptr<engine::Component> Clone() const override;
   void Start() override { DrawAreaLine(); }
 };
 
@@ -44,4 +47,8 @@ class XMapAreaLineBySprite : public engine::MonoBehaviour {
 
   void SetAreaLineArgs(engine::Vector3 inStart, engine::Vector3 inEnd, engine::Color inColor, float borderWidth,
                        float borderLineWidth);
+
+ protected:
+  // A copy takes the stored settings.
+  std::shared_ptr<engine::Component> Clone() const override;
 };

@@ -46,3 +46,12 @@ bool XMapCrossLine::SetCrossSharedMat(std::shared_ptr<engine::Material> mat) {
 void XMapCrossLine::ClearCrossSharedMat() {
   if (auto* renderer = GetComponent<engine::Renderer>()) renderer->set_sharedMaterials({});
 }
+
+std::shared_ptr<engine::Component> XMapCrossLine::Clone() const {
+  auto copy = std::make_shared<XMapCrossLine>();
+  copy->startPos = startPos;
+  copy->endPos = endPos;
+  copy->scaleHeightYorX = scaleHeightYorX;
+  copy->scaleWidthSize = scaleWidthSize;
+  return copy;
+}

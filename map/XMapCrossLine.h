@@ -26,4 +26,8 @@ class XMapCrossLine : public engine::MonoBehaviour {
   bool SetCrossSharedMat(std::shared_ptr<engine::Material> mat);
   // The renderer's material list becomes empty.
   void ClearCrossSharedMat();
+
+ protected:
+  // A copy takes the stored settings.
+  std::shared_ptr<engine::Component> Clone() const override;
 };

@@ -58,3 +58,15 @@ void XMapGridLines::OnDestroy() {
   if (mMaterial) XShaderUtility::DestroyMaterial(mMaterial.get());
   mMaterial.reset();
 }
+
+std::shared_ptr<engine::Component> XMapGridLines::Clone() const {
+  auto copy = std::make_shared<XMapGridLines>();
+  copy->gridUnit = gridUnit;
+  copy->gridSize = gridSize;
+  copy->gridCenterPos = gridCenterPos;
+  copy->gridOffset = gridOffset;
+  copy->gridColor = gridColor;
+  copy->gridPosBegin = gridPosBegin;
+  copy->gridLength = gridLength;
+  return copy;
+}

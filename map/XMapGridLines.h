@@ -32,6 +32,8 @@ class XMapGridLines : public engine::MonoBehaviour {
   void DrawGridLines();
 
  protected:
+  // A copy takes the grid's settings; it makes its own material.
+  std::shared_ptr<engine::Component> Clone() const override;
   void Start() override { RebuildGridLines(); }
   void OnEnable() override;
   void OnDisable() override;

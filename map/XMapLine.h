@@ -6,6 +6,7 @@
 // Main thread only; both expect a mesh filter and a mesh renderer on their object.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/Color.h"
 #include "engine/MonoBehaviour.h"
@@ -37,6 +38,20 @@ class XSceneLine : public engine::MonoBehaviour {
 
  protected:
   void Start() override { DrawSceneLine(); }
+  // A copy takes the stored settings.
+  std::shared_ptr<engine::Component> Clone() const override {
+    auto copy = std::make_shared<XSceneLine>();
+    copy->startPos = startPos;
+    copy->endPos = endPos;
+    copy->colorSet = colorSet;
+    copy->speedFactor = speedFactor;
+    copy->moveBack = moveBack;
+    copy->scaleFactor = scaleFactor;
+    copy->sizeFactor = sizeFactor;
+    copy->sortingLayer = sortingLayer;
+    copy->sortingOrderId = sortingOrderId;
+    return copy;
+  }
 };
 
 extern template class XSceneLine<false>;

@@ -12,3 +12,10 @@ void XMapLineBySprite::Update() {
   if (engine::Material* material = renderer ? renderer->sharedMaterial() : nullptr)
     material->set_mainTextureOffset(uvOffset);
 }
+
+std::shared_ptr<engine::Component> XMapLineBySprite::Clone() const {
+  auto copy = std::make_shared<XMapLineBySprite>();
+  copy->uvSpeed = uvSpeed;
+  copy->uvOffset = uvOffset;
+  return copy;
+}

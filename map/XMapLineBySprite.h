@@ -12,5 +12,7 @@ class XMapLineBySprite : public engine::MonoBehaviour {
   engine::Vector2 uvOffset;
 
  protected:
+  // A copy takes the scroll speed and offset.
+  std::shared_ptr<engine::Component> Clone() const override;
   void Update() override;
 };

@@ -15,6 +15,7 @@
 #include "map/XMapArea.h"
 #include "map/XMapAreaByLine.h"
 #include "map/XMapAreaLine.h"
+#include "map/XMapLine.h"
 #include "map/XMapTileMeta.h"
 
 namespace {
@@ -170,6 +171,39 @@ TEST_F(AreaBatches, EachBatchIsCombinedOnceAndDrawnEveryFrameAndAnEmptyOneGoes) 
   EXPECT_EQ(MeshDrawsSince(mark).size(), 2u);
   EXPECT_EQ(areas->areaBatchLines[0].Mesh.get(), same);
   EXPECT_EQ(same->vertices()[0], Vector3(-0.5f, 0, -0.5f));
+}
+
+TEST_F(AreaBatches, PrefabCopiesCarryAreasAndLinesWithTheirOwnMeshes) {
+  engine::GameObject* prefab = areas->gameObject();
+  areas->areaColor = engine::Color::red();
+  areas->areaBatchLines.push_back(Batch(3, {{0, 0, 0}, {10, 0, 0}}));
+  auto* area = prefab->AddComponent<XMapArea>();
+  area->areaMyNewCount = 2;
+  auto* line = prefab->AddComponent<XMapLine>();
+  line->endPos = {0, 0, 20};
+  line->speedFactor = 3;
+  auto* edge = prefab->AddComponent<XMapAreaLine>();
+  edge->areaBorderDir = XMapAreaLineDir::Left;
+  world.Step(0.02);
+  engine::GameObject* copy = engine::Instantiate(prefab);
+  ASSERT_NE(copy, nullptr);
+  world.Step(0.02);
+
+  auto* copyAreas = copy->GetComponent<XMapAreaByLine>();
+  ASSERT_NE(copyAreas, nullptr);
+  EXPECT_EQ(copyAreas->areaColor, engine::Color::red());
+  ASSERT_EQ(copyAreas->areaBatchLines.size(), 1u);
+  // Its batch is combined into a mesh of its own with the same vertices.
+  ASSERT_TRUE(copyAreas->areaBatchLines[0].Mesh);
+  EXPECT_NE(copyAreas->areaBatchLines[0].Mesh, areas->areaBatchLines[0].Mesh);
+  EXPECT_EQ(copyAreas->areaBatchLines[0].Mesh->vertices(), areas->areaBatchLines[0].Mesh->vertices());
+  ASSERT_NE(copy->GetComponent<XMapArea>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<XMapArea>()->areaMyNewCount, 2);
+  ASSERT_NE(copy->GetComponent<XMapLine>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<XMapLine>()->endPos, Vector3(0, 0, 20));
+  EXPECT_EQ(copy->GetComponent<XMapLine>()->speedFactor, 3);
+  ASSERT_NE(copy->GetComponent<XMapAreaLine>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<XMapAreaLine>()->areaBorderDir, XMapAreaLineDir::Left);
 }
 
 }  // namespace
