@@ -42,6 +42,8 @@ IdLoops GetBakerIds() { return {A::baker_ModelAnimIdDict}; }
 void SetBakerIds(IdLoops v) { A::baker_ModelAnimIdDict = std::move(v.map); }
 IdChildren GetIdleContent() { return {A::animIdleContent()}; }
 IdIds GetToIdleContent() { return {A::animToIdleContent()}; }
+// By name or by id, chosen by the argument's type: the name form is tried first, since the id
+// form would also take numeric text.
 bool NeedBakerById(int32_t id, bool& isLoop) { return A::IsAnimNeedBaker(id, isLoop); }
 bool NeedBakerByName(std::string_view name, bool& isLoop) { return A::IsAnimNeedBaker(name, isLoop); }
 
@@ -198,7 +200,7 @@ void Wrap_XSLGModelAnim(script::Registrar& r) {
       .Func<&A::IsIdleAnim>("IsIdleAnim")
       .Func<&A::IsIdleChild>("IsIdleChild")
       .Func<&A::FindToBackAnimId>("FindToBackAnimId")
-      .Func<&NeedBakerById, &NeedBakerByName>("IsAnimNeedBaker")
+      .Func<&NeedBakerByName, &NeedBakerById>("IsAnimNeedBaker")
       .Var<&GetAnimNames, &SetAnimNames>("modelAnimNameDict")
       .Var<&GetAnimIds, &SetAnimIds>("modelAnimIdDict")
       .Var<&GetBakerIds, &SetBakerIds>("baker_ModelAnimIdDict")
@@ -235,7 +237,7 @@ void Wrap_XSLGModelAnimGroup(script::Registrar& r) {
       .New<Ctor<>>()
       .Func<&G::GetAnimGroupName>("GetAnimGroupName")
       .Func<&G::GetAnimGroupId>("GetAnimGroupId")
-      .Func<&InGroupById, &InGroupByName>("IsAnimIdInGroup")
+      .Func<&InGroupByName, &InGroupById>("IsAnimIdInGroup")
       .Var<&GetGroupNames, &SetGroupNames>("modelAnimGroupNameDict")
       .Var<&GetGroupIds, &SetGroupIds>("modelAnimGroupIdDict")
       .Var<&GetGroupChildren, &SetGroupChildren>("animGroupIdChildDict")

@@ -226,6 +226,7 @@ void SetNameIds(NameIds v) {
 }
 GroupChildren GetGroupChildren() { return {G::animGroupIdChildDict}; }
 void SetGroupChildren(GroupChildren v) { G::animGroupIdChildDict = std::move(v.map); }
+// The name form first, as for FindBonePoint.
 bool InGroupByName(std::string_view group, int32_t id) { return G::IsAnimNameInGroup(group, id); }
 bool InGroupById(int32_t group, int32_t id) { return G::IsAnimNameInGroup(group, id); }
 
@@ -242,6 +243,8 @@ void GroupNameConstants(script::ClassBuilder<G>& b, std::index_sequence<I...>) {
 // ---- XModelPartMeta ----
 using P = XModelPartMeta;
 
+// By name or by id, chosen by the argument's type: the name form is tried first, since the id
+// form would also take numeric text.
 engine::Transform* BonePointByName(P* p, std::string_view name) { return p->FindBonePoint(name); }
 engine::Transform* BonePointById(P* p, int32_t id) { return p->FindBonePoint(id); }
 void AddBonePoint(P* p, std::string name, engine::GameObject* go) { p->AddBonePoint(std::move(name), go); }

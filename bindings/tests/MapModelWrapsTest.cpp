@@ -77,6 +77,16 @@ TEST_F(MapModelWraps, EnumerationsReadTheirValues) {
   EXPECT_EQ(Global("got"), "true true true true true true true");
 }
 
+TEST_F(MapModelWraps, OverloadsChooseByArgumentType) {
+  state.DoString(R"(
+    local A, G = Tovrin.XSLGModelAnim, Tovrin.XSLGModelAnimGroup
+    got = table.concat({tostring(A.IsAnimNeedBaker(21, false)), tostring(A.IsAnimNeedBaker("21", false)),
+                        tostring(G.IsAnimIdInGroup(2, 11)), tostring(G.IsAnimIdInGroup("2", 11))}, " ")
+  )");
+  // Text is a name: no clip is called "21", and "2" is no group name, so group 0 holds everything.
+  EXPECT_EQ(Global("got"), "true false false true");
+}
+
 TEST_F(MapModelWraps, ScriptsDriveABakedModel) {
   engine::GameObject* go = engine::GameObject::Create("unit");
   auto* body = go->AddComponent<engine::MeshRenderer>();
