@@ -19,14 +19,18 @@ using P = XMapLineMoverParam;
 
 float Dist(Vector3 a, Vector3 b) { return Vector3::Distance(a, b); }
 
-// Calls a stored script function; the copy keeps it alive should the script replace the field.
+}  // namespace
+
 template <class... T>
-void Report(const script::LuaFunctionPtr& field, const T&... args) {
+bool XMapLineMover::Report(const script::LuaFunctionPtr& field, const T&... args) {
+  if (!field) return true;
+  // The script may destroy the mover or replace the field: both are held across the call, and
+  // only here, so a frame without calls costs no reference counting.
+  auto self = shared_from_this();
   const script::LuaFunctionPtr call = field;
   XLuaCallUtil::CallFunction(false, call, args...);
+  return !IsDestroyed();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- script operations
 
@@ -138,40 +142,51 @@ void XMapLineMover::RemapReferences(const engine::ObjectRemap& map) { mapWorld =
 
 // ---------------------------------------------------------------- per frame
 
+const XWorldMap* XMapLineMover::Map() {
+  if (!mMapSeen.SameAs(mapWorld)) {
+    mMapSeen = mapWorld;
+    mMapRaw = mapWorld.Get();
+  }
+  // Main thread only: an unexpired handle keeps its object at its place.
+  if (!mMapRaw || mapWorld.Weak().expired() || mMapRaw->IsDestroyed()) return nullptr;
+  return mMapRaw;
+}
+
 void XMapLineMover::Update() {
-  const XWorldMap* map = mapWorld.Get();
+  const XWorldMap* map = Map();
   engine::Transform* trans = transform();
   if (!map || !trans) return;
-  const bool v = map->IsWorldPosInCamView(trans->position(), 0);
-  // A mover without children takes the answer again every frame.
-  if (mIsInit && trans->childCount() > 0 && v == isVisible && XUtility::IsTransVisible(trans, true) == v) return;
+  const Vector3 p = trans->position();
+  const bool v = map->IsWorldPosInCamView(p, 0);
+  // A mover without children takes the answer again every frame. Below the parking height the
+  // object counts as shown (XUtility::IsTransVisible in world space).
+  if (mIsInit && trans->childCount() > 0 && v == isVisible && (p.y < XUtility::SetTransVisibleMaxY) == v) return;
   isVisible = v;
   XUtility::SetTransBehavVisible(trans, v, behavMask);
-  auto self = shared_from_this();
-  Report(onMapViewVisible, v);
-  if (IsDestroyed()) return;
-  mIsInit = true;
+  if (Report(onMapViewVisible, v)) mIsInit = true;
 }
 
 void XMapLineMover::LateUpdate() {
   if (!isWorking || !(moveLeftTime > 0)) return;
   engine::Transform* trans = transform();
   if (!trans) return;
-  movePastTime += engine::Time::deltaTime() + mFixTime;
+  const float dt = engine::Time::deltaTime();
+  movePastTime += dt + mFixTime;
   mFixTime = 0;
   mMoveFactor = movePastTime / moveLeftTime;
-  realMovePastTime += engine::Time::deltaTime();
+  realMovePastTime += dt;
   if (isMoving) Place(trans);
 
-  auto self = shared_from_this();
+  // A switch does not move the object: one reading serves both tests.
+  const Vector3 p = trans->position();
   if (P::IsCorssVisible(param->moveCoress1) || P::IsCorssVisible(param->moveCoress2)) {
-    if (!StretchSwitch(trans->position())) return;
+    if (!StretchSwitch(p)) return;
   }
   if (moveNearEndTime > 0 && moveLeftTime - movePastTime <= moveNearEndTime) {
     moveNearEndTime = 0;
     if (!NearEnd()) return;
   }
-  if (moveNearEndDistance > 0 && Dist(trans->position(), mToPos) <= moveNearEndDistance) {
+  if (moveNearEndDistance > 0 && Dist(p, mToPos) <= moveNearEndDistance) {
     moveNearEndDistance = 0;
     if (!NearEnd()) return;
   }
@@ -250,8 +265,10 @@ bool XMapLineMover::ApplyStretch(const Stretch& s) {
   mToPos = s.target;
   p.isAllCorssed = s.allCrossed;
   moveLeftTime = p.corssLeftTime[s.time];
-  SceneMoveSpeedUp(s.slow);
-  if (IsDestroyed()) return false;
+  if (s.slow != isSlowDown) {
+    isSlowDown = s.slow;
+    if (!Report(onMapLineMoveSpeedUp, s.slow)) return false;
+  }
   movePastTime = 0;
   mMoveFactor = 0;
   return true;
@@ -259,8 +276,7 @@ bool XMapLineMover::ApplyStretch(const Stretch& s) {
 
 bool XMapLineMover::NearEnd() {
   isMoving = false;
-  Report(onMapLineMoveStatus, MapLineMoveStatus_NearEnd);
-  return !IsDestroyed();
+  return Report(onMapLineMoveStatus, MapLineMoveStatus_NearEnd);
 }
 
 void XMapLineMover::End() {

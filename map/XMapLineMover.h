@@ -87,7 +87,13 @@ class XMapLineMover : public engine::MonoBehaviour {
     bool slow;
   };
 
+  // Calls a stored script function (none: nothing); false when the script destroyed the mover.
+  template <class... T>
+  bool Report(const script::LuaFunctionPtr& field, const T&... args);
   void OnGameFocus(float seconds) { mFixTime = seconds; }
+  // mapWorld's map, or null: locking the handle every frame costs a thousand marches more than
+  // their own step, so the pointer is kept while the handle names the same live map.
+  const XWorldMap* Map();
   void DropPauseSubscription();
   void NewTimeSplit();
   void Place(engine::Transform* trans);
@@ -103,4 +109,6 @@ class XMapLineMover : public engine::MonoBehaviour {
   float mFixTime = 0;
   bool mIsInit = false;
   engine::Ref<engine::MonoBehaviour> mFocusLauncher;
+  engine::Ref<XWorldMap> mMapSeen;
+  const XWorldMap* mMapRaw = nullptr;
 };
