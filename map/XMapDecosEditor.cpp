@@ -58,7 +58,9 @@ std::optional<std::string> XMapDecosEditor::FindSpriteAtlasName(const std::strin
                              XEngineConst::IgnoreFolder, XStringList{".png"}, std::nullopt, std::nullopt,
                              XStringList{imgName}, XStringList{XMapTileEditor::mapTextureDirPrefix});
   // The collection matches titles that contain the name; only an equal title counts.
-  std::erase_if(files, [&](const std::string& f) { return XFileUtil::FileNameTitle(f) != imgName; });
+  std::erase_if(files, [&](const std::string& f) {
+    return XFileUtil::FileNameTitle(std::string_view(f).substr(f.find_last_of('/') + 1)) != imgName;
+  });
   if (files.empty()) return std::nullopt;
   if (files.size() > 1) XLog::LogWarning("texture2D png name duplication ", imgName);
   const std::string& first = files.front();

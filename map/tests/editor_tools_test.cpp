@@ -2,7 +2,12 @@
 // conversions, the decoration scatterer, the chapter-screen tool and the stage ground records.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -358,6 +363,30 @@ TEST(StageGround, RecordsAreAppendedAndFoundByIndex) {
     EXPECT_EQ(name, std::nullopt);
     EXPECT_EQ(pos, Vector3());
   }
+}
+
+TEST(DecoAtlas, TheFolderOfTheOnlyOrFirstPngOfThatTitleUnderTheSceneFolders) {
+  // The atlas path is relative to the project: the test works in a folder of its own.
+  const std::filesystem::path saved = std::filesystem::current_path();
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("deco_atlas_" + std::to_string(::getpid()));
+  const std::filesystem::path atlas = base / XMapTileEditor::mapDecoAtlasPath();
+  for (const char* file : {"sceneBig_hills/hill_01.png", "sceneBig_hills/hill_01_big.png", "other/tree_01.png",
+                           "sceneBig_2/tree_02.png", "sceneBig_3/tree_02.png", "sceneBig_3/deep/hill_01.png"}) {
+    std::filesystem::create_directories((atlas / file).parent_path());
+    std::ofstream(atlas / file) << "png";
+  }
+  std::filesystem::current_path(base);
+  engine::LogCapture log;
+  // Only folders named like a scene atlas are searched, at every level.
+  EXPECT_EQ(XMapDecosEditor::FindSpriteAtlasName("hill_01"), "sceneBig_hills");
+  EXPECT_TRUE(log.Texts(engine::LogType::Warning).empty());
+  EXPECT_EQ(XMapDecosEditor::FindSpriteAtlasName("tree_01"), std::nullopt);  // not under a scene folder
+  const std::optional<std::string> twice = XMapDecosEditor::FindSpriteAtlasName("tree_02");
+  EXPECT_TRUE(twice == "sceneBig_2" || twice == "sceneBig_3");
+  EXPECT_EQ(log.Texts(engine::LogType::Warning), (std::vector<std::string>{"texture2D png name duplication tree_02"}));
+  std::filesystem::current_path(saved);
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace
