@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,12 @@ class Component : public Object {
   void set_name(std::string name) override;
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
+
+  // Whether this component's class is T itself (a class derived from T is not).
+  template <class T>
+  bool IsExactly() const {
+    return typeid(*this) == typeid(T);
+  }
 
   template <class T>
   T* GetComponent() const;

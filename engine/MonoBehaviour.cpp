@@ -70,4 +70,18 @@ int MonoBehaviour::RunningCoroutineCount() const {
   return world ? world->CountTasksOf(this) : 0;
 }
 
+void MonoBehaviour::EngineTriggerContact(TriggerContact contact, Collider* other) {
+  switch (contact) {
+    case TriggerContact::Enter:
+      ENGINE_CONTAIN(OnTriggerEnter(other));
+      break;
+    case TriggerContact::Stay:
+      ENGINE_CONTAIN(OnTriggerStay(other));
+      break;
+    case TriggerContact::Exit:
+      ENGINE_CONTAIN(OnTriggerExit(other));
+      break;
+  }
+}
+
 }  // namespace engine

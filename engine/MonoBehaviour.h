@@ -23,6 +23,11 @@
 
 namespace engine {
 
+class Collider;
+
+// What the physics step reports of a trigger contact (Physics.h).
+enum class TriggerContact { Enter, Stay, Exit };
+
 // The frame phases a behaviour takes part in.
 enum FramePhaseBits : std::uint8_t {
   kPhaseStart = 1,
@@ -48,6 +53,8 @@ class MonoBehaviour : public Behaviour {
 
   // A renderer of this object came into some camera's view (true) or left every camera's.
   void EngineVisibilityChanged(bool visible) { visible ? OnBecameVisible() : OnBecameInvisible(); }
+  // The physics step reports a trigger contact of a collider of this object with other.
+  void EngineTriggerContact(TriggerContact contact, Collider* other);
 
  protected:
   virtual void Awake() {}
@@ -63,6 +70,10 @@ class MonoBehaviour : public Behaviour {
   virtual void OnApplicationQuit() {}
   virtual void OnBecameVisible() {}
   virtual void OnBecameInvisible() {}
+  // Trigger contacts of this object's colliders; other may be one being destroyed (on exit).
+  virtual void OnTriggerEnter(Collider* other) { (void)other; }
+  virtual void OnTriggerStay(Collider* other) { (void)other; }
+  virtual void OnTriggerExit(Collider* other) { (void)other; }
 
   void EngineAwake() override;
   void EngineRunningChanged(bool running) override;

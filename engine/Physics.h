@@ -1,5 +1,21 @@
 #pragma once
-// Ray casts against the running colliders.
+// Ray casts and box queries against the running colliders, and the physics step.
+//
+// The physics step runs once per fixed step, right after FixedUpdate (World::Step):
+//   1. every rigid body of an active object takes its forces into its velocity and moves
+//      (Rigidbody.h);
+//   2. the running colliders are paired: a pair is two colliders at least one of which is a
+//      trigger and at least one of which has a rigid body attached (on its object or an
+//      ancestor; two colliders of the same body never pair), whose shapes overlap;
+//   3. contacts are reported: first an exit for each contact of the last step that is not a pair
+//      now (the shapes parted, or a collider stopped running or was destroyed, however briefly,
+//      since), in the order the contacts began; then for each pair, in the order its colliders
+//      started to run, an enter when it is new or a stay when it was a contact at the last step.
+//      Each report goes to the running behaviours of the first collider's object (other = the
+//      second collider), then of the second's (other = the first), in component order. A
+//      collider being destroyed still reaches the other side as other, and hears nothing itself.
+// The reports may change anything; pairs are found before the first one is made, and what the
+// reports change is seen at the next step.
 
 #include <span>
 #include <vector>
@@ -42,6 +58,13 @@ class Physics {
   // extents, rotation), in the order they started to run.
   static std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, const Quaternion& orientation,
                                            int layerMask = AllLayers);
+
+  // The physics step of one fixed step of dt seconds (World::Step runs it).
+  static void Simulate(float dt);
+  // Trigger contacts kept from the last step.
+  static int contactCount();
+  // Forgets every contact (a new World).
+  static void ResetContacts();
 };
 
 }  // namespace engine

@@ -48,6 +48,16 @@ float Random::value() {
   return Unit(g.engine);
 }
 
+Vector3 Random::onUnitSphere() {
+  Generator& g = Shared();
+  std::lock_guard lock(g.mutex);
+  // Uniform height and angle around it: equal heights cut equal areas (Archimedes).
+  const float z = 2 * Unit(g.engine) - 1;
+  const float phi = 6.2831853071795864f * Unit(g.engine);
+  const float ring = std::sqrt(std::max(0.0f, 1 - z * z));
+  return {ring * std::cos(phi), ring * std::sin(phi), z};
+}
+
 void Random::InitState(uint32_t seed) {
   Generator& g = Shared();
   std::lock_guard lock(g.mutex);

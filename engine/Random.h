@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/Vector.h"
+
 namespace engine {
 
 class Random {
@@ -15,6 +17,8 @@ class Random {
   static int32_t Range(int32_t min, int32_t max);
   // Uniform in [0, 1], both included.
   static float value();
+  // A point on the sphere of radius 1, uniform over its surface.
+  static Vector3 onUnitSphere();
   static void InitState(uint32_t seed);
 };
 

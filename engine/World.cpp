@@ -29,6 +29,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Physics.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RenderSettings.h"
 #include "engine/RenderTexture.h"
@@ -572,6 +573,7 @@ void World::Step(double dt) {
       t.deltaTime = t.fixedDeltaTime;
       t.inFixedStep = true;
       RunBehaviours(mFixedUpdates);
+      Physics::Simulate(t.fixedDeltaTime);
       t.inFixedStep = false;
     }
     t.deltaTime = frameDelta;
@@ -661,6 +663,7 @@ void World::ResetEngineStatics() {
   SpriteAtlasManager::Reset();
   StaticBatchingUtility::Reset();
   Animator::ResetAll();
+  Physics::ResetContacts();
 }
 
 void World::OnInputPhase() {

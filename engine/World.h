@@ -15,7 +15,8 @@
 //   4b. animation the running animators step their state machines (Animator::UpdateAll) with
 //                the game delta
 //   5. late      LateUpdate
-//   6. fixed     FixedUpdate once per whole fixed time step accumulated (scaled time)
+//   6. fixed     once per whole fixed time step accumulated (scaled time): FixedUpdate, then
+//                the physics step (rigid bodies, trigger contacts; Physics.h)
 //   6b. canvases the canvas pass (CanvasPass): the UI is laid out, clipped, rebuilt and
 //                recorded in draw order
 //   7. cameras   every running camera by depth renders (pre-render, clear, image effects,
