@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AssetBundle.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -21,7 +22,9 @@
 #include "engine/Texture2D.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "engine/bundle/JetWriter.h"
 #include "map/XMapAutoTileMap.h"
+#include "map/XMapBundleTypes.h"
 #include "map/XMapDecosEditor.h"
 #include "map/XMapTileEditor.h"
 #include "map/XStageRecords.h"
@@ -387,6 +390,68 @@ TEST(DecoAtlas, TheFolderOfTheOnlyOrFirstPngOfThatTitleUnderTheSceneFolders) {
   EXPECT_EQ(log.Texts(engine::LogType::Warning), (std::vector<std::string>{"texture2D png name duplication tree_02"}));
   std::filesystem::current_path(saved);
   std::filesystem::remove_all(base);
+}
+
+TEST(EditorScenes, APrefabCarriesTheStageRecordsAndToolsAndCopiesPointIntoTheCopy) {
+  using engine::jet::WriteValue;
+  engine::World world;
+  XMapBundleTypes::Register();
+  auto v3 = [](float x, float y, float z) { return WriteValue::Floats(engine::jet::ValueType::Vector3, {x, y, z, 0}); };
+  std::vector<engine::jet::WriteObject> o(2);
+  o[0].name = "stage";
+  o[0].components = {
+      engine::jet::WriteComponent{
+          "XStageGroundMeta",
+          true,
+          {{"lisGroundData", WriteValue::Array({WriteValue::Record({{"groundPosition", v3(1, 2, 3)},
+                                                                    {"groundImageName", WriteValue::String("g1")}})})},
+           {"groundName", WriteValue::String("plain")}}},
+      engine::jet::WriteComponent{
+          "cardxchapterTool", true, {{"itemList", WriteValue::Array({WriteValue::Object(1)})}, {"isShow", WriteValue::Bool(false)}}},
+      engine::jet::WriteComponent{
+          "XMapAutoTileMap",
+          true,
+          {{"autoTileBrushMode", WriteValue::Int(3)}, {"autoTileBrushWidth", WriteValue::Int(4)},
+           {"autoTilePrefab", WriteValue::Object(1)}}},
+      engine::jet::WriteComponent{
+          "XMapTileEditor",
+          true,
+          {{"mapTileCircles",
+            WriteValue::Array({WriteValue::Record({{"circleId", WriteValue::Int(7)}, {"circleRadius", WriteValue::Int(2)}})})}}}};
+  o[1].name = "point_1";
+  o[1].parent = 0;
+  engine::jet::Writer w("stage.jet");
+  w.AddTemplate("assets/res/stage/stage.prefab", o);
+  auto bundle = engine::AssetBundle::LoadFromMemory(w.Finish());
+  ASSERT_TRUE(bundle);
+  auto prefab = bundle->LoadAsset<GameObject>("stage");
+  ASSERT_TRUE(prefab);
+  GameObject* copy = engine::Instantiate(prefab.get());
+  ASSERT_NE(copy, nullptr);
+  GameObject* point = copy->transform()->GetChild(0)->gameObject();
+
+  auto* ground = copy->GetComponent<XStageGroundMeta>();
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->Count(), 1);
+  EXPECT_EQ(ground->lisGroundData[0].groundImageName, "g1");
+  EXPECT_EQ(ground->lisGroundData[0].groundPosition, Vector3(1, 2, 3));
+  EXPECT_EQ(ground->groundName, "plain");
+  auto* tool = copy->GetComponent<cardxchapterTool>();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->itemList.size(), 1u);
+  EXPECT_EQ(tool->itemList[0].Get(), point);
+  EXPECT_FALSE(tool->isShow);
+  auto* tiles = copy->GetComponent<XMapAutoTileMap>();
+  ASSERT_NE(tiles, nullptr);
+  EXPECT_EQ(tiles->autoTileBrushMode, XMapAutoTileBrushMode::AutoTileBrush_Rect);
+  EXPECT_EQ(tiles->autoTileBrushWidth, 4);
+  EXPECT_EQ(tiles->autoTilePrefab.Get(), point);
+  auto* editor = copy->GetComponent<XMapTileEditor>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->mapTileCircles.size(), 1u);
+  EXPECT_EQ(editor->mapTileCircles[0].circleId, 7);
+  EXPECT_EQ(editor->mapTileCircles[0].circleRadius, 2);
+  EXPECT_FALSE(editor->enabled());  // no world map on the stage
 }
 
 }  // namespace
