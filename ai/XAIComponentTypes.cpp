@@ -82,4 +82,5 @@ void XAIComponentTypes::Register() {
       });
   RegisterCrowds();
   RegisterWays();
+  RegisterWayPoints();
 }

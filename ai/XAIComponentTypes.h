@@ -2,7 +2,7 @@
 // The AI components that scenes and object templates in bundles carry, registered by class name
 // with the engine's component types: grids and cell metas are authored in scenes, managers and
 // agents carry their links and settings; crowds carry their style settings and obstacles;
-// ways are authored in scenes.
+// ways and waypoint graphs are authored in scenes.
 
 class XAIComponentTypes {
  public:
@@ -14,4 +14,6 @@ class XAIComponentTypes {
   static void RegisterCrowds();
   // The way components (XWayComponentTypes.cpp).
   static void RegisterWays();
+  // The waypoint graph, worker and linear mover (XWayPointComponentTypes.cpp).
+  static void RegisterWayPoints();
 };

@@ -46,6 +46,19 @@ class XPriorityQueueFast {
 
   int32_t MaxNodeCount() const { return maxNodeCount; }
 
+  // Raises the capacity to maxNodes (never lowers it). Every queued node keeps its heap
+  // position, so nodes leave exactly as they would from a queue made this large at the start.
+  // The queue never grows by itself: callers that cannot bound their count ahead call this.
+  void Reserve(int32_t maxNodes) {
+    if (maxNodes <= maxNodeCount) return;
+    if (mHeap) {
+      auto heap = std::make_unique<Slot[]>(static_cast<size_t>(maxNodes) + 2);
+      for (int32_t i = 1; i <= mCount; ++i) heap[i] = mHeap[i];
+      mHeap = std::move(heap);
+    }
+    maxNodeCount = maxNodes;
+  }
+
   int32_t Count() {
     EnsureHeap();
     return mCount;

@@ -9,6 +9,9 @@
 #include "ai/XBehavTreeAgent.h"
 #include "ai/XBehavTreeManager.h"
 #include "ai/XBehavTreeMeta.h"
+#include "ai/XMoveMeta.h"
+#include "ai/XWayPointMeta.h"
+#include "ai/XWayPointWorker.h"
 #include "ai/tests/path_grid_fixture.h"
 #include "engine/AssetBundle.h"
 #include "engine/ComponentTypes.h"
@@ -87,7 +90,7 @@ struct AIBundleTypes : pathgrid_test::PathGridWorld {
 TEST_F(AIBundleTypes, EveryComponentIsRegistered) {
   for (const char* name : {"XPathGridMeta", "XPathGridManager", "XPathGridAgent", "XPathGridMaker",
                            "XPathGridTest", "XBehavTreeManager", "XBehavTreeAgent", "XAIMoveManager",
-                           "XAIMoveAgent", "XAIMoveTest"})
+                           "XAIMoveAgent", "XAIMoveTest", "XWayPointMeta", "XWayPointWorker", "XMoveMeta"})
     EXPECT_TRUE(engine::ComponentTypes::Find(name)) << name;
 }
 
@@ -195,6 +198,59 @@ TEST_F(AIBundleTypes, ATemplateCrowdIsCopiedWithItsSettingsAndItsAgentJoinsIt) {
   EXPECT_TRUE(walker->IsAIAgentRegisted());
   ASSERT_GT(walker->moveAgentId, 0);
   EXPECT_EQ(RVO::Simulator::FindInstance("bundled-crowd")->FindAgent(walker->moveAgentId)->maxSpeed_, 3.0f);
+  engine::DestroyImmediate(copy);
+}
+
+// A template graph with its worker and a mover: the nodes, offset, link, budget, mode and speeds
+// come with the copy, the key map is built, and the worker walks the copied graph.
+TEST_F(AIBundleTypes, ATemplateWaypointGraphIsCopiedAndWalked) {
+  using engine::jet::ValueType;
+  auto node = [](int32_t key, float x, std::vector<WriteValue> links) {
+    return WriteValue::Record({{"nodeKey", WriteValue::Int(key)},
+                               {"nodePosition", WriteValue::Floats(ValueType::Vector3, {x, 0, 0})},
+                               {"nodeNeighbourIndexes", WriteValue::Array(std::move(links))}});
+  };
+  std::vector<WriteObject> o(2);
+  o[0].name = "Ways";
+  o[0].components = {WriteComponent{
+      "XWayPointMeta",
+      true,
+      {{"wayNodePosOffset", WriteValue::Floats(ValueType::Vector3, {0, 0, 5})},
+       {"wayNodes", WriteValue::Array({node(3, 0, {WriteValue::Int(1)}), node(8, 2, {WriteValue::Int(0)})})}}}};
+  o[1].name = "Walker";
+  o[1].parent = 0;
+  o[1].components = {WriteComponent{"XWayPointWorker",
+                                    true,
+                                    {{"wayPointMeta", WriteValue::Object(0)},
+                                     {"runCountPerFrame", WriteValue::Int(4)},
+                                     {"moveMode", WriteValue::Int(1)},
+                                     {"moveSpeed", WriteValue::Float(2)}}},
+                     WriteComponent{"XMoveMeta", true, {{"moveSpeed", WriteValue::Float(3)}}}};
+  engine::jet::Writer w("ways.jet");
+  w.AddTemplate("assets/res/map/ways.prefab", o);
+  auto bundle = engine::AssetBundle::LoadFromMemory(w.Finish());
+  ASSERT_TRUE(bundle);
+  auto prefab = bundle->LoadAsset<engine::GameObject>("ways");
+  ASSERT_TRUE(prefab);
+  engine::GameObject* copy = engine::Instantiate(prefab.get());
+  auto* graph = copy->GetComponent<XWayPointMeta>();
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->Count(), 2);
+  EXPECT_EQ(graph->wayNodes[1].nodeNeighbourIndexes, std::vector<int32_t>{0});
+  EXPECT_EQ(graph->FindWayNodeIndex(8), 1);
+  engine::GameObject* walker = copy->transform()->Find("Walker")->gameObject();
+  auto* worker = walker->GetComponent<XWayPointWorker>();
+  auto* mover = walker->GetComponent<XMoveMeta>();
+  ASSERT_TRUE(worker && mover);
+  EXPECT_EQ(worker->wayPointMeta.Get(), graph);
+  EXPECT_EQ(worker->runCountPerFrame, 4);
+  EXPECT_EQ(worker->moveMode, XWayPointMoveMode::wayPointMovePingPong);
+  EXPECT_EQ(worker->GetMoveSpeed(), 2.0f);
+  EXPECT_EQ(mover->GetMoveSpeed(), 3.0f);
+  walker->transform()->set_position(engine::Vector3(0, 0, 5));  // on the begin node
+  worker->SetWayPointWork(3, 8, 2.0f, XWayPointMoveMode::wayPointMoveOnce);
+  world.StepFrames(3, 0.5);  // the search, the leg to the begin node, half the leg to the end
+  EXPECT_EQ(walker->transform()->position(), engine::Vector3(1, 0, 5));
   engine::DestroyImmediate(copy);
 }
 

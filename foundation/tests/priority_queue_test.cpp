@@ -120,6 +120,36 @@ TEST(PriorityQueueFast, CallerErrorsAreRefused) {
   EXPECT_FALSE(queue.UpdatePriority(&x, 0));
 }
 
+// A queue raised past its capacity mid-use hands nodes out exactly as one made large at the
+// start, ties included; a lower capacity is ignored.
+TEST(PriorityQueueFast, ReserveKeepsEveryPosition) {
+  const std::vector<float> priorities = {1, 1, 0, 2, 1, 1, 0, 1, 2, 1};
+  std::vector<Node> grown, large;
+  for (size_t i = 0; i < priorities.size(); ++i) {
+    grown.emplace_back(std::string(1, char('a' + i)));
+    large.emplace_back(std::string(1, char('a' + i)));
+  }
+  XPriorityQueueFast<Node> small(3), big(static_cast<int32_t>(priorities.size()));
+  for (size_t i = 0; i < priorities.size(); ++i) {
+    if (small.Count() == small.MaxNodeCount()) small.Reserve(small.MaxNodeCount() * 2);
+    ASSERT_TRUE(small.Add(&grown[i], priorities[i]));
+    ASSERT_TRUE(big.Add(&large[i], priorities[i]));
+    if (i == 5) {
+      EXPECT_EQ(small.RemoveHead()->name, big.RemoveHead()->name);
+    }
+  }
+  EXPECT_EQ(small.MaxNodeCount(), 12);
+  small.Reserve(4);
+  EXPECT_EQ(small.MaxNodeCount(), 12);
+  EXPECT_EQ(Drain(small), Drain(big));
+
+  XPriorityQueueFast<Node> unused(0);  // raised before its heap exists
+  unused.Reserve(2);
+  EXPECT_TRUE(unused.Add(&grown[0], 1));
+  EXPECT_TRUE(unused.Add(&grown[1], 0));
+  EXPECT_EQ(Drain(unused), "ba");
+}
+
 // Random adds, updates and removals against a sorted model: the heap always hands out a minimum.
 TEST(PriorityQueueFast, MatchesASortedModel) {
   std::mt19937 random(7);
