@@ -34,6 +34,7 @@
 #include "bindings/ResourceWraps.h"
 #include "bindings/TouchWraps.h"
 #include "bindings/UIWidgetWraps.h"
+#include "bindings/WayPointWraps.h"
 #include "core/XDebugManager.h"
 #include "map/XModelPartMeta.h"
 #include "render/XDeviceFps.h"
@@ -310,6 +311,10 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XAIMoveObstacle,
           &Wrap_XWayCurveMeta,
           &Wrap_XZipLib,
+          &Wrap_XWayPointWorker,
+          &Wrap_XWayPointMeta,
+          &Wrap_XWayPointMoveMode,
+          &Wrap_XMoveMeta,
           &Wrap_XPathGridConst,
           &Wrap_XPathGridAgent,
           &Wrap_XPathGridManager,
