@@ -65,13 +65,12 @@ void XModelMorph::NoteWritten(int slot, engine::Transform* t) {
 }
 
 void XModelMorph::Morph() {
-  // The bones of this frame, looked up once: a step may not move another bone's slot.
+  // The bones of this frame by morph id, each back at its unmorphed position when nothing
+  // rewrote it since the last morph.
   std::array<engine::Transform*, 20> bone{};
-  for (int id = 1; id <= 19; ++id) {
-    bone[static_cast<std::size_t>(id)] = Bone(id);
-    if (bone[static_cast<std::size_t>(id)]) RestoreUnchanged(id, bone[static_cast<std::size_t>(id)]);
-  }
   auto at = [&bone](int id) { return bone[static_cast<std::size_t>(id)]; };
+  for (int id = 1; id <= 19; ++id)
+    if ((bone[static_cast<std::size_t>(id)] = Bone(id))) RestoreUnchanged(id, at(id));
   auto scalePosition = [](engine::Transform* t, float f) { t->set_localPosition(t->localPosition() * f); };
 
   // Neck and head.
