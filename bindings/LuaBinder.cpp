@@ -9,6 +9,7 @@
 #include "bindings/CoreWraps.h"
 #include "bindings/CurveWraps.h"
 #include "bindings/DeviceWraps.h"
+#include "bindings/EngineRenderWraps.h"
 #include "bindings/EngineWraps.h"
 #include "bindings/FoundationWraps.h"
 #include "bindings/HttpWraps.h"
@@ -112,7 +113,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {6, "Engine", 1,
        {&Wrap_ValueKinds, &Wrap_LogType, &Wrap_AudioConfiguration, &Wrap_Tasks, &Wrap_Object, &Wrap_GameObject, &Wrap_Component, &Wrap_Transform,
         &Wrap_Behaviour, &Wrap_MonoBehaviour, &Wrap_Texture, &Wrap_Texture2D, &Wrap_AssetBundle, &Wrap_TouchPhase, &Wrap_Touch,
-        &Wrap_WebRequest, &Wrap_CertificateHandler, &Wrap_AnimationCurve},
+        &Wrap_WebRequest, &Wrap_CertificateHandler, &Wrap_AnimationCurve, &Wrap_MaterialPropertyBlock},
        {}},
       {7, "UI", 6,
        {&Wrap_LayoutElement, &Wrap_LayoutGroup, &Wrap_HorizontalOrVerticalLayoutGroup, &Wrap_HorizontalLayoutGroup,

@@ -137,7 +137,7 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
       for (const auto& [cls, members] : kEngineClasses) expected.insert(cls);
       for (const char* value : {"Vector2", "Vector3", "Vector4", "Quaternion", "Color", "Rect", "LogType",
                                 "AudioConfiguration", "IEnumerator", "Coroutine", "AssetBundle", "Touch", "TouchPhase",
-                                "WebRequest", "CertificateHandler", "AnimationCurve"})
+                                "WebRequest", "CertificateHandler", "AnimationCurve", "MaterialPropertyBlock"})
         expected.insert(value);
     }
     if (path == "System") expected.insert({"ZipArchive", "HttpRequest"});

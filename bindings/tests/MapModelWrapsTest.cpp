@@ -87,6 +87,25 @@ TEST_F(MapModelWraps, OverloadsChooseByArgumentType) {
   EXPECT_EQ(Global("got"), "true false false true");
 }
 
+TEST_F(MapModelWraps, TheModelsPropertyBlockComesOutAsAValueAndGoesBack) {
+  auto* model = engine::GameObject::Create("unit")->AddComponent<XSLGModelMeta>();
+  model->bakerMatBlock().SetVector("_AnimFrameUV", {0.5f, 0.25f, 0, 0});
+  script::Push(L, static_cast<engine::Component*>(model));
+  lua_setglobal(L, "model");
+  state.DoString(R"(
+    local block = model.bakerMatBlock
+    got = block:GetVector("_AnimFrameUV").y .. " " .. tostring(block:HasProperty("_Missing")) .. " " ..
+          tostring(block.isEmpty) .. " " .. tostring(Engine.MaterialPropertyBlock.New().isEmpty)
+    block:SetFloat("_ShadowFade", 2)
+    copied = model.bakerMatBlock:GetFloat("_ShadowFade")  -- a copy until written back
+    model.bakerMatBlock = block
+  )");
+  EXPECT_EQ(Global("got"), "0.25 false false true");
+  EXPECT_EQ(Global("copied"), "0");
+  EXPECT_EQ(model->bakerMatBlock().GetFloat("_ShadowFade"), 2.0f);
+  EXPECT_NE(Error("model.bakerMatBlock.isEmpty = true"), "no error");  // read-only
+}
+
 TEST_F(MapModelWraps, ScriptsDriveABakedModel) {
   engine::GameObject* go = engine::GameObject::Create("unit");
   auto* body = go->AddComponent<engine::MeshRenderer>();
