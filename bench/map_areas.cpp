@@ -71,7 +71,8 @@ struct Map {
       std::vector<engine::CombineInstance> entries;
       for (int e = 0; e < kPerBatch; ++e) {
         auto q = XMapAreaMesh::CreateQuad("territory", false);
-        const engine::Vector3 at{(static_cast<float>(e) + 0.5f) * kQuad, 0, (static_cast<float>(b) + 0.5f) * kQuad};
+        const engine::Vector3 at{(static_cast<float>(e) + 0.5f) * kQuad, 0,
+                                 (static_cast<float>(b) + 0.5f) * kQuad};
         std::vector<engine::Vector3> v = q->vertices();
         for (auto& p : v) p = p * kQuad + at;
         q->set_vertices(v);
@@ -158,8 +159,10 @@ Areas* MakeAreas(const char* name) {
     XMapAreaBatchLine b;
     b.Material = map.material;
     b.CombineInstance = entries;
-    if constexpr (std::is_same_v<Areas, XMapAreaByLine>) areas->areaBatchLines.push_back(std::move(b));
-    else areas->batches.push_back(std::move(b));
+    if constexpr (std::is_same_v<Areas, XMapAreaByLine>)
+      areas->areaBatchLines.push_back(std::move(b));
+    else
+      areas->batches.push_back(std::move(b));
   }
   return areas;
 }
@@ -234,10 +237,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  void Ratio(const char* what, const std::string& ours, const std::string& reference, const char* goal) const {
+  void Ratio(const char* what, const std::string& ours, const std::string& reference,
+             const char* goal) const {
     auto a = times.find(ours), b = times.find(reference);
     if (a == times.end() || b == times.end() || b->second <= 0) return;
-    std::printf("ratio %-52s %.3f  (our time / reference time; goal %s)\n", what, a->second / b->second, goal);
+    std::printf("ratio %-52s %.3f  (our time / reference time; goal %s)\n", what, a->second / b->second,
+                goal);
   }
   std::map<std::string, double> times;
 };

@@ -127,7 +127,8 @@ void XMapAutoTileMap::UpdateTileAround(int tileX, int tileZ, bool bSetTile, cons
   static constexpr Step kSquare4[] = {{0, 0, 2}, {0, 1, 8}, {1, 1, 4}, {1, 0, 1}};
   auto apply = [&](std::span<const Step> steps) {
     engine::Transform* root = autoTileRootTrans.Get();
-    for (const Step& s : steps) SetCellMeta_TileCorner(tileX + s.dx, tileZ + s.dz, s.corner, bSetTile, tileName, root);
+    for (const Step& s : steps)
+      SetCellMeta_TileCorner(tileX + s.dx, tileZ + s.dz, s.corner, bSetTile, tileName, root);
   };
   switch (autoTileBrushMode) {
     case XMapAutoTileBrushMode::AutoTileBrush_Square9:

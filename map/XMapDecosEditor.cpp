@@ -1,6 +1,7 @@
 #include "map/XMapDecosEditor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
@@ -11,6 +12,21 @@
 #include "foundation/XUtility.h"
 #include "map/XMapTileEditor.h"
 
+std::pair<const XMapDecosEditor::SpriteList*, engine::Vector3> XMapDecosEditor::KindOf(int32_t kind) const {
+  switch (kind) {
+    case kHill:
+      return {&hillLis, {60, 45, 0}};
+    case kGrass:
+      return {&crossLis, {90, 45, 0}};
+    case kTree:
+      return {&TreeLis, {70, 45, 0}};
+    case kBuilding:
+      return {&buildLis, {60, 45, 0}};
+    default:
+      return {nullptr, {}};
+  }
+}
+
 void XMapDecosEditor::RandomDecoGroup() {
   engine::GameObject* root = parent.Get();
   if (!root) return;
@@ -19,19 +35,13 @@ void XMapDecosEditor::RandomDecoGroup() {
   for (int64_t i = 1; i <= grid * grid; ++i) {
     // An empty kind list draws nothing: the cell stays empty.
     if (randonType.empty()) continue;
-    const int32_t kind = randonType[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(randonType.size())))];
+    const int32_t kind =
+        randonType[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(randonType.size())))];
     const int64_t c = i % grid;
     const float x = static_cast<float>((c == 0 ? grid : c) * 10);
     const float z = static_cast<float>((i - 1) / grid * 10);
-    const SpriteList* sprites = nullptr;
-    engine::Vector3 angles;
-    switch (kind) {
-      case kHill: sprites = &hillLis, angles = {60, 45, 0}; break;
-      case kGrass: sprites = &crossLis, angles = {90, 45, 0}; break;
-      case kTree: sprites = &TreeLis, angles = {70, 45, 0}; break;
-      case kBuilding: sprites = &buildLis, angles = {60, 45, 0}; break;
-      default: continue;
-    }
+    const auto [sprites, angles] = KindOf(kind);
+    if (!sprites) continue;
     // An empty sprite list for the drawn kind places nothing for that cell.
     if (sprites->empty() || !sprites->front()) continue;
     const std::shared_ptr<engine::Sprite>& sprite = sprites->front();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/DataAsset.h"
@@ -21,7 +22,9 @@ class MapDecoGroupSO : public engine::DataAsset {};
 
 class XMapDecoEditor_GroupSave : public engine::MonoBehaviour {
  protected:
-  std::shared_ptr<engine::Component> Clone() const override { return std::make_shared<XMapDecoEditor_GroupSave>(); }
+  std::shared_ptr<engine::Component> Clone() const override {
+    return std::make_shared<XMapDecoEditor_GroupSave>();
+  }
 };
 
 class XMapDecosEditor : public engine::MonoBehaviour {
@@ -56,4 +59,8 @@ class XMapDecosEditor : public engine::MonoBehaviour {
   void OnEnable() override { mapSo.reset(); }
   std::shared_ptr<engine::Component> Clone() const override;
   void RemapReferences(const engine::ObjectRemap& map) override;
+
+ private:
+  // The sprite list and Euler angles of a decoration kind; no list for another kind.
+  std::pair<const SpriteList*, engine::Vector3> KindOf(int32_t kind) const;
 };

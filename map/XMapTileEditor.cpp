@@ -43,14 +43,16 @@ const XMapTileEditor_Circle* XMapTileEditor::FindCircleByXY(int tileX, int tileY
     top += circle.circleRadius;
     const int64_t l = whole(x) + 1, r = whole(right) - 1, b = whole(y) + 1, t = whole(top) - 1;
     if (tileX < l || tileX > r || tileY < b || tileY > t) continue;
-    if (tileX == l && tileY == t) tileBorderType = 1;
-    else if (tileX == r && tileY == t) tileBorderType = 2;
-    else if (tileX == r && tileY == b) tileBorderType = 3;
-    else if (tileX == l && tileY == b) tileBorderType = 4;
-    else if (tileX == l) tileBorderType = 5;
-    else if (tileY == t) tileBorderType = 6;
-    else if (tileX == r) tileBorderType = 7;
-    else if (tileY == b) tileBorderType = 8;
+    const bool onL = tileX == l, onR = tileX == r, onB = tileY == b, onT = tileY == t;
+    tileBorderType = onL && onT   ? 1
+                     : onR && onT ? 2
+                     : onR && onB ? 3
+                     : onL && onB ? 4
+                     : onL        ? 5
+                     : onT        ? 6
+                     : onR        ? 7
+                     : onB        ? 8
+                                  : 0;
     return &circle;
   }
   return nullptr;

@@ -127,7 +127,9 @@ class XMapTileEditor : public engine::MonoBehaviour {
   engine::Vector3 TileToWorldPos(int tileX, int tileZ) const;
   engine::Vector2Int WorldToGridPos(engine::Vector3 worldPos) const;
   engine::Vector3 GridToWorldPos(int gridX, int gridZ) const;
-  engine::Vector3 GridToWorldPos(engine::Vector2Int gridPos) const { return GridToWorldPos(gridPos.x, gridPos.y); }
+  engine::Vector3 GridToWorldPos(engine::Vector2Int gridPos) const {
+    return GridToWorldPos(gridPos.x, gridPos.y);
+  }
 
   // The first type whose keyword occurs in the name; none when no keyword does.
   const XMapTileEditor_DecoType* FindDecoTypeByImgName(const std::string& imgName) const;

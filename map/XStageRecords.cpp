@@ -1,6 +1,7 @@
 #include "map/XStageRecords.h"
 
-bool XStageGroundMeta::FindGroundDataByIndex(int index, std::optional<std::string>& imageName, engine::Vector3& pos) const {
+bool XStageGroundMeta::FindGroundDataByIndex(int index, std::optional<std::string>& imageName,
+                                             engine::Vector3& pos) const {
   if (index < 0 || index >= Count()) {
     imageName.reset();
     pos = engine::Vector3();

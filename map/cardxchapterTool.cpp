@@ -61,9 +61,9 @@ void cardxchapterTool::ShowPos() const {
     const engine::GameObject* item = itemList[k].Get();
     if (!item) continue;
     const engine::RectTransform* rect = engine::RectTransform::Of(item);
-    const engine::Vector2 pos = rect ? rect->anchoredPosition()
-                                     : engine::Vector2(item->transform()->localPosition().x,
-                                                       item->transform()->localPosition().y);
+    const engine::Vector2 pos =
+        rect ? rect->anchoredPosition()
+             : engine::Vector2(item->transform()->localPosition().x, item->transform()->localPosition().y);
     XNumberText::Append(message.append("index: "), static_cast<int64_t>(k + 1));
     XNumberText::Append(message.append(" ,坐标: "), pos.x);
     XNumberText::Append(message.append(","), pos.y);

@@ -13,7 +13,8 @@ namespace {
 using wrapstest::Listed;
 
 const Listed kListed[] = {
-    {"cardxchapterTool", "functions", "LineAllItem ShowPos HideAllIcon ShowAllIcon HideAllLine ShowAllLine ShowAllTxt"},
+    {"cardxchapterTool", "functions",
+     "LineAllItem ShowPos HideAllIcon ShowAllIcon HideAllLine ShowAllLine ShowAllTxt"},
     {"Tovrin.XStageGroundMeta", "functions", "FindGroundDataByIndex AddGroundData"},
     {"Tovrin.XStageGroundMeta", "read-write", "lisGroundData groundName groundOffset groundRect"},
     {"Tovrin.XStageGroundMeta", "read-only", "Count"},

@@ -80,8 +80,15 @@ TEST_F(AutoTiles, TheSquareBrushAtTheOriginSkipsNegativeCellsAndClearingTakesBac
   map->UpdateTileAround(1, 1, false, "grass");
   map->UpdateTileAround(0, 0, false, "grass");
   // Every bit is gone; the cells stay.
-  EXPECT_EQ(CellMasks(), (Masks{{{0, 0}, 0}, {{0, 1}, 0}, {{1, 1}, 0}, {{1, 0}, 0}, {{0, 2}, 0},
-                                {{1, 2}, 0}, {{2, 2}, 0}, {{2, 1}, 0}, {{2, 0}, 0}}));
+  EXPECT_EQ(CellMasks(), (Masks{{{0, 0}, 0},
+                                {{0, 1}, 0},
+                                {{1, 1}, 0},
+                                {{1, 0}, 0},
+                                {{0, 2}, 0},
+                                {{1, 2}, 0},
+                                {{2, 2}, 0},
+                                {{2, 1}, 0},
+                                {{2, 0}, 0}}));
 }
 
 TEST_F(AutoTiles, TheRectangleBrushFillsItsInsideAndBordersIt) {
@@ -276,8 +283,9 @@ TEST_F(Decos, AGroupFillsTheBlockWithCopiesSpacedByTen) {
     EXPECT_EQ(renderer->sortingOrder(), 0);
     spots.emplace_back(t->localPosition().x, t->localPosition().z);
   }
-  EXPECT_EQ(spots, (std::vector<std::pair<float, float>>{
-                       {10, 0}, {20, 0}, {30, 0}, {10, 10}, {20, 10}, {30, 10}, {10, 20}, {20, 20}, {30, 20}}));
+  EXPECT_EQ(spots,
+            (std::vector<std::pair<float, float>>{
+                {10, 0}, {20, 0}, {30, 0}, {10, 10}, {20, 10}, {30, 10}, {10, 20}, {20, 20}, {30, 20}}));
 }
 
 TEST_F(Decos, NoKindsOrNoSpriteForTheKindPlacesNothing) {
@@ -306,7 +314,9 @@ struct ChapterTool : ::testing::Test {
     }
     return item;
   }
-  static GameObject* Child(GameObject* item, const char* name) { return item->transform()->Find(name)->gameObject(); }
+  static GameObject* Child(GameObject* item, const char* name) {
+    return item->transform()->Find(name)->gameObject();
+  }
 };
 
 TEST_F(ChapterTool, ItemsAreJoinedByTheirLinesInChildOrderAndNumbered) {
@@ -374,8 +384,9 @@ TEST(DecoAtlas, TheFolderOfTheOnlyOrFirstPngOfThatTitleUnderTheSceneFolders) {
   const std::filesystem::path base =
       std::filesystem::temp_directory_path() / ("deco_atlas_" + std::to_string(::getpid()));
   const std::filesystem::path atlas = base / XMapTileEditor::mapDecoAtlasPath();
-  for (const char* file : {"sceneBig_hills/hill_01.png", "sceneBig_hills/hill_01_big.png", "other/tree_01.png",
-                           "sceneBig_2/tree_02.png", "sceneBig_3/tree_02.png", "sceneBig_3/deep/hill_01.png"}) {
+  for (const char* file :
+       {"sceneBig_hills/hill_01.png", "sceneBig_hills/hill_01_big.png", "other/tree_01.png",
+        "sceneBig_2/tree_02.png", "sceneBig_3/tree_02.png", "sceneBig_3/deep/hill_01.png"}) {
     std::filesystem::create_directories((atlas / file).parent_path());
     std::ofstream(atlas / file) << "png";
   }
@@ -387,7 +398,8 @@ TEST(DecoAtlas, TheFolderOfTheOnlyOrFirstPngOfThatTitleUnderTheSceneFolders) {
   EXPECT_EQ(XMapDecosEditor::FindSpriteAtlasName("tree_01"), std::nullopt);  // not under a scene folder
   const std::optional<std::string> twice = XMapDecosEditor::FindSpriteAtlasName("tree_02");
   EXPECT_TRUE(twice == "sceneBig_2" || twice == "sceneBig_3");
-  EXPECT_EQ(log.Texts(engine::LogType::Warning), (std::vector<std::string>{"texture2D png name duplication tree_02"}));
+  EXPECT_EQ(log.Texts(engine::LogType::Warning),
+            (std::vector<std::string>{"texture2D png name duplication tree_02"}));
   std::filesystem::current_path(saved);
   std::filesystem::remove_all(base);
 }
@@ -396,28 +408,34 @@ TEST(EditorScenes, APrefabCarriesTheStageRecordsAndToolsAndCopiesPointIntoTheCop
   using engine::jet::WriteValue;
   engine::World world;
   XMapBundleTypes::Register();
-  auto v3 = [](float x, float y, float z) { return WriteValue::Floats(engine::jet::ValueType::Vector3, {x, y, z, 0}); };
+  auto v3 = [](float x, float y, float z) {
+    return WriteValue::Floats(engine::jet::ValueType::Vector3, {x, y, z, 0});
+  };
   std::vector<engine::jet::WriteObject> o(2);
   o[0].name = "stage";
   o[0].components = {
       engine::jet::WriteComponent{
           "XStageGroundMeta",
           true,
-          {{"lisGroundData", WriteValue::Array({WriteValue::Record({{"groundPosition", v3(1, 2, 3)},
-                                                                    {"groundImageName", WriteValue::String("g1")}})})},
+          {{"lisGroundData",
+            WriteValue::Array({WriteValue::Record(
+                {{"groundPosition", v3(1, 2, 3)}, {"groundImageName", WriteValue::String("g1")}})})},
            {"groundName", WriteValue::String("plain")}}},
       engine::jet::WriteComponent{
-          "cardxchapterTool", true, {{"itemList", WriteValue::Array({WriteValue::Object(1)})}, {"isShow", WriteValue::Bool(false)}}},
-      engine::jet::WriteComponent{
-          "XMapAutoTileMap",
+          "cardxchapterTool",
           true,
-          {{"autoTileBrushMode", WriteValue::Int(3)}, {"autoTileBrushWidth", WriteValue::Int(4)},
-           {"autoTilePrefab", WriteValue::Object(1)}}},
+          {{"itemList", WriteValue::Array({WriteValue::Object(1)})}, {"isShow", WriteValue::Bool(false)}}},
+      engine::jet::WriteComponent{"XMapAutoTileMap",
+                                  true,
+                                  {{"autoTileBrushMode", WriteValue::Int(3)},
+                                   {"autoTileBrushWidth", WriteValue::Int(4)},
+                                   {"autoTilePrefab", WriteValue::Object(1)}}},
       engine::jet::WriteComponent{
           "XMapTileEditor",
           true,
           {{"mapTileCircles",
-            WriteValue::Array({WriteValue::Record({{"circleId", WriteValue::Int(7)}, {"circleRadius", WriteValue::Int(2)}})})}}}};
+            WriteValue::Array({WriteValue::Record(
+                {{"circleId", WriteValue::Int(7)}, {"circleRadius", WriteValue::Int(2)}})})}}}};
   o[1].name = "point_1";
   o[1].parent = 0;
   engine::jet::Writer w("stage.jet");
