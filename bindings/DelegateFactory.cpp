@@ -27,6 +27,7 @@
 #include "ui/XUITimer.h"
 #include "ui/XUIScrollRect.h"
 #include "ui/touch/XTouchKit.h"
+#include "map/XMapFocus.h"
 #include "map/XViewSeeker.h"
 #include "core/script/SystemDelegates.h"
 #include "engine/Color.h"
@@ -147,6 +148,7 @@ const std::vector<DelegateFactory::Row>& DelegateFactory::Rows() {
       RowOf<XDeviceGpuInstancing::OnDeviceGpuInstancing>("Tovrin.XDeviceGpuInstancing.OnDeviceGpuInstancing"),
       RowOf<XLightmapManager::OnSceneLightmapLoaded>("Tovrin.XLightmapManager.OnSceneLightmapLoaded"),
       RowOf<XModelPartMeta::funAnimationHit>("Tovrin.XModelPartMeta.funAnimationHit"),
+      RowOf<XMapFocus::OnFocusEvent>("Tovrin.XMapFocus.OnFocusEvent"),
       RowOf<XViewSeeker::OnBecameVisible>("Tovrin.XViewSeeker.OnBecameVisible"),
       RowOf<XViewSeeker::OnRunVisible>("Tovrin.XViewSeeker.OnRunVisible"),
       RowOf<XViewSeeker::OnRunInVisible>("Tovrin.XViewSeeker.OnRunInVisible"),

@@ -15,6 +15,7 @@
 #include "bindings/HttpWraps.h"
 #include "bindings/ImageWraps.h"
 #include "bindings/LightmapWraps.h"
+#include "bindings/MapBehavWraps.h"
 #include "bindings/MapModelWraps.h"
 #include "bindings/MapMotionWraps.h"
 #include "bindings/MapWraps.h"
@@ -37,6 +38,7 @@
 #include "bindings/UIWidgetWraps.h"
 #include "bindings/WayPointWraps.h"
 #include "core/XDebugManager.h"
+#include "map/XMapFocus.h"
 #include "map/XModelPartMeta.h"
 #include "render/XDeviceFps.h"
 #include "render/XDeviceGpuInstancing.h"
@@ -380,6 +382,9 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XPostCameraShotVar,
           &Wrap_XPostCameraShotVar_cam,
           &Wrap_XPostEffectCameraShot,
+          &Wrap_XHudBtn,
+          &Wrap_XHudBtnRoot,
+          &Wrap_XHudBtnMode,
           &Wrap_XDepthTexture,
           &Wrap_XPostParamBase,
           &Wrap_XPostVarBase,
@@ -401,10 +406,15 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XMapLine,
           &Wrap_XStageLine,
           &Wrap_XSceneLookAtCam,
+          &Wrap_XHudFollow,
+          &Wrap_XHudAnimator,
           &Wrap_XWorldMap,
           &Wrap_XMapTileMeta,
           &Wrap_XMapViewVisible,
+          &Wrap_XMapFocus,
+          &Wrap_XMapBehav,
           &Wrap_XMapSubCamera,
+          &Wrap_XMapBullet,
           &Wrap_XSceneTimer
       }, {}},
       {30, "XUIStyle", 29, {&Wrap_XUIStyle_XClickStyle}, {}},
@@ -423,7 +433,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
         {"OnItemReturn", &DelegateCtor<XUIScrollRect::OnItemReturn>},
         {"OnItemDraw", &DelegateCtor<XUIScrollRect::OnItemDraw>}}},
       {37, "XUIRectMask2D", 29, {&Wrap_XUIRectMask2D_MaskMethod}, {}},
-      {38, "XMapBehav", 29, {}, {}},
+      {38, "XMapBehav", 29, {&Wrap_XMapBehav_XMapBehavMode}, {}},
       {39, "XEffect", 29, {&Wrap_XEffectMeta, &Wrap_XEffectQuality}, {}},
       {40, "XUI", 29, {&Wrap_XUIHpFillExt, &Wrap_XUICardXChapterGroundExt}, {}},
       {41, "XTouchKit", 29, {}, {{"XTouchCallback", &DelegateCtor<XTouchKit::XTouchCallback>}}},
@@ -445,7 +455,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
                                     {"JoyStickTouchEnd", &DelegateCtor<XUIJoyStick::JoyStickTouchEnd>},
                                     {"JoyStickTouchMove", &DelegateCtor<XUIJoyStick::JoyStickTouchMove>},
                                     {"JoyStickTouchBegin", &DelegateCtor<XUIJoyStick::JoyStickTouchBegin>}}},
-      {52, "XMapFocus", 29, {}, {}},
+      {52, "XMapFocus", 29, {}, {{"OnFocusEvent", &DelegateCtor<XMapFocus::OnFocusEvent>}}},
       {53, "XResBranch", 29, {}, {{"ResBranchSpriteOnAwake", &DelegateCtor<XResBranch::ResBranchSpriteOnAwake>}}},
       {54, "XUManager", 29, {}, {{"ManagerInitDone", &DelegateCtor<ManagerDelegate::ManagerInitDone>}}},
       {55, "XResourceGroup", 29, {}, {{"ClearGroupCallback", &DelegateCtor<XResourceGroup::ClearGroupCallback>}}},

@@ -6,6 +6,7 @@
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
 #include "map/XFlyCam.h"
+#include "map/XMapBehavTypes.h"
 #include "map/XMapEditorTypes.h"
 #include "map/XMapMotionTypes.h"
 #include "map/XMapSceneTypes.h"
@@ -39,6 +40,7 @@ void XMapBundleTypes::Register() {
   XMapSceneTypes::Register();
   XMapMotionTypes::Register();
   XMapEditorTypes::Register();
+  XMapBehavTypes::Register();
   engine::ComponentTypes::Register<XWorldMap>("XWorldMap", [](XWorldMap& m, const SerializedFields& f) {
     if (f.Has("mapCamera")) m.mapCamera = f["mapCamera"].AsObject<engine::Camera>();
     m.mapSize = Ints(f, "mapSize", m.mapSize);

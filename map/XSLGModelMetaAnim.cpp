@@ -6,6 +6,7 @@
 #include "engine/Shader.h"
 #include "engine/Time.h"
 #include "foundation/XLog.h"
+#include "map/XMapBehav.h"
 #include "map/XModelBakeAsset.h"
 #include "map/XSLGModelConst.h"
 #include "map/XSLGModelMeta.h"
@@ -58,9 +59,14 @@ void XSLGModelMeta::InitModelMeta(XSLGAnimMode animMode) {
   bakerAnimIdList.clear();
   bakerAnimIdMatList.clear();
   modelAnimMode = animMode;
-  // The map behaviour component (attached here, pointed at this model and disabled) comes with
-  // the map behaviours; until then there is nothing to attach.
   engine::GameObject* go = gameObject();
+  // The map behaviour plays this model's clips; it waits, disabled, until the scripts start it.
+  XMapBehav* behav = go->GetComponent<XMapBehav>();
+  if (!behav) behav = go->AddComponent<XMapBehav>();
+  if (behav) {
+    behav->csModelMeta = engine::Ref<XSLGModelMeta>(this);
+    behav->set_enabled(false);
+  }
   animatorList.clear();
   modelMeshRenderList.clear();
   modelMeshFilterList.clear();
