@@ -1,5 +1,7 @@
 #include "map/XMapBehavTypes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "engine/AnimationCurve.h"
@@ -41,7 +43,8 @@ void XMapBehavTypes::Register() {
     const int mode = f["behavMode"].AsInt(static_cast<int>(b.behavMode));
     if (mode == 0 || mode == 1) b.behavMode = static_cast<XMapBehav::XMapBehavMode>(mode);
     if (f.Has("mapWorld")) b.mapWorld = f["mapWorld"].AsObject<XWorldMap>();
-    b.behavMask = static_cast<uint32_t>(f["behavMask"].AsLong(b.behavMask));
+    // Outside input: a mask out of range is clamped into it.
+    b.behavMask = static_cast<uint32_t>(std::clamp<int64_t>(f["behavMask"].AsLong(b.behavMask), 0, UINT32_MAX));
     b.totalTime = f["totalTime"].AsFloat(b.totalTime);
     b.moveSpeed = f["moveSpeed"].AsFloat(b.moveSpeed);
     b.targetPos = f["targetPos"].AsVector3(b.targetPos);

@@ -30,6 +30,10 @@ class XMapBullet : public engine::MonoBehaviour {
  protected:
   void Update() override;
   std::shared_ptr<engine::Component> Clone() const override;
+  void RemapReferences(const engine::ObjectRemap& map) override {
+    start = map.Remap(start);
+    end = map.Remap(end);
+  }
 
  private:
   void Launch();
