@@ -12,6 +12,7 @@
 #include "engine/Rigidbody.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/tests/AllocCounter.h"
 
 namespace {
 
@@ -107,6 +108,19 @@ TEST(PhysicsStep, TriggerContactsEnterStayAndExitToBothSides) {
   EXPECT_EQ(log, expected);
   EXPECT_EQ(engine::Physics::contactCount(), 0);
   (void)gate;
+}
+
+TEST(PhysicsStep, ASteadyStepAllocatesNothing) {
+  engine::World world;
+  Ball("gate", {0, 0, 0}, 1, true, false, nullptr);
+  Ball("ball", {0, 0, 0}, 0.5f, false, true, nullptr);
+  Ball("far", {9, 0, 0}, 0.5f, false, true, nullptr);
+  engine::Physics::Simulate(0.02f);  // the first contact and the lists' room
+  engine::Physics::Simulate(0.02f);
+  alloccount::Start();
+  for (int i = 0; i < 10; ++i) engine::Physics::Simulate(0.02f);
+  EXPECT_EQ(alloccount::Stop(), 0);
+  EXPECT_EQ(engine::Physics::contactCount(), 1);
 }
 
 TEST(PhysicsStep, PairsNeedATriggerAndARigidBody) {
