@@ -81,15 +81,22 @@ void Physics::Simulate(float dt) {
 
   Collider::CollectRunning(s.running);
   const int n = static_cast<int>(s.running.size());
+  const bool anyTrigger =
+      std::any_of(s.running.begin(), s.running.end(), [](const Collider* c) { return c->isTrigger(); });
+  // Without a trigger nothing pairs: only last step's contacts can end.
+  if (!anyTrigger && s.contacts.empty()) {
+    s.running.clear();
+    return;
+  }
   s.bodies.clear();
   s.bounds.clear();
-  bool anyTrigger = false;
   for (int i = 0; i < n; ++i) {
     Collider* c = s.running[i];
     c->mStepIndex = i;
-    s.bodies.push_back(c->attachedRigidbody());
-    s.bounds.push_back(c->bounds());
-    anyTrigger = anyTrigger || c->isTrigger();
+    if (anyTrigger) {
+      s.bodies.push_back(c->attachedRigidbody());
+      s.bounds.push_back(c->bounds());
+    }
   }
 
   s.pairs.clear();
