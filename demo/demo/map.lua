@@ -2,7 +2,8 @@
 -- demo.scene). The view follows the map camera: after its first view, each camera move prints one
 -- "demo | map view" line with the view's centre and circle radius. The unit's template
 -- carries its baked clip records, "idle" (8 rows from texel row 0) and "hit" (6 rows from row 8):
--- it plays "hit" once and goes back to "idle", printing each texture row it shows.
+-- it plays "hit" once and goes back to "idle", printing each texture row it shows. A march
+-- crosses the map in between (M.March).
 local XLog = Tovrin.XLog
 local Once = Tovrin.XSLGAnimPlayMode.Once
 local IDLE, HIT = 1, 21
@@ -54,6 +55,49 @@ function M.Unit(root)
   XLog.Log("demo", "map unit", sawHit and clip == IDLE and "hit played once, back to idle" or "hit did not end")
 end
 
+-- A march crosses the map with the camera following it: 4 s from the fast side of a crossing (a
+-- tenth of the time) over it to the far end. It prints a view line for each 5 units the view
+-- moves, the slow flag when it changes at the crossing, near end (asked for on the last stretch,
+-- half a second before its end: the march stops there) and end.
+function M.March(root)
+  local map = root.transform:Find("WorldMap"):GetComponent("XWorldMap")
+  local V = Engine.Vector3
+  local march = Engine.GameObject.New("March")
+  Engine.GameObject.New("Model").transform:SetParent(march.transform, false)
+  local mover = march:AddComponent("XMapLineMover")
+  local lastX, ended = nil, false
+  map.onMapViewUpdate = function(cx, cz, radius)
+    if lastX == nil or math.abs(cx - lastX) >= 5 then
+      lastX = cx
+      XLog.Log("demo", "march view", "centre (" .. f1(cx) .. ", " .. f1(cz) .. ")", "radius " .. f1(radius))
+    end
+  end
+  mover.mapWorld = map
+  mover.onMapLineMoveSpeedUp = function(slow)
+    XLog.Log("demo", "march", "slow " .. tostring(slow), "at x " .. f1(march.transform.position.x))
+    if slow then mover.moveNearEndTime = 0.5 end
+  end
+  mover.onMapLineMoveStatus = function(status)
+    local near = status == Tovrin.XMapLineMover.MapLineMoveStatus_NearEnd
+    XLog.Log("demo", "march", near and "near end" or "end", "at x " .. f1(march.transform.position.x))
+    ended = not near
+  end
+  local from, to = V.New(-20, 0, 5), V.New(20, 0, 5)
+  mover:ApplyMovePos(false, false, from, to)
+  mover:ApplySceneMoveLinePos(from, to)
+  mover:ApplyMoveCross(false, V.New(-15, 0, 5), V.New(0, 0, 0))
+  mover:SetSceneMoveLeftTime(4)
+  mover:ApplySceneMove(true, 4, 4, 0, 0)
+  mover:SetMapCamFollow(true)
+  map.isMapActive = true
+  for _ = 1, 600 do
+    if ended then break end
+    coroutine.step()
+  end
+  XLog.Log("demo", "march", ended and "crossed the map, the camera let go: " .. tostring(map.camFollowTrans == nil) or "never ended")
+  map.isMapActive = false
+end
+
 function M.Run()
   local root = Engine.GameObject.Find("map")
   if not root then
@@ -61,6 +105,7 @@ function M.Run()
     return
   end
   M.View(root)
+  M.March(root)
   M.Unit(root)
 end
 
