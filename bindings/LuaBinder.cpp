@@ -338,6 +338,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XTextureScalePool,
           &Wrap_XImageCompress,
           &Wrap_XImageCompressMeta,
+          &Wrap_BirdAction,
           &Wrap_XUISpriteShow,
           &Wrap_XTextMesh,
           &Wrap_XUIClickEffect,

@@ -2,6 +2,7 @@
 
 #include "core/script/ScriptClass.h"
 #include "core/script/ScriptDelegate.h"
+#include "map/BirdAction.h"
 #include "map/XCityViewVisible.h"
 #include "map/XMapLineMover.h"
 #include "map/XMapViewVisible.h"
@@ -98,6 +99,19 @@ void Wrap_XMapLineMover(script::Registrar& r) {
       .Var<&GetToPos, &SetToPos>("_toPos")
       .Const("MapLineMoveStatus_End", M::MapLineMoveStatus_End)
       .Const("MapLineMoveStatus_NearEnd", M::MapLineMoveStatus_NearEnd)
+      .End();
+}
+
+void Wrap_BirdAction(script::Registrar& r) {
+  using B = BirdAction;
+  r.BeginClass<B, engine::MonoBehaviour>("BirdAction")
+      .Func<&B::SetActive>("SetActive")
+      .Var<&B::rigid>("rigid")
+      .Var<&B::target>("target")
+      .Var<&B::flyType>("flyType")
+      .Var<&B::maxSpeed>("maxSpeed")
+      .Var<&B::maxTurnSpeed>("maxTurnSpeed")
+      .Var<&B::isActive>("isActive")
       .End();
 }
 

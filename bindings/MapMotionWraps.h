@@ -11,4 +11,5 @@ void Wrap_XMapViewVisible(script::Registrar& r);
 void Wrap_XCityViewVisible(script::Registrar& r);
 void Wrap_XViewSeeker(script::Registrar& r);
 void Wrap_XMapLineMover(script::Registrar& r);
+void Wrap_BirdAction(script::Registrar& r);
 }  // namespace bindings

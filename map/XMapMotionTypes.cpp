@@ -5,6 +5,7 @@
 
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
+#include "map/BirdAction.h"
 #include "map/XCityViewVisible.h"
 #include "map/XMapLineMover.h"
 #include "map/XMapViewVisible.h"
@@ -58,5 +59,16 @@ void XMapMotionTypes::Register() {
     m.movePastTime = f["movePastTime"].AsFloat(m.movePastTime);
     m.realMovePastTime = f["realMovePastTime"].AsFloat(m.realMovePastTime);
     m.moveState = f["moveState"].AsInt(m.moveState);
+  });
+  engine::ComponentTypes::Register<BirdAction>("BirdAction", [](BirdAction& b, const SerializedFields& f) {
+    if (f.Has("rigid")) b.rigid = f["rigid"].AsObject<engine::Rigidbody>();
+    if (f.Has("target")) b.target = f["target"].AsObject<engine::GameObject>();
+    // Outside input: an unknown kind steers as Seek.
+    const int32_t kind = f["flyType"].AsInt(static_cast<int32_t>(b.flyType));
+    b.flyType = kind >= 0 && kind <= static_cast<int32_t>(FlyType::Flocking2) ? static_cast<FlyType>(kind) : FlyType::Seek;
+    b.maxSpeed = f["maxSpeed"].AsFloat(b.maxSpeed);
+    b.maxTurnSpeed = f["maxTurnSpeed"].AsFloat(b.maxTurnSpeed);
+    b.isActive = f["isActive"].AsBool(b.isActive);
+    b.flockingDist = f["flockingDist"].AsFloat(b.flockingDist);
   });
 }

@@ -47,6 +47,7 @@ TEST_F(MapMotionWraps, ExactlyTheListedNames) {
                   "moveNearEndTime moveNearEndDistance isMoveBack isUseCurPos moveTotalTime moveLeftTime isWorking "
                   "isMoving isVisible isSlowDown movePastTime realMovePastTime moveState _button1 _startPos _toPos",
                   "MapLineMoveStatus_End=0 MapLineMoveStatus_NearEnd=1"},
+           Listed{"BirdAction", "SetActive", "rigid target flyType maxSpeed maxTurnSpeed isActive", ""},
        }) {
     std::map<std::string, std::string> expected;
     for (const std::string& f : Words(l.functions)) expected[f] = "f";
