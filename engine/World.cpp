@@ -41,6 +41,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/ui/CanvasPass.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Display.h"
@@ -562,6 +563,9 @@ void World::Step(double dt) {
   mPhase = FramePhase::Animation;
   Animator::UpdateAll(static_cast<float>(t.deltaTime));
 
+  mPhase = FramePhase::Navigation;
+  NavMesh::Step(static_cast<float>(t.deltaTime));
+
   mPhase = FramePhase::LateUpdate;
   RunBehaviours(mLateUpdates);
 
@@ -638,6 +642,7 @@ int World::Run(const RunLimits& limits) {
 namespace engine {
 
 void World::ResetEngineStatics() {
+  NavMesh::Reset();
   Screen::Reset();
   Input::Reset();
   PlayerPrefs::Reset();

@@ -14,6 +14,8 @@
 //                resumed, in the order they were started
 //   4b. animation the running animators step their state machines (Animator::UpdateAll) with
 //                the game delta
+//   4c. navigation the navigation step (NavMesh::Step): finished builds swapped in, the pre-update
+//                event, then the agents move with the game delta
 //   5. late      LateUpdate
 //   6. fixed     once per whole fixed time step accumulated (scaled time): FixedUpdate, then
 //                the physics step (rigid bodies, trigger contacts; Physics.h)
@@ -80,6 +82,7 @@ enum class FramePhase {
   Update,
   Tasks,
   Animation,
+  Navigation,
   LateUpdate,
   FixedUpdate,
   Canvases,
