@@ -20,6 +20,7 @@
 #include "bindings/MapMotionWraps.h"
 #include "bindings/MapWraps.h"
 #include "bindings/ModelWraps.h"
+#include "bindings/NavWraps.h"
 #include "bindings/NetWraps.h"
 #include "bindings/PakUpdateWraps.h"
 #include "bindings/PakWraps.h"
@@ -77,6 +78,7 @@ using namespace bindings;
 const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
   static const std::vector<ModuleRow> rows = {
       {1, nullptr, 0, {
+          &Wrap_XModelAgent,
           &Wrap_cardxchapterTool
       }, {}},
       {2, "LuaRt", 1, {}, {}},
@@ -139,7 +141,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {18, "EventSystems", 6, {&Wrap_EventSystem, &Wrap_BaseEventData, &Wrap_PointerEventData, &Wrap_AxisEventData, &Wrap_RaycastResult}, {}},
       {19, "Video", 6, {}, {}},
       {20, "VideoPlayer", 19, {}, {}},
-      {21, "AI", 6, {}, {}},
+      {21, "AI", 6, {&Wrap_NavMeshAgent, &Wrap_ObstacleAvoidanceType}, {}},
       {22, "Camera", 6, {}, {}},
       {23, "Application", 6, {},
        {{"AdvertisingIdentifierCallback", &DelegateCtor<AdvertisingIdentifierCallback>},

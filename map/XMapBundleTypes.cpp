@@ -10,6 +10,7 @@
 #include "map/XMapEditorTypes.h"
 #include "map/XMapMotionTypes.h"
 #include "map/XMapSceneTypes.h"
+#include "map/XModelAgent.h"
 #include "map/XModelBakeStore.h"
 #include "map/XModelBundleTypes.h"
 #include "map/XSLGModelBundleTypes.h"
@@ -41,6 +42,7 @@ void XMapBundleTypes::Register() {
   XMapMotionTypes::Register();
   XMapEditorTypes::Register();
   XMapBehavTypes::Register();
+  engine::ComponentTypes::Register<XModelAgent>("XModelAgent", [](XModelAgent&, const SerializedFields&) {});
   engine::ComponentTypes::Register<XWorldMap>("XWorldMap", [](XWorldMap& m, const SerializedFields& f) {
     if (f.Has("mapCamera")) m.mapCamera = f["mapCamera"].AsObject<engine::Camera>();
     m.mapSize = Ints(f, "mapSize", m.mapSize);

@@ -145,6 +145,7 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
       for (const char* cls : {"EventSystem", "BaseEventData", "PointerEventData", "AxisEventData", "RaycastResult"})
         expected.insert(cls);
     if (path == "Tweening.Tween") expected.insert({"Ease", "LoopType", "Tween", "Sequence"});
+    if (path == "Engine.AI") expected.insert({"NavMeshAgent", "ObstacleAvoidanceType"});
     // the framework's modules and the engine UI toolkit's hold registered classes besides the rows
     const bool withClasses = path.starts_with("Tovrin") || path.starts_with("Engine.UI");
     EXPECT_EQ(withClasses ? ModuleKeys(expected) : Keys(), expected) << path;
