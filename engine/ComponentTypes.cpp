@@ -21,6 +21,9 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 #include "engine/MainThread.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/nav/OffMeshLink.h"
 #include "engine/RectTransform.h"
 #include "engine/Renderer.h"
 #include "engine/SerializedFields.h"
@@ -201,6 +204,33 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     c.set_orthographic(f["orthographic"].AsBool(c.orthographic()));
     c.set_orthographicSize(f["orthographicSize"].AsFloat(c.orthographicSize()));
     c.set_depth(f["depth"].AsFloat(c.depth()));
+  });
+  Add<NavMeshAgent>(t, "NavMeshAgent", [](NavMeshAgent& a, const SerializedFields& f) {
+    a.agentTypeID = f["agentTypeID"].AsInt(a.agentTypeID);
+    a.speed = f["speed"].AsFloat(a.speed);
+    a.stoppingDistance = f["stoppingDistance"].AsFloat(a.stoppingDistance);
+    a.radius = f["radius"].AsFloat(a.radius);
+    a.height = f["height"].AsFloat(a.height);
+    a.areaMask = f["areaMask"].AsInt(a.areaMask);
+    a.set_baseOffset(f["baseOffset"].AsFloat(a.baseOffset()));
+    a.autoTraverseOffMeshLink = f["autoTraverseOffMeshLink"].AsBool(a.autoTraverseOffMeshLink);
+    const int quality = f["obstacleAvoidanceType"].AsInt(static_cast<int>(a.obstacleAvoidanceType));
+    if (quality >= 0 && quality <= 4) a.obstacleAvoidanceType = static_cast<ObstacleAvoidanceType>(quality);
+  });
+  Add<NavMeshObstacle>(t, "NavMeshObstacle", [](NavMeshObstacle& o, const SerializedFields& f) {
+    o.center = f["center"].AsVector3(o.center);
+    o.size = f["size"].AsVector3(o.size);
+    o.carving = f["carving"].AsBool(o.carving);
+    o.carveOnlyStationary = f["carveOnlyStationary"].AsBool(o.carveOnlyStationary);
+    o.carvingMoveThreshold = f["carvingMoveThreshold"].AsFloat(o.carvingMoveThreshold);
+    o.carvingTimeToStationary = f["carvingTimeToStationary"].AsFloat(o.carvingTimeToStationary);
+  });
+  Add<OffMeshLink>(t, "OffMeshLink", [](OffMeshLink& l, const SerializedFields& f) {
+    if (f.Has("startTransform")) l.startTransform = f["startTransform"].AsObject<Transform>();
+    if (f.Has("endTransform")) l.endTransform = f["endTransform"].AsObject<Transform>();
+    l.biDirectional = f["biDirectional"].AsBool(l.biDirectional);
+    l.area = f["area"].AsInt(l.area);
+    l.width = f["width"].AsFloat(l.width);
   });
 }
 

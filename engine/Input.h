@@ -70,6 +70,8 @@ enum class KeyCode {
   F10,
   F11,
   F12,
+  RightShift = 303,
+  LeftShift = 304,
   Mouse0 = 323,
   Mouse1,
   Mouse2,

@@ -10,7 +10,9 @@
 #include "engine/MainThread.h"
 #include "engine/Matrix4x4.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/nav/NavWorker.h"
 
 namespace engine {
 namespace {
@@ -24,8 +26,11 @@ NavMeshBuildSettings DefaultSettings() { return NavMeshBuildSettings{}; }
 
 // ---- data
 
-void NavMeshData::SetTiles(std::shared_ptr<const NavTileSet> tiles, const Bounds& sourceBounds, int agentTypeID) {
+void NavMeshData::SetTiles(std::shared_ptr<const NavTileSet> tiles, const Bounds& sourceBounds, int agentTypeID,
+                           std::shared_ptr<const NavGeometry> geometry, const NavMeshBuildSettings* settings) {
   mTiles = std::move(tiles);
+  mGeometry = std::move(geometry);
+  if (settings) mBuildSettings = *settings;
   mSourceBounds = sourceBounds;
   mAgentTypeID = agentTypeID;
   ++mVersion;
@@ -264,42 +269,49 @@ Event<>& NavMesh::onPreUpdate() { return NavSystem::Get().preUpdate; }
 
 void NavMesh::Step(float dt) {
   NavSystem& sys = NavSystem::Get();
+  NavWorker::Apply();
+  NavMeshObstacle::StepAll(dt);
   sys.Refresh();
   sys.preUpdate.InvokeAll();
   NavMeshAgent::StepAll(dt);
 }
 
-void NavMesh::Reset() { NavSystem::Get().Reset(); }
+void NavMesh::Reset() {
+  NavWorker::Reset();
+  NavSystem::Get().Reset();
+}
 
 // ---- building
 
 namespace {
 
-// The sources moved into the data's own space.
-std::vector<NavMeshBuildSource> IntoDataSpace(const std::vector<NavMeshBuildSource>& sources, Vector3 position,
-                                              const Quaternion& rotation) {
-  if (position.x == 0 && position.y == 0 && position.z == 0 && rotation == Quaternion::identity()) return sources;
-  const Matrix4x4 toData = Matrix4x4::TRS(position, rotation, Vector3::one()).inverse();
-  std::vector<NavMeshBuildSource> out = sources;
-  for (auto& s : out) s.transform = toData * s.transform;
-  return out;
+// The map from world space into the data's own space.
+Matrix4x4 WorldToData(const NavMeshData& data) {
+  return Matrix4x4::TRS(data.position(), data.rotation(), Vector3::one()).inverse();
+}
+
+bool Refused(const NavMeshBuildSettings& settings, const Bounds& box) {
+  std::string error;
+  if (NavTileBuilder::CheckSettings(settings, box, &error)) return false;
+  Debug::LogWarning("Navigation mesh build refused: " + error);
+  return true;
 }
 
 bool Build(NavMeshData& data, const NavMeshBuildSettings& settings, const std::vector<NavMeshBuildSource>& sources,
            const Bounds& box) {
+  if (Refused(settings, box)) return false;
   std::string error;
-  if (!NavTileBuilder::CheckSettings(settings, box, &error)) {
-    Debug::LogWarning("Navigation mesh build refused: " + error);
-    return false;
-  }
-  const NavGeometry geometry =
-      NavTileBuilder::Collect(settings, IntoDataSpace(sources, data.position(), data.rotation()), box);
-  auto tiles = NavTileBuilder::BuildTiles(settings, geometry, box, &error);
+  auto geometry = std::make_shared<const NavGeometry>(
+      NavTileBuilder::Collect(settings, sources, box, WorldToData(data)));
+  NavBuildExtras extras;
+  extras.cuts = NavMeshObstacle::Cuts(data);
+  auto tiles = NavTileBuilder::BuildTiles(settings, *geometry, box, &error, &extras);
   if (!tiles) {
     Debug::LogError("Navigation mesh build failed: " + error);
     return false;
   }
-  data.SetTiles(std::make_shared<const NavTileSet>(std::move(*tiles)), box, settings.agentTypeID);
+  data.SetTiles(std::make_shared<const NavTileSet>(std::move(*tiles)), box, settings.agentTypeID, std::move(geometry),
+                &settings);
   return true;
 }
 
@@ -320,6 +332,17 @@ bool NavMeshBuilder::UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSett
                                        const std::vector<NavMeshBuildSource>& sources, const Bounds& localBounds) {
   ENGINE_ASSERT_MAIN_THREAD();
   return Build(data, settings, sources, localBounds);
+}
+
+std::shared_ptr<AsyncOperation> NavMeshBuilder::UpdateNavMeshDataAsync(const std::shared_ptr<NavMeshData>& data,
+                                                                       const NavMeshBuildSettings& settings,
+                                                                       const std::vector<NavMeshBuildSource>& sources,
+                                                                       const Bounds& localBounds) {
+  ENGINE_ASSERT_MAIN_THREAD();
+  if (!data || data->IsDestroyed() || Refused(settings, localBounds)) return nullptr;
+  NavGeometry geometry =
+      NavTileBuilder::Collect(settings, sources, localBounds, WorldToData(*data));
+  return NavWorker::Post(data, settings, std::move(geometry), localBounds, NavMeshObstacle::Cuts(*data));
 }
 
 }  // namespace engine

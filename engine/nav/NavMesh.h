@@ -41,8 +41,18 @@ class NavMeshData : public Object {
   int polygonCount() const { return mTiles ? mTiles->polygonCount : 0; }
   // Changes whenever the tiles are replaced.
   std::uint64_t version() const { return mVersion; }
-  // Replaces the tiles (main thread).
-  void SetTiles(std::shared_ptr<const NavTileSet> tiles, const Bounds& sourceBounds, int agentTypeID);
+  // Replaces the tiles (main thread). A build keeps the triangles and settings it used, so
+  // carving obstacles can rebuild the tiles under them.
+  void SetTiles(std::shared_ptr<const NavTileSet> tiles, const Bounds& sourceBounds, int agentTypeID,
+                std::shared_ptr<const NavGeometry> geometry = nullptr, const NavMeshBuildSettings* settings = nullptr);
+  const std::shared_ptr<const NavGeometry>& geometry() const { return mGeometry; }
+  const NavMeshBuildSettings& buildSettings() const { return mBuildSettings; }
+
+  // The stored form: a pre-built data asset's bytes. Reading is for outside input: it checks
+  // every count and offset of the tile data against the byte length before Detour sees it, and
+  // leaves the data unchanged (false, the reason in error) otherwise.
+  std::vector<unsigned char> Serialize() const;
+  bool Deserialize(const unsigned char* bytes, size_t size, std::string* error = nullptr);
 
  private:
   int mAgentTypeID = 0;
@@ -50,6 +60,8 @@ class NavMeshData : public Object {
   Vector3 mPosition;
   Quaternion mRotation = Quaternion::identity();
   std::shared_ptr<const NavTileSet> mTiles;
+  std::shared_ptr<const NavGeometry> mGeometry;
+  NavMeshBuildSettings mBuildSettings;
   std::uint64_t mVersion = 0;
 };
 
@@ -130,6 +142,13 @@ class NavMeshBuilder {
                                                        const Quaternion& rotation);
   static bool UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings,
                                 const std::vector<NavMeshBuildSource>& sources, const Bounds& localBounds);
+  // Copies the sources' triangles now; the navigation worker builds the tiles, and the navigation
+  // step after it finished swaps them into the data (a data object destroyed meanwhile drops the
+  // result) and completes the operation. None (and a warning) when the settings or box are refused.
+  static std::shared_ptr<AsyncOperation> UpdateNavMeshDataAsync(const std::shared_ptr<NavMeshData>& data,
+                                                                const NavMeshBuildSettings& settings,
+                                                                const std::vector<NavMeshBuildSource>& sources,
+                                                                const Bounds& localBounds);
 };
 
 }  // namespace engine

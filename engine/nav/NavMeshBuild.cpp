@@ -11,6 +11,7 @@
 
 #include "engine/Mesh.h"
 #include "engine/nav/NavTerrain.h"
+#include "engine/nav/OffMeshLink.h"
 
 namespace engine {
 namespace {
@@ -121,7 +122,7 @@ bool NavTileBuilder::CheckSettings(const NavMeshBuildSettings& s, const Bounds& 
 }
 
 NavGeometry NavTileBuilder::Collect(const NavMeshBuildSettings& settings, const std::vector<NavMeshBuildSource>& sources,
-                                    const Bounds& box) {
+                                    const Bounds& box, const Matrix4x4& worldToData) {
   NavGeometry g;
   const float walkableCos = std::cos(std::clamp(settings.agentSlope, 0.0f, 90.0f) * Mathf::Deg2Rad);
   for (const NavMeshBuildSource& src : sources) {
@@ -129,19 +130,55 @@ NavGeometry NavTileBuilder::Collect(const NavMeshBuildSettings& settings, const 
     if (src.shape == NavMeshBuildSourceShape::Mesh) {
       const auto* mesh = dynamic_cast<const Mesh*>(src.sourceObject);
       if (!mesh) continue;
-      AppendTriangles(g, mesh->vertices(), mesh->triangles(), src.transform, src.area, walkableCos, box);
+      AppendTriangles(g, mesh->vertices(), mesh->triangles(), worldToData * src.transform, src.area, walkableCos, box);
     } else if (const auto* terrain = dynamic_cast<const TerrainData*>(src.sourceObject)) {
       std::vector<Vector3> verts;
       std::vector<int> tris;
-      terrain->Triangulate(box, src.transform, verts, tris);
-      AppendTriangles(g, verts, tris, src.transform, src.area, walkableCos, box);
+      const Matrix4x4 m = worldToData * src.transform;
+      terrain->Triangulate(box, m, verts, tris);
+      AppendTriangles(g, verts, tris, m, src.area, walkableCos, box);
     }
+  }
+  const Vector3 lo = box.min(), hi = box.max();
+  for (const OffMeshLink* link : OffMeshLink::Running()) {
+    const Transform *a = link->startTransform.Get(), *b = link->endTransform.Get();
+    if (!a || !b) continue;
+    NavMeshLinkData l;
+    l.startPosition = worldToData.MultiplyPoint3x4(a->position());
+    l.endPosition = worldToData.MultiplyPoint3x4(b->position());
+    if (l.startPosition.x < lo.x || l.startPosition.x > hi.x || l.startPosition.z < lo.z || l.startPosition.z > hi.z)
+      continue;
+    l.width = link->width;
+    l.bidirectional = link->biDirectional;
+    l.area = link->area;
+    g.links.push_back(l);
   }
   return g;
 }
 
+std::vector<std::pair<int, int>> NavTileBuilder::TilesTouching(const NavMeshBuildSettings& s, const Bounds& box,
+                                                               Vector3 lo, Vector3 hi) {
+  std::vector<std::pair<int, int>> out;
+  if (!CheckSettings(s, box, nullptr)) return out;
+  const Grid grid = GridOf(s, box);
+  const float width = grid.tileSize * grid.cs;
+  const float border = (std::ceil(s.agentRadius / grid.cs) + 3 + 1) * grid.cs + s.agentRadius;
+  const Vector3 o = box.min();
+  auto range = [&](float a, float b, float origin, int count) {
+    int i0 = static_cast<int>(std::floor((a - border - origin) / width));
+    int i1 = static_cast<int>(std::floor((b + border - origin) / width));
+    return std::pair{std::max(i0, 0), std::min(i1, count - 1)};
+  };
+  const auto [x0, x1] = range(lo.x, hi.x, o.x, grid.tilesX);
+  const auto [z0, z1] = range(lo.z, hi.z, o.z, grid.tilesZ);
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) out.push_back({x, z});
+  return out;
+}
+
 std::optional<NavTileSet> NavTileBuilder::BuildTiles(const NavMeshBuildSettings& s, const NavGeometry& geometry,
-                                                     const Bounds& box, std::string* error) {
+                                                     const Bounds& box, std::string* error,
+                                                     const NavBuildExtras* extras) {
   auto fail = [&](std::string why) -> std::optional<NavTileSet> {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -181,6 +218,8 @@ std::optional<NavTileSet> NavTileBuilder::BuildTiles(const NavMeshBuildSettings&
   out.maxTiles = 1 << tileBits;
   out.maxPolys = 1 << polyBits;
 
+  static const std::vector<NavCut> kNoCuts;
+  const std::vector<NavCut>& cuts = extras ? extras->cuts : kNoCuts;
   rcContext ctx(false);
   std::vector<int> tileTris;
   std::vector<unsigned char> tileAreas;
@@ -188,6 +227,9 @@ std::optional<NavTileSet> NavTileBuilder::BuildTiles(const NavMeshBuildSettings&
   const int vertCount = static_cast<int>(geometry.verts.size() / 3);
   for (int tz = 0; tz < grid.tilesZ; ++tz) {
     for (int tx = 0; tx < grid.tilesX; ++tx) {
+      if (extras && !extras->onlyTiles.empty() &&
+          std::find(extras->onlyTiles.begin(), extras->onlyTiles.end(), std::pair{tx, tz}) == extras->onlyTiles.end())
+        continue;
       const float border = cfg.borderSize * cfg.cs;
       cfg.bmin[0] = lo.x + tx * out.tileWidth - border;
       cfg.bmin[1] = lo.y;
@@ -234,7 +276,7 @@ std::optional<NavTileSet> NavTileBuilder::BuildTiles(const NavMeshBuildSettings&
         return fail("could not build the compact height field");
       if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *w.chf)) return fail("could not erode the walkable area");
       // A carving obstacle's footprint, grown by the agent's radius, stops being walkable.
-      for (const NavGeometry::Cut& cut : geometry.cuts) {
+      for (const NavCut& cut : cuts) {
         float poly[12];
         const float grow = s.agentRadius;
         const Vector3 corners[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};

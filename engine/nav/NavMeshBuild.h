@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -58,13 +59,19 @@ struct NavGeometry {
   std::vector<int> tris;
   std::vector<int> areas;
   std::vector<NavMeshLinkData> links;
-  // Footprints cut out of the walkable surface (carving obstacles), as boxes in world space.
-  struct Cut {
-    Vector3 center, halfExtents;
-    Quaternion rotation;
-  };
-  std::vector<Cut> cuts;
   int triangleCount() const { return static_cast<int>(tris.size() / 3); }
+};
+
+// A footprint cut out of the walkable surface (a carving obstacle's box, in the data's space).
+struct NavCut {
+  Vector3 center, halfExtents;
+  Quaternion rotation;
+};
+
+// What else a build takes: the cuts, and when not empty the only tiles to build (x, y).
+struct NavBuildExtras {
+  std::vector<NavCut> cuts;
+  std::vector<std::pair<int, int>> onlyTiles;
 };
 
 // The result of a build: Detour's grid parameters and one data blob per non-empty tile.
@@ -86,14 +93,19 @@ class NavTileBuilder {
   static std::int64_t maxVoxelColumns();
   static void set_maxVoxelColumns(std::int64_t columns);
 
-  // Copies the triangles of the sources that fall inside the box (main thread).
+  // Copies the triangles of the sources that fall inside the box, and the running off-mesh links
+  // that start in it, moved by worldToData into the data's space (main thread).
   static NavGeometry Collect(const NavMeshBuildSettings& settings, const std::vector<NavMeshBuildSource>& sources,
-                             const Bounds& box);
+                             const Bounds& box, const Matrix4x4& worldToData = Matrix4x4::identity());
   // Builds the tiles of the box from the copied triangles; none (and a console line) when the
   // settings or the box are refused or the result passes Detour's tile and polygon budget. Any
   // thread: touches nothing but its arguments. error receives the reason.
   static std::optional<NavTileSet> BuildTiles(const NavMeshBuildSettings& settings, const NavGeometry& geometry,
-                                              const Bounds& box, std::string* error = nullptr);
+                                              const Bounds& box, std::string* error = nullptr,
+                                              const NavBuildExtras* extras = nullptr);
+  // The tiles (x, y) of the box's grid that an area of the xz plane touches, border included.
+  static std::vector<std::pair<int, int>> TilesTouching(const NavMeshBuildSettings& settings, const Bounds& box,
+                                                        Vector3 lo, Vector3 hi);
   // Whether settings and box can be built; the reason otherwise.
   static bool CheckSettings(const NavMeshBuildSettings& settings, const Bounds& box, std::string* reason);
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -136,6 +140,60 @@ TEST(NavMeshBuild, TilesCoverTheBoxAndJoin) {
   EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
   for (size_t i = 1; i < path.corners.size(); ++i)
     EXPECT_FALSE(navtest::ThroughWall(path.corners[i - 1], path.corners[i]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavMeshData, TheStoredFormReadsBackAndRefusesDamagedBytes) {
+  engine::World world;
+  navtest::FloorWithWall scene;
+  auto built = scene.Build();
+  ASSERT_TRUE(built);
+  const std::vector<unsigned char> bytes = built->Serialize();
+  auto read = std::make_shared<engine::NavMeshData>();
+  std::string error;
+  ASSERT_TRUE(read->Deserialize(bytes.data(), bytes.size(), &error)) << error;
+  EXPECT_EQ(read->polygonCount(), built->polygonCount());
+  EXPECT_EQ(read->Serialize(), bytes);
+  engine::NavMesh::AddNavMeshData(read);
+  engine::NavMeshPath path;
+  ASSERT_TRUE(engine::NavMesh::CalculatePath({-5, 0, -5}, {-5, 0, 5}, engine::NavMesh::AllAreas, path));
+  EXPECT_GE(path.corners.size(), 3u);
+
+  // Damage: each refused with its reason, the data left as it was.
+  auto damaged = [&](auto change) {
+    std::vector<unsigned char> b = bytes;
+    change(b);
+    auto d = std::make_shared<engine::NavMeshData>();
+    std::string why;
+    const bool ok = d->Deserialize(b.data(), b.size(), &why);
+    EXPECT_EQ(d->polygonCount(), 0);
+    EXPECT_EQ(d->version(), 0u);
+    return ok ? std::string("read") : why;
+  };
+  auto put32 = [](std::vector<unsigned char>& b, size_t at, std::int32_t v) { std::memcpy(&b[at], &v, 4); };
+  const size_t tile = 68 + 12;  // the first tile's bytes
+  EXPECT_EQ(damaged([](auto& b) { b.resize(40); }), "shorter than the navigation data head");
+  EXPECT_EQ(damaged([](auto& b) { b[0] = 'X'; }), "not navigation data");
+  EXPECT_EQ(damaged([&](auto& b) { put32(b, 32, 1 << 20); }), "grid limits out of range");
+  EXPECT_EQ(damaged([&](auto& b) { put32(b, 64, 1000); }), "more tiles than the grid holds");
+  EXPECT_EQ(damaged([](auto& b) { b.pop_back(); }), "tile bytes cut short");
+  EXPECT_EQ(damaged([](auto& b) { b.push_back(0); }), "bytes after the last tile");
+  EXPECT_EQ(damaged([&](auto& b) { put32(b, tile, 0x1234); }), "not Detour tile data");
+  // Detour header counts: polygons (offset 24), vertices (28).
+  EXPECT_EQ(damaged([&](auto& b) { put32(b, tile + 28, 100000); }), "tile byte count does not match its sections");
+  EXPECT_EQ(damaged([&](auto& b) { put32(b, tile + 24, -1); }), "tile count out of range");
+  // A polygon's first vertex index far past the vertices.
+  EXPECT_EQ(damaged([&](auto& b) {
+              dtMeshHeader h;
+              std::memcpy(&h, &b[tile], sizeof h);
+              const size_t polys = tile + ((sizeof(dtMeshHeader) + 3) & ~size_t{3}) + 12 * static_cast<size_t>(h.vertCount);
+              const unsigned short bad = 0xfff0;
+              std::memcpy(&b[polys + offsetof(dtPoly, verts)], &bad, 2);
+            }),
+            "polygon vertex out of range");
 }
 
 }  // namespace
