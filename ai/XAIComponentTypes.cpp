@@ -83,4 +83,5 @@ void XAIComponentTypes::Register() {
   RegisterCrowds();
   RegisterWays();
   RegisterWayPoints();
+  RegisterNavMeshes();
 }

@@ -16,4 +16,6 @@ class XAIComponentTypes {
   static void RegisterWays();
   // The waypoint graph, worker and linear mover (XWayPointComponentTypes.cpp).
   static void RegisterWayPoints();
+  // The run-time navigation-mesh components (XNavMeshUComponentTypes.cpp).
+  static void RegisterNavMeshes();
 };
