@@ -37,11 +37,15 @@ size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 struct Writer {
   std::vector<unsigned char> out;
+  void Bytes(const void* p, size_t n) {
+    if (n == 0) return;
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+  }
   template <class T>
   void Put(T v) {
-    unsigned char b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
+    Bytes(&v, sizeof(T));
   }
 };
 
@@ -154,7 +158,7 @@ bool CheckTile(const unsigned char* data, size_t size, int maxPolys, std::string
 
 std::vector<unsigned char> NavMeshData::Serialize() const {
   Writer w;
-  w.out.insert(w.out.end(), kMagic, kMagic + 4);
+  w.Bytes(kMagic, 4);
   w.Put(kVersion);
   w.Put(static_cast<std::int32_t>(mAgentTypeID));
   const NavTileSet empty;
@@ -172,7 +176,7 @@ std::vector<unsigned char> NavMeshData::Serialize() const {
     w.Put(static_cast<std::int32_t>(tile.x));
     w.Put(static_cast<std::int32_t>(tile.y));
     w.Put(static_cast<std::uint32_t>(tile.data.size()));
-    w.out.insert(w.out.end(), tile.data.begin(), tile.data.end());
+    w.Bytes(tile.data.data(), tile.data.size());
   }
   return std::move(w.out);
 }
