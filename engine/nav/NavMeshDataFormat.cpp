@@ -5,8 +5,8 @@
 //   4       4     format version (1)
 //   8       4     agent type id (int32)
 //   12      12    grid origin (3 × float32)
-//   24      4     tile width (float32, > 0)
-//   28      4     tile height (float32, > 0)
+//   24      4     tile width (float32, 0.5 .. 10^6)
+//   28      4     tile height (float32, 0.5 .. 10^6)
 //   32      4     maximum tiles (int32, 1 .. 2^14)
 //   36      4     maximum polygons per tile (int32, 1 .. 2^22, with the tiles' bits at most 22)
 //   40      24    source box: centre, extents (6 × float32)
@@ -17,7 +17,8 @@
 // Detour trusts its tile bytes, so the reader checks each tile before Detour sees it: header
 // magic and version, every section's size against the byte count (exactly), and every index the
 // queries follow (polygon vertices and neighbours, detail sub-meshes and triangles, bounding
-// volume leaves, off-mesh connections) against the counts.
+// volume leaves, off-mesh connections) against the counts, and that every polygon's detail mesh
+// has a boundary edge (Detour's nearest-point query needs one).
 
 #include <DetourNavMesh.h>
 
@@ -32,6 +33,7 @@ namespace {
 constexpr char kMagic[4] = {'Z', 'N', 'A', 'V'};
 constexpr std::uint32_t kVersion = 1;
 constexpr size_t kHeadSize = 68;
+constexpr float kMinTileWidth = 0.5f;
 
 size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
@@ -67,9 +69,20 @@ bool Fail(std::string* error, const char* why) {
   return false;
 }
 
+// Finite and within a billion units: Detour squares distances in float, and a square past the
+// float range leaves its nearest-edge search without an edge (a read through null).
 bool Finite(const float* v, int n) {
   for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
+    if (!std::isfinite(v[i]) || std::fabs(v[i]) > 1e9f) return false;
+  return true;
+}
+
+bool FiniteAt(const unsigned char* p, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    float v;
+    std::memcpy(&v, p + i * sizeof(float), sizeof v);
+    if (!Finite(&v, 1)) return false;
+  }
   return true;
 }
 
@@ -87,7 +100,7 @@ bool CheckTile(const unsigned char* data, size_t size, int maxPolys, std::string
   if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount || h.offMeshConCount > h.polyCount - h.offMeshBase)
     return Fail(error, "off-mesh polygons out of range");
   if (h.detailMeshCount < h.offMeshBase) return Fail(error, "ground polygons without detail meshes");
-  if (!Finite(h.bmin, 3) || !Finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor))
+  if (!Finite(h.bmin, 3) || !Finite(h.bmax, 3) || !Finite(&h.bvQuantFactor, 1))
     return Fail(error, "tile bounds not finite");
   const size_t sizes[] = {
       Align4(sizeof(dtMeshHeader)),
@@ -127,11 +140,16 @@ bool CheckTile(const unsigned char* data, size_t size, int maxPolys, std::string
       if (std::uint64_t{pd.vertBase} + pd.vertCount > static_cast<std::uint64_t>(h.detailVertCount) ||
           std::uint64_t{pd.triBase} + pd.triCount > static_cast<std::uint64_t>(h.detailTriCount))
         return Fail(error, "detail mesh out of range");
+      // Detour's nearest point on a polygon walks its detail triangles' boundary edges and reads
+      // through null without one.
+      unsigned char boundary = 0;
       for (int t = 0; t < pd.triCount; ++t) {
         const unsigned char* tri = at(6, pd.triBase + static_cast<size_t>(t), 4);
         for (int k = 0; k < 3; ++k)
           if (tri[k] >= poly.vertCount + pd.vertCount) return Fail(error, "detail triangle out of range");
+        boundary |= tri[3] & 0x15;  // the boundary flag of each of the three edges
       }
+      if (!boundary) return Fail(error, "polygon without a boundary edge in its detail mesh");
     }
   }
   for (int i = 0; i < h.bvNodeCount; ++i) {
@@ -143,14 +161,11 @@ bool CheckTile(const unsigned char* data, size_t size, int maxPolys, std::string
     dtOffMeshConnection con;
     std::memcpy(&con, at(8, static_cast<size_t>(i), sizeof(dtOffMeshConnection)), sizeof con);
     if (con.poly < h.offMeshBase || con.poly >= h.polyCount) return Fail(error, "off-mesh connection out of range");
-    if (!Finite(con.pos, 6) || !std::isfinite(con.rad)) return Fail(error, "off-mesh connection not finite");
+    if (!Finite(con.pos, 6) || !Finite(&con.rad, 1)) return Fail(error, "off-mesh connection not finite");
   }
-  const size_t vertFloats = 3 * static_cast<size_t>(h.vertCount);
-  for (size_t i = 0; i < vertFloats; ++i) {
-    float v;
-    std::memcpy(&v, data + offsets[1] + i * sizeof(float), sizeof v);
-    if (!std::isfinite(v)) return Fail(error, "vertex not finite");
-  }
+  if (!FiniteAt(data + offsets[1], 3 * static_cast<size_t>(h.vertCount)) ||
+      !FiniteAt(data + offsets[5], 3 * static_cast<size_t>(h.detailVertCount)))
+    return Fail(error, "vertex not finite");
   return true;
 }
 
@@ -199,9 +214,12 @@ bool NavMeshData::Deserialize(const unsigned char* bytes, size_t size, std::stri
   r.Get(maxPolys);
   for (float& f : box) r.Get(f);
   r.Get(tileCount);
-  if (!Finite(tiles->origin, 3) || !Finite(box, 6) || !(tiles->tileWidth > 0) || !(tiles->tileHeight > 0) ||
-      !std::isfinite(tiles->tileWidth) || !std::isfinite(tiles->tileHeight))
-    return Fail(error, "grid not finite");
+  if (!Finite(tiles->origin, 3) || !Finite(box, 6)) return Fail(error, "grid not finite");
+  // Detour's queries visit every grid cell their box covers: tiles far smaller than a query's
+  // reach would make one query take unbounded time.
+  if (!(tiles->tileWidth >= kMinTileWidth) || !(tiles->tileHeight >= kMinTileWidth) ||
+      !(tiles->tileWidth <= 1e6f) || !(tiles->tileHeight <= 1e6f))
+    return Fail(error, "tile size out of range");
   if (maxTiles < 1 || maxTiles > (1 << 14) || maxPolys < 1 || maxPolys > (1 << 22))
     return Fail(error, "grid limits out of range");
   int tileBits = 0, polyBits = 0;

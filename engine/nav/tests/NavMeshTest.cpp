@@ -194,6 +194,16 @@ TEST(NavMeshData, TheStoredFormReadsBackAndRefusesDamagedBytes) {
               std::memcpy(&b[polys + offsetof(dtPoly, verts)], &bad, 2);
             }),
             "polygon vertex out of range");
+  // Detail triangles without a boundary edge (the fuzzer's find: Detour read through null).
+  EXPECT_EQ(damaged([&](auto& b) {
+              dtMeshHeader h;
+              std::memcpy(&h, &b[tile], sizeof h);
+              size_t tris = tile + ((sizeof(dtMeshHeader) + 3) & ~size_t{3}) + 12 * static_cast<size_t>(h.vertCount) +
+                            sizeof(dtPoly) * h.polyCount + sizeof(dtLink) * h.maxLinkCount +
+                            sizeof(dtPolyDetail) * h.detailMeshCount + 12 * static_cast<size_t>(h.detailVertCount);
+              for (int t = 0; t < h.detailTriCount; ++t) b[tris + 4 * static_cast<size_t>(t) + 3] = 0;
+            }),
+            "polygon without a boundary edge in its detail mesh");
 }
 
 }  // namespace
