@@ -10,6 +10,10 @@ using engine::Quaternion;
 using engine::Vector2;
 using engine::Vector3;
 
+void XWayMeshExtrusShape2D::SetExtrusShapeToPlane() {
+  shapeVerts = {{{-0.5f, 0}, {0.5f, 0.5f}, 0}, {{0.5f, 0}, {0.5f, 0.5f}, 1}};
+}
+
 std::shared_ptr<XWayMeshBended> XWayMeshBended::NewWayMeshBended(std::shared_ptr<engine::Mesh> mesh) {
   auto b = std::make_shared<XWayMeshBended>();
   b->meshSrc = std::move(mesh);
@@ -81,6 +85,11 @@ XWayMeshVert XWayMeshUtility::GetMeshVertBendedByMesh(Vector3 vertPos, Vector3 v
   return XWayMeshVert(vertPos, vertNormal);
 }
 
+XWayMeshVert XWayMeshUtility::GetMeshVertByShape2D(const XWayMeshExtrusShape2D::ShapeVert2D& shapeVert, float uvY) {
+  return XWayMeshVert({0, shapeVert.point.y, -shapeVert.point.x}, {0, shapeVert.normal.y, -shapeVert.normal.x},
+                      {shapeVert.uvX, uvY});
+}
+
 XWayMeshVert XWayMeshUtility::GetMeshVertBendedByKeyPoint(const XWayMeshVert& vertSrc,
                                                           const XWayCurveMetaPoint& keyPoint) {
   return GetMeshVertBendedByParam(vertSrc, keyPoint.pointPosition, keyPoint.pointScale, keyPoint.pointRoll,
@@ -99,4 +108,45 @@ XWayMeshVert XWayMeshUtility::GetMeshVertBendedByParam(const XWayMeshVert& vertS
   v.vertPos = q * v.vertPos + kpPos;
   v.vertNormal = q * v.vertNormal;
   return v;
+}
+
+void XWayMeshUtility::MeshModify(bool meshNotReadWrite, const engine::Mesh* meshSrc, engine::Mesh& meshDest,
+                                 const std::vector<int32_t>* triangles, const std::vector<Vector3>* vertices,
+                                 const std::vector<Vector3>* normals, const std::vector<Vector2>* uv,
+                                 const std::vector<Vector2>* uv2, const std::vector<Vector2>* uv3,
+                                 const std::vector<Vector2>* uv4, const std::vector<Vector2>* uv5,
+                                 const std::vector<Vector2>* uv6, const std::vector<Vector2>* uv7,
+                                 const std::vector<Vector2>* uv8) {
+  const std::vector<Vector2>* uvs[engine::Mesh::kTexCoordSets] = {uv, uv2, uv3, uv4, uv5, uv6, uv7, uv8};
+  const engine::IndexFormat format16 = meshSrc ? meshSrc->indexFormat() : engine::IndexFormat::UInt16;
+  // An uploaded source keeps only its index format for us: its channels are the device's.
+  if (meshSrc && !meshSrc->isReadable()) meshSrc = nullptr;
+  std::vector<Vector3> positions = vertices ? *vertices : meshSrc ? meshSrc->vertices() : std::vector<Vector3>{};
+  engine::IndexFormat format = format16;
+  // A source with 16-bit indices would wrap the indices of a larger result.
+  if (positions.size() > static_cast<size_t>(engine::Mesh::kMaxUInt16Vertices)) format = engine::IndexFormat::UInt32;
+  // Emptied first, so the format can change whatever the mesh held before.
+  meshDest.Clear(false);
+  meshDest.set_indexFormat(format);
+  meshDest.set_vertices(std::move(positions));
+  if (normals) {
+    meshDest.set_normals(*normals);
+  } else if (meshSrc) {
+    meshDest.set_normals(meshSrc->normals());
+  }
+  for (int c = 0; c < engine::Mesh::kTexCoordSets; ++c) {
+    if (uvs[c]) {
+      meshDest.SetUVs(c, *uvs[c]);
+    } else if (meshSrc) {
+      meshDest.SetUVs(c, meshSrc->GetUVs(c));
+    }
+  }
+  if (triangles) {
+    meshDest.set_triangles(std::vector<int>(triangles->begin(), triangles->end()));
+  } else if (meshSrc) {
+    meshDest.set_triangles(meshSrc->triangles());
+  }
+  meshDest.RecalculateBounds();
+  meshDest.RecalculateTangents();
+  if (meshNotReadWrite) meshDest.UploadMeshData(true);
 }

@@ -27,6 +27,21 @@ struct XWayMeshVert {
   engine::Vector2 vertUV{};      // texture channel 0
 };
 
+// A road's 2D cross-section: x across the road, y up; each vertex carries its texture u.
+struct XWayMeshExtrusShape2D {
+  struct ShapeVert2D {
+    engine::Vector2 point{};
+    engine::Vector2 normal{};
+    float uvX = 0;
+  };
+  XWayMeshExtrusShape2D() { SetExtrusShapeToPlane(); }
+  // Two vertices, (-0.5, 0) and (0.5, 0), normals (0.5, 0.5), u 0 and 1.
+  void SetExtrusShapeToPlane();
+  bool IsValidExtrusShape2D() const { return shapeVerts.size() > 1; }
+
+  std::vector<ShapeVert2D> shapeVerts;
+};
+
 enum class XWayMeshBendMode : int32_t { None = 0, Once = 1, Repeat = 2, Stretch = 3 };
 
 class XWayMeshBended {
@@ -64,10 +79,28 @@ class XWayMeshUtility {
   static XWayMeshVert GetMeshVertBendedByMesh(engine::Vector3 vertPos, engine::Vector3 vertNormal,
                                               engine::Vector3 offset, engine::Vector3 scale,
                                               const engine::Quaternion& rotate);
+  // The section vertex stood in the y-z plane: position (0, y, -x), normal likewise, uv (uvX, uvY).
+  static XWayMeshVert GetMeshVertByShape2D(const XWayMeshExtrusShape2D::ShapeVert2D& shapeVert, float uvY);
   static XWayMeshVert GetMeshVertBendedByKeyPoint(const XWayMeshVert& vertSrc, const XWayCurveMetaPoint& keyPoint);
   // The section scaled (y by kpScale.y, z by kpScale.x, x dropped), rolled about x, then turned
   // by kpRotation after -90 degrees about y and moved to kpPos; the texture coordinate kept.
   static XWayMeshVert GetMeshVertBendedByParam(const XWayMeshVert& vertSrc, engine::Vector3 kpPos,
                                                engine::Vector2 kpScale, float kpRoll,
                                                const engine::Quaternion& kpRotation);
+
+  // Writes meshDest: the index format, positions, normals, texture channels 0 to 7 and the
+  // triangles, each from its sequence, or where a sequence is null from meshSrc (or left empty
+  // without one); then bounds and tangents (never normals). The index format is meshSrc's (16-bit
+  // without one), and 32-bit once the vertices pass what 16-bit indices hold. meshNotReadWrite
+  // uploads the data and releases the readable copy.
+  static void MeshModify(bool meshNotReadWrite, const engine::Mesh* meshSrc, engine::Mesh& meshDest,
+                         const std::vector<int32_t>* triangles, const std::vector<engine::Vector3>* vertices,
+                         const std::vector<engine::Vector3>* normals, const std::vector<engine::Vector2>* uv,
+                         const std::vector<engine::Vector2>* uv2 = nullptr,
+                         const std::vector<engine::Vector2>* uv3 = nullptr,
+                         const std::vector<engine::Vector2>* uv4 = nullptr,
+                         const std::vector<engine::Vector2>* uv5 = nullptr,
+                         const std::vector<engine::Vector2>* uv6 = nullptr,
+                         const std::vector<engine::Vector2>* uv7 = nullptr,
+                         const std::vector<engine::Vector2>* uv8 = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "engine/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -55,7 +56,7 @@ bool Mesh::FitsIndexFormat(std::size_t vertexCount, const char* what) const {
 
 bool Mesh::FitsIndexFormat(std::size_t vertexCount, const char* what, IndexFormat format) {
   if (format == IndexFormat::UInt32 || vertexCount <= static_cast<std::size_t>(kMaxUInt16Vertices)) return true;
-  Debug::LogError(std::string("Mesh.") + what + " is too large. A mesh may not have more than 65535 vertices with " +
+  Debug::LogError(std::string("Mesh.") + what + " is too large. A mesh may not have more than 65536 vertices with " +
                   "16-bit indices (set indexFormat to UInt32 for more).");
   return false;
 }
@@ -255,6 +256,38 @@ void Mesh::RecalculateNormals() {
   }
   for (auto& n : normals) n = n.normalized();
   mNormals = std::move(normals);
+}
+
+void Mesh::RecalculateTangents() {
+  if (!mReadable) return RefuseAccess("tangents");
+  const std::size_t n = mVertices.size();
+  if (n == 0 || mNormals.size() != n || mUv.size() != n) {
+    mTangents.clear();
+    return;
+  }
+  std::vector<Vector3> s(n), t(n);
+  for (const auto& sub : mSubMeshes) {
+    for (std::size_t k = 0; k + 2 < sub.size(); k += 3) {
+      const auto a = static_cast<std::size_t>(sub[k]), b = static_cast<std::size_t>(sub[k + 1]),
+                 c = static_cast<std::size_t>(sub[k + 2]);
+      const float s1 = mUv[b].x - mUv[a].x, t1 = mUv[b].y - mUv[a].y;
+      const float s2 = mUv[c].x - mUv[a].x, t2 = mUv[c].y - mUv[a].y;
+      const float det = s1 * t2 - s2 * t1;
+      if (det == 0.0f || !std::isfinite(det)) continue;
+      const Vector3 e1 = mVertices[b] - mVertices[a], e2 = mVertices[c] - mVertices[a];
+      const float r = 1.0f / det;
+      const Vector3 sdir = (e1 * t2 - e2 * t1) * r, tdir = (e2 * s1 - e1 * s2) * r;
+      for (std::size_t corner : {a, b, c}) s[corner] += sdir, t[corner] += tdir;
+    }
+  }
+  mTangents.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector3 nrm = mNormals[i];
+    const Vector3 tan = (s[i] - nrm * Vector3::Dot(nrm, s[i])).normalized();
+    const float w = Vector3::Dot(Vector3::Cross(nrm, s[i]), t[i]) < 0 ? -1.0f : 1.0f;
+    mTangents[i] = Vector4(tan, w);
+  }
+  mLayout |= kTangent;
 }
 
 void Mesh::Clear(bool keepVertexLayout) {

@@ -2,7 +2,7 @@
 // A mesh: vertex positions with optional per-vertex channels (eight texture coordinate sets,
 // colours, normals, tangents, bone weights), bind poses, and index triangles in one or more
 // sub-meshes; its bounds follow the vertices. Indices are 16- or 32-bit (16 by default): a
-// 16-bit mesh holds at most 65,535 vertices.
+// 16-bit mesh holds at most 65,536 vertices (indices 0 to 65,535).
 //
 // Uploading with the system copy released makes the mesh unreadable: its data stays for drawing
 // (the device copy), but every read and write of it from outside refuses with an error.
@@ -53,7 +53,7 @@ class Mesh : public Object {
   static constexpr int kTexCoordSets = 8;
   static constexpr unsigned kTexCoordBits[kTexCoordSets] = {kTexCoord0, kTexCoord1, kTexCoord2, kTexCoord3,
                                                             kTexCoord4, kTexCoord5, kTexCoord6, kTexCoord7};
-  static constexpr int kMaxUInt16Vertices = 65535;
+  static constexpr int kMaxUInt16Vertices = 65536;
 
   Mesh() = default;
   static std::shared_ptr<Mesh> Create() { return std::make_shared<Mesh>(); }
@@ -128,7 +128,7 @@ class Mesh : public Object {
   bool isDynamic() const { return mDynamic; }
 
   IndexFormat indexFormat() const { return mIndexFormat; }
-  // 16-bit indices refuse a mesh of more than 65,535 vertices (an error, nothing changed).
+  // 16-bit indices refuse a mesh of more than 65,536 vertices (an error, nothing changed).
   bool set_indexFormat(IndexFormat format);
 
   int subMeshCount() const { return static_cast<int>(mSubMeshes.size()); }
@@ -147,6 +147,10 @@ class Mesh : public Object {
   void RecalculateBounds();
   // Area-weighted vertex normals of the triangles.
   void RecalculateNormals();
+  // Tangents from the positions, normals and first texture coordinates (w the handedness of the
+  // texture space); triangles with no area in texture space add nothing. Without normals or
+  // texture coordinates the tangents are dropped.
+  void RecalculateTangents();
   // Drops every vertex, channel, bind pose and triangle. Keeping the vertex layout keeps the
   // set of channels the mesh was made with; otherwise it is forgotten too.
   void Clear(bool keepVertexLayout = true);
@@ -160,6 +164,7 @@ class Mesh : public Object {
   // The device's view of the data, for the engine's own drawing: readable or not.
   const std::vector<Vector3>& DeviceVertices() const { return mVertices; }
   const std::vector<Vector2>& DeviceUv() const { return mUv; }
+  const std::vector<Vector3>& DeviceNormals() const { return mNormals; }
   const std::vector<Vector2>& DeviceUv(int channel) const { return *UvSet(channel); }
   const std::vector<Color>& DeviceColors() const { return mColors; }
   const std::vector<std::vector<int>>& DeviceSubMeshes() const { return mSubMeshes; }

@@ -47,6 +47,9 @@ class Object : public std::enable_shared_from_this<Object> {
   virtual const std::string& name() const { return mName; }
   virtual void set_name(std::string name) { mName = std::move(name); }
   bool IsDestroyed() const { return mDestroyed; }
+  // A deferred destroy was asked for and has not yet taken effect: the object is still alive
+  // (name lookups still find it) but is going.
+  bool IsDestroyPending() const { return mDestroyPending && !mDestroyed; }
   HideFlags hideFlags() const { return mHideFlags; }
   void set_hideFlags(HideFlags flags) { mHideFlags = flags; }
 
@@ -56,11 +59,13 @@ class Object : public std::enable_shared_from_this<Object> {
   // The object's own destruction, run by DestroyImmediate; the base only marks the object.
   virtual void DestroyObject() { MarkDestroyed(); }
   friend void DestroyImmediate(Object* object);
+  friend class World;
 
  private:
   int mInstanceId;
   std::string mName;
   bool mDestroyed = false;
+  bool mDestroyPending = false;
   HideFlags mHideFlags = HideFlags::None;
 };
 

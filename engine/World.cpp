@@ -516,6 +516,7 @@ void World::ScheduleDestroy(Object* object, float delaySeconds) {
     DestroyImmediate(object);  // not shared-owned: nothing would keep it until the frame's end
     return;
   }
+  object->mDestroyPending = true;
   mDestroys.push_back({std::move(weak), Time::timeAsDouble() + std::max(0.0f, delaySeconds)});
 }
 

@@ -9,6 +9,7 @@
 #include "ai/XWayMesh.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
+#include "engine/World.h"
 
 namespace {
 
@@ -108,6 +109,67 @@ TEST(WayMesh, ValidityAndEquality) {
   b->meshRotate = Quaternion::AngleAxis(1, {0, 1, 0});
   EXPECT_FALSE(*a == *b);
   EXPECT_FALSE(*a == *XWayMeshBended::NewWayMeshBended(Quad()));  // another mesh object
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WayMesh, ModifyTakesGivenSequencesAndCopiesTheRestFromTheSource) {
+  engine::World world;
+  engine::LogCapture log;
+  auto src = Quad();
+  ASSERT_TRUE(src->set_indexFormat(engine::IndexFormat::UInt32));
+  src->set_uv({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+  src->SetUVs(7, {{7, 0}, {7, 1}, {7, 2}, {7, 3}});
+
+  // Without a source: 16-bit indices, the channels not given stay empty.
+  auto bare = engine::Mesh::Create();
+  const std::vector<Vector3> tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const std::vector<int32_t> indices{0, 1, 2};
+  XWayMeshUtility::MeshModify(false, nullptr, *bare, &indices, &tri, nullptr, nullptr);
+  EXPECT_EQ(bare->indexFormat(), engine::IndexFormat::UInt16);
+  EXPECT_EQ(bare->vertexCount(), 3);
+  EXPECT_TRUE(bare->normals().empty());
+  for (int c = 0; c < engine::Mesh::kTexCoordSets; ++c) EXPECT_TRUE(bare->GetUVs(c).empty()) << c;
+  EXPECT_EQ(bare->bounds().max(), Vector3(1, 1, 0));
+
+  // With one: its format and every channel not given; normals are kept as given, not recalculated.
+  auto dest = engine::Mesh::Create();
+  const std::vector<Vector3> normals(4, Vector3(0, 2, 0));
+  XWayMeshUtility::MeshModify(true, src.get(), *dest, nullptr, nullptr, &normals, nullptr);
+  EXPECT_EQ(dest->indexFormat(), engine::IndexFormat::UInt32);
+  EXPECT_FALSE(dest->isReadable());
+  EXPECT_EQ(dest->DeviceVertices(), src->vertices());
+  EXPECT_EQ(dest->DeviceUv(7), src->uv8());
+  EXPECT_EQ(dest->DeviceSubMeshes().front(), src->triangles());
+  EXPECT_TRUE(log.Texts(engine::LogType::Error).empty());
+  dest->normals();  // refused once uploaded
+  EXPECT_EQ(log.Texts(engine::LogType::Error).size(), 1u);
+
+  // An uploaded source lends its index format only, without refused reads.
+  auto next = engine::Mesh::Create();
+  XWayMeshUtility::MeshModify(false, dest.get(), *next, &indices, &tri, nullptr, nullptr);
+  EXPECT_EQ(next->indexFormat(), engine::IndexFormat::UInt32);
+  EXPECT_TRUE(next->uv8().empty());
+  EXPECT_EQ(log.Texts(engine::LogType::Error).size(), 1u);
+}
+
+TEST(WayMesh, ModifyWritesMoreThan65536VerticesWith32BitIndices) {
+  engine::World world;
+  engine::LogCapture log;
+  auto src = engine::Mesh::Create();  // 16-bit, positions only
+  src->set_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  for (const int count : {65536, 65537}) {
+    auto dest = engine::Mesh::Create();
+    const std::vector<Vector3> positions(static_cast<size_t>(count));
+    const std::vector<int32_t> indices{0, 1, count - 1};
+    XWayMeshUtility::MeshModify(false, src.get(), *dest, &indices, &positions, nullptr, nullptr);
+    EXPECT_EQ(dest->vertexCount(), count);
+    EXPECT_EQ(dest->triangles(), (std::vector<int>{0, 1, count - 1}));
+    EXPECT_EQ(dest->indexFormat(), count > 65536 ? engine::IndexFormat::UInt32 : engine::IndexFormat::UInt16);
+  }
+  EXPECT_TRUE(log.Texts(engine::LogType::Error).empty());
 }
 
 }  // namespace

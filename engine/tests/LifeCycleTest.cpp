@@ -119,8 +119,10 @@ TEST_F(LifeCycle, DestroyingParentDestroysChildrenAndComponents) {
   engine::Ref<Recorder> refBehaviour(grandchild->AddComponent<Recorder>());
   engine::Ref<engine::Transform> refTransform(child->transform());
 
+  EXPECT_FALSE(parent->IsDestroyPending());
   engine::Destroy(parent);
   EXPECT_TRUE(refChild);  // deferred to the frame's end
+  EXPECT_TRUE(parent->IsDestroyPending());
   world.Step(0.01);
   EXPECT_FALSE(refChild);
   EXPECT_FALSE(refGrand);

@@ -38,6 +38,27 @@ TEST(Meshes, TrianglesAndPerVertexListsAreChecked) {
   EXPECT_TRUE(mesh->triangles().empty());
 }
 
+TEST(Meshes, TangentsFollowTheTextureSpaceAndSkipCollapsedTriangles) {
+  engine::World world;
+  engine::LogCapture log;
+  auto mesh = engine::Mesh::Create();
+  // A quad in the x-y plane whose u runs along -x, plus a triangle collapsed in texture space.
+  mesh->set_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {5, 5, 0}, {6, 5, 0}, {5, 6, 0}});
+  mesh->set_normals(std::vector<Vector3>(7, Vector3(0, 0, -1)));
+  mesh->RecalculateTangents();
+  EXPECT_TRUE(mesh->tangents().empty());  // no texture coordinates
+  mesh->set_uv({{0, 0}, {-1, 0}, {0, 1}, {-1, 1}, {0, 0}, {0, 0}, {0, 0}});
+  mesh->set_triangles({0, 2, 1, 1, 2, 3, 4, 5, 6});
+  mesh->RecalculateTangents();
+  ASSERT_EQ(mesh->tangents().size(), 7u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(mesh->tangents()[i].x, -1, 1e-6) << i;
+    EXPECT_NEAR(mesh->tangents()[i].y, 0, 1e-6) << i;
+  }
+  EXPECT_EQ(mesh->tangents()[4], engine::Vector4(0, 0, 0, 1));
+  EXPECT_TRUE(log.Texts(engine::LogType::Error).empty());
+}
+
 TEST(Meshes, EightTextureCoordinateSetsByChannel) {
   engine::World world;
   engine::LogCapture log;
@@ -58,20 +79,20 @@ TEST(Meshes, EightTextureCoordinateSetsByChannel) {
   EXPECT_TRUE(mesh->uv5().empty() && mesh->uv8().empty());
 }
 
-TEST(Meshes, SixteenBitIndicesHoldAtMost65535Vertices) {
+TEST(Meshes, SixteenBitIndicesHoldAtMost65536Vertices) {
   engine::World world;
   engine::LogCapture log;
   auto mesh = engine::Mesh::Create();
   EXPECT_EQ(mesh->indexFormat(), engine::IndexFormat::UInt16);
-  mesh->set_vertices(std::vector<Vector3>(65535));
-  EXPECT_EQ(mesh->vertexCount(), 65535);
-  mesh->set_vertices(std::vector<Vector3>(65536));
-  EXPECT_EQ(mesh->vertexCount(), 65535);  // refused, kept
+  mesh->set_vertices(std::vector<Vector3>(65536));  // indices 0 to 65,535
+  EXPECT_EQ(mesh->vertexCount(), 65536);
+  mesh->set_vertices(std::vector<Vector3>(65537));
+  EXPECT_EQ(mesh->vertexCount(), 65536);  // refused, kept
   EXPECT_EQ(log.Texts(engine::LogType::Error).size(), 1u);
 
   EXPECT_TRUE(mesh->set_indexFormat(engine::IndexFormat::UInt32));
-  mesh->set_vertices(std::vector<Vector3>(65536));
-  EXPECT_EQ(mesh->vertexCount(), 65536);
+  mesh->set_vertices(std::vector<Vector3>(65537));
+  EXPECT_EQ(mesh->vertexCount(), 65537);
   EXPECT_FALSE(mesh->set_indexFormat(engine::IndexFormat::UInt16));
   EXPECT_EQ(mesh->indexFormat(), engine::IndexFormat::UInt32);
 }
