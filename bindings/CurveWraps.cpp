@@ -6,60 +6,75 @@
 #include <vector>
 
 #include "ai/XWayCurveMeta.h"
+#include "ai/XWayMeshExtrusion.h"
 #include "core/script/ScriptClass.h"
 #include "core/script/ScriptStack.h"
 #include "engine/AnimationCurve.h"
+#include "engine/Material.h"
 #include "engine/Vector.h"
 #include "ui/XBezier.h"
 
 namespace bindings {
 namespace {
-// A way as the scripts hold it: a userdata sharing the record, with a metatable scripts cannot
-// take or look into; nil for none.
-struct WayHandle {
-  std::shared_ptr<XWayCurveMetaPath> ptr;
+// Records the scripts hold without looking into them (a way, a road cross-section): a userdata
+// sharing the record, with a metatable scripts cannot take or look into; nil for none.
+template <class T>
+struct Opaque {
+  std::shared_ptr<T> ptr;
 };
-constexpr const char* kWayKind = "Zelmora.XWayCurveMetaPath";
+template <class T>
+struct OpaqueKind;
+template <>
+struct OpaqueKind<XWayCurveMetaPath> {
+  static constexpr const char* name = "Zelmora.XWayCurveMetaPath";
+};
+template <>
+struct OpaqueKind<XWayMeshExtrusShape2D> {
+  static constexpr const char* name = "Zelmora.XWayMeshExtrusShape2D";
+};
+using WayHandle = Opaque<XWayCurveMetaPath>;
+using ShapeHandle = Opaque<XWayMeshExtrusShape2D>;
 }  // namespace
 }  // namespace bindings
 
 namespace script {
-template <>
-struct Traits<bindings::WayHandle> {
+template <class T>
+struct CurveOpaqueTraits {
+  static constexpr const char* kKind = bindings::OpaqueKind<T>::name;
   struct Box {
-    std::shared_ptr<XWayCurveMetaPath> ptr;
+    std::shared_ptr<T> ptr;
   };
   static Box* At(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(Box) || !lua_getmetatable(L, idx))
       return nullptr;
-    luaL_getmetatable(L, bindings::kWayKind);
+    luaL_getmetatable(L, kKind);
     const bool ours = lua_rawequal(L, -1, -2) != 0;
     lua_pop(L, 2);
     return ours ? static_cast<Box*>(lua_touserdata(L, idx)) : nullptr;
   }
   static bool Is(lua_State* L, int idx) { return lua_isnil(L, idx) || At(L, idx); }
-  static bindings::WayHandle Check(lua_State* L, int idx) {
+  static bindings::Opaque<T> Check(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return {};
     Box* box = At(L, idx);
-    if (!box) detail::ThrowType(L, idx, bindings::kWayKind + 8);
+    if (!box) detail::ThrowType(L, idx, kKind + 8);
     return {box->ptr};
   }
-  static void Push(lua_State* L, const bindings::WayHandle& v) {
+  static void Push(lua_State* L, const bindings::Opaque<T>& v) {
     if (!v.ptr) {
       lua_pushnil(L);
       return;
     }
     new (lua_newuserdata(L, sizeof(Box))) Box{v.ptr};
-    if (luaL_newmetatable(L, bindings::kWayKind)) {
+    if (luaL_newmetatable(L, kKind)) {
       lua_pushcfunction(L, [](lua_State* S) {
         static_cast<Box*>(lua_touserdata(S, 1))->~Box();
         return 0;
       });
       lua_setfield(L, -2, "__gc");
-      lua_pushstring(L, bindings::kWayKind + 8);
+      lua_pushstring(L, kKind + 8);
       lua_setfield(L, -2, "__metatable");
       lua_pushcfunction(L, [](lua_State* S) {
-        lua_pushstring(S, bindings::kWayKind + 8);
+        lua_pushstring(S, kKind + 8);
         return 1;
       });
       lua_setfield(L, -2, "__tostring");
@@ -67,6 +82,10 @@ struct Traits<bindings::WayHandle> {
     lua_setmetatable(L, -2);
   }
 };
+template <>
+struct Traits<bindings::WayHandle> : CurveOpaqueTraits<XWayCurveMetaPath> {};
+template <>
+struct Traits<bindings::ShapeHandle> : CurveOpaqueTraits<XWayMeshExtrusShape2D> {};
 }  // namespace script
 
 namespace bindings {
@@ -103,6 +122,10 @@ void SetWays(XWayCurveMeta* m, std::vector<WayHandle> ways) {
 }
 int32_t WayCount(XWayCurveMeta* m) { return m->Count(); }
 
+WayHandle ExtrusionWay(XWayMeshExtrusion* e) { return {e->GetWayPathMeta()}; }
+ShapeHandle GetShape(XWayMeshExtrusion* e) { return {e->extrusShape2D}; }
+void SetShape(XWayMeshExtrusion* e, ShapeHandle shape) { e->extrusShape2D = std::move(shape.ptr); }
+
 }  // namespace
 
 void Wrap_XBezier(script::Registrar& r) {
@@ -138,6 +161,37 @@ void Wrap_XWayCurveMeta(script::Registrar& r) {
       .Var<&GetWays, &SetWays>("wayPaths")
       .ReadOnly<&WayCount>("Count")
       .End();
+}
+
+void Wrap_XWayMeshExtrusion(script::Registrar& r) {
+  using E = XWayMeshExtrusion;
+  r.BeginClass<E, engine::MonoBehaviour>("XWayMeshExtrusion")
+      .Func<&E::GetExtrusSegsArgsAt>("GetExtrusSegsArgsAt")
+      .Func<&E::IsValidExtrusion>("IsValidExtrusion")
+      .Func<&E::InitWayExtrusion>("InitWayExtrusion")
+      .Func<&E::OnUpdateTimer>("OnUpdateTimer")
+      .Func<&E::RebuildExtrusion>("RebuildExtrusion")
+      .Func<&E::FindExtrusSegArgs>("FindExtrusSegArgs")
+      .Func<&ExtrusionWay>("GetWayPathMeta")
+      .Var<&E::wayMeta>("wayMeta")
+      .Var<&E::wayTag>("wayTag")
+      .Var<&E::extrusCombine>("extrusCombine")
+      .Var<&E::extrusSpacing>("extrusSpacing")
+      .Var<&E::extrusMat>("extrusMat")
+      .Var<&E::extrusUvScaleOffset>("extrusUvScaleOffset")
+      .Var<&E::extrusUvOffsetSetTime>("extrusUvOffsetSetTime")
+      .Var<&E::extrusSegsArgs>("extrusSegsArgs")
+      .Var<&GetShape, &SetShape>("extrusShape2D")
+      .Var<&E::extrusRebuildExtrusion>("extrusRebuildExtrusion")
+      .ReadOnly<&E::trashRootName>("trashRootName")
+      .ReadOnly<&E::extrusRootName>("extrusRootName")
+      .ReadOnly<&E::extrusSegmentName>("extrusSegmentName")
+      .End();
+}
+
+void Wrap_XWayMeshExtrusSegArgs(script::Registrar& r) {
+  using A = XWayMeshExtrusSegArgs;
+  r.BeginClass<A>("XWayMeshExtrusSegArgs").New<script::Ctor<>>().Var<&A::segColor>("segColor").End();
 }
 
 }  // namespace bindings

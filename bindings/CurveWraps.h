@@ -1,5 +1,6 @@
 #pragma once
-// Class wrappers of curves (module Tovrin): Bezier curves and the scenes' way curves.
+// Class wrappers of curves (module Tovrin): Bezier curves, the scenes' way curves and the roads
+// extruded along them.
 
 namespace script {
 class Registrar;
@@ -8,4 +9,6 @@ class Registrar;
 namespace bindings {
 void Wrap_XBezier(script::Registrar& r);
 void Wrap_XWayCurveMeta(script::Registrar& r);
+void Wrap_XWayMeshExtrusion(script::Registrar& r);
+void Wrap_XWayMeshExtrusSegArgs(script::Registrar& r);
 }  // namespace bindings

@@ -361,6 +361,8 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XCityViewVisible,
           &Wrap_XUIStyleAuto,
           &Wrap_XUIStyleFade,
+          &Wrap_XWayMeshExtrusion,
+          &Wrap_XWayMeshExtrusSegArgs,
           &Wrap_TKAbstractGestureRecognizer,
           &Wrap_ScriptableObjectDictionary_BodyPartType_float,
           &Wrap_XPostExtraUtility,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/XWayCurveMeta.h"
+#include "ai/XWayMeshExtrusion.h"
 #include "bindings/tests/ScriptWrapsFixture.h"
 #include "core/script/ScriptStack.h"
 #include "engine/GameObject.h"
@@ -37,6 +38,64 @@ TEST_F(CurveWraps, ExactlyTheListedNamesUnderTheirScriptNames) {
   ways["wayPaths"] = "rw";
   ways["Count"] = "r";
   EXPECT_EQ(Offered("XWayCurveMeta"), ways);
+
+  std::map<std::string, std::string> road;
+  for (const std::string& f : Words("GetExtrusSegsArgsAt IsValidExtrusion InitWayExtrusion OnUpdateTimer "
+                                    "RebuildExtrusion FindExtrusSegArgs GetWayPathMeta"))
+    road[f] = "f";
+  for (const std::string& v : Words("wayMeta wayTag extrusCombine extrusSpacing extrusMat extrusUvScaleOffset "
+                                    "extrusUvOffsetSetTime extrusSegsArgs extrusShape2D extrusRebuildExtrusion"))
+    road[v] = "rw";
+  for (const std::string& c : Words("trashRootName extrusRootName extrusSegmentName")) road[c] = "sr";
+  EXPECT_EQ(Offered("XWayMeshExtrusion"), road);
+  EXPECT_EQ(Offered("XWayMeshExtrusSegArgs"), (std::map<std::string, std::string>{{"New", "f"}, {"segColor", "rw"}}));
+}
+
+TEST_F(CurveWraps, ScriptsSetUpARoadAndItsSegmentColours) {
+  auto* meta = engine::GameObject::Create("ways")->AddComponent<XWayCurveMeta>();
+  auto path = std::make_shared<XWayCurveMetaPath>();
+  path->wayTag = "road";
+  for (float x : {0.0f, 2.0f}) {
+    auto node = std::make_shared<XWayCurveMetaNode>();
+    node->nodePosition = {x, 0, 0};
+    path->wayNodes.push_back(node);
+    path->wayCurves.push_back(std::make_shared<XWayCurveMetaBezier>());
+  }
+  meta->wayPaths.push_back(path);
+  meta->InitWayCurveStart();
+  auto* a = engine::GameObject::Create("a")->AddComponent<XWayMeshExtrusion>();
+  auto* b = engine::GameObject::Create("b")->AddComponent<XWayMeshExtrusion>();
+  b->extrusShape2D->shapeVerts.resize(3);
+  script::Push(L, static_cast<engine::Component*>(meta));
+  lua_setglobal(L, "meta");
+  script::Push(L, static_cast<engine::Component*>(a));
+  lua_setglobal(L, "a");
+  script::Push(L, static_cast<engine::Component*>(b));
+  lua_setglobal(L, "b");
+  state.DoString(R"(
+    local E = Tovrin.XWayMeshExtrusion
+    names = E.trashRootName .. " " .. E.extrusRootName .. " " .. E.extrusSegmentName
+    before = tostring(a:IsValidExtrusion()) .. " " .. tostring(a:GetWayPathMeta())
+    a.wayMeta = meta
+    a.wayTag = "road"
+    a.extrusSpacing = 1
+    a.extrusCombine = false
+    local red = Tovrin.XWayMeshExtrusSegArgs.New()
+    red.segColor = Engine.Color.New(1, 0, 0, 1)
+    a.extrusSegsArgs = { red }
+    a.extrusShape2D = b.extrusShape2D
+    after = tostring(a:IsValidExtrusion()) .. " " .. tostring(a:GetWayPathMeta() ~= nil) .. " " ..
+            a:FindExtrusSegArgs(0).segColor.g .. " " .. tostring(a:GetExtrusSegsArgsAt(1)) .. " " ..
+            tostring(a == a) .. " " .. tostring(a == b)
+    a:RebuildExtrusion()
+  )");
+  EXPECT_EQ(Global("names"), "TrashRoot ExtrusRoot ExtrusSegment");
+  EXPECT_EQ(Global("before"), "false nil");
+  EXPECT_EQ(Global("after"), "true true 0 nil true false");
+  EXPECT_EQ(a->extrusShape2D, b->extrusShape2D);  // the scripts pass the record itself
+  EXPECT_EQ(a->extrusSpacing, 1.0f);
+  ASSERT_EQ(a->extrusSegments.size(), 1u);
+  EXPECT_EQ(a->extrusSegments[0]->gameObject()->name(), "ExtrusSegment-0");
 }
 
 TEST_F(CurveWraps, ScriptsQueryWaysAndHoldThemOpaque) {
