@@ -100,11 +100,15 @@ XWayMeshVert XWayMeshUtility::GetMeshVertBendedByParam(const XWayMeshVert& vertS
                                                        float kpRoll, const Quaternion& kpRotation) {
   XWayMeshVert v(vertSrc);
   v.vertPos = {0, v.vertPos.y * kpScale.y, v.vertPos.z * kpScale.x};
-  const Quaternion roll = Quaternion::AngleAxis(kpRoll, Vector3(1, 0, 0));
-  v.vertPos = roll * v.vertPos;
-  v.vertNormal = roll * v.vertNormal;
+  // Called per generated vertex: no roll is the exact identity, and the quarter turn is fixed.
+  if (kpRoll != 0) {
+    const Quaternion roll = Quaternion::AngleAxis(kpRoll, Vector3(1, 0, 0));
+    v.vertPos = roll * v.vertPos;
+    v.vertNormal = roll * v.vertNormal;
+  }
   v.vertPos.x = 0;
-  const Quaternion q = kpRotation * Quaternion::AngleAxis(-90.0f, Vector3(0, 1, 0));
+  static const Quaternion kQuarterTurn = Quaternion::AngleAxis(-90.0f, Vector3(0, 1, 0));
+  const Quaternion q = kpRotation * kQuarterTurn;
   v.vertPos = q * v.vertPos + kpPos;
   v.vertNormal = q * v.vertNormal;
   return v;
