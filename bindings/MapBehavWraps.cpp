@@ -137,7 +137,10 @@ void Wrap_XMapBullet(script::Registrar& r) {
 
 void Wrap_XMapBehav_XMapBehavMode(script::Registrar& r) {
   using M = XMapBehav::XMapBehavMode;
-  r.BeginEnum<M>("XMapBehavMode").Value("mapBehavIdle", M::mapBehavIdle).Value("mapBehavAttack", M::mapBehavAttack).End();
+  r.BeginEnum<M>("XMapBehavMode")
+      .Value("mapBehavIdle", M::mapBehavIdle)
+      .Value("mapBehavAttack", M::mapBehavAttack)
+      .End();
 }
 
 }  // namespace bindings

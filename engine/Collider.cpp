@@ -218,7 +218,8 @@ std::optional<Collider::Hit> CapsuleCollider::Intersect(const Ray& ray, float ma
   if (!transform()) return std::nullopt;
   const CapsuleShape cap = worldShape().capsule;
   const float r2 = cap.radius * cap.radius;
-  if ((ray.origin - ClosestPointOnSegment(cap.a, cap.b, ray.origin)).sqrMagnitude() <= r2) return std::nullopt;
+  const Vector3 nearest = ClosestPointOnSegment(cap.a, cap.b, ray.origin);
+  if ((ray.origin - nearest).sqrMagnitude() <= r2) return std::nullopt;  // starts inside
   // The capsule is the union of its side and its two end spheres; starting outside all three,
   // the ray enters it where it first enters one of them.
   float best = Mathf::Infinity;

@@ -14,7 +14,9 @@ struct OrientedBox {
   Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};  // unit length
   Vector3 half;                                                             // half size per axis
 
-  static OrientedBox FromBounds(const Bounds& b) { return {b.center, {Vector3::right(), Vector3::up(), Vector3::forward()}, b.extents}; }
+  static OrientedBox FromBounds(const Bounds& b) {
+    return {b.center, {Vector3::right(), Vector3::up(), Vector3::forward()}, b.extents};
+  }
   static OrientedBox FromRotation(Vector3 center, Vector3 half, const Quaternion& q) {
     return {center, {q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()}, half};
   }

@@ -49,7 +49,9 @@ bool BoundsTouch(const Bounds& p, const Bounds& q) {
   return true;
 }
 
-std::shared_ptr<Collider> Share(Collider* c) { return std::static_pointer_cast<Collider>(c->shared_from_this()); }
+std::shared_ptr<Collider> Share(Collider* c) {
+  return std::static_pointer_cast<Collider>(c->shared_from_this());
+}
 
 // To the running behaviours of self's object, in component order.
 void Raise(StepState& s, TriggerContact kind, Collider* self, Collider* other) {
@@ -141,7 +143,8 @@ void Physics::Simulate(float dt) {
     Collider* a = s.running[s.pairs[k].first];
     Collider* b = s.running[s.pairs[k].second];
     Contact contact{Share(a), Share(b), a->runCount(), b->runCount()};
-    s.reports.push_back({s.continuing[k] ? TriggerContact::Stay : TriggerContact::Enter, contact.a, contact.b});
+    s.reports.push_back(
+        {s.continuing[k] ? TriggerContact::Stay : TriggerContact::Enter, contact.a, contact.b});
     s.next.push_back(std::move(contact));
   }
   std::swap(s.contacts, s.next);

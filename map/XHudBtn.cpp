@@ -7,7 +7,8 @@
 XSceneText* XHudBtn::btnText() {
   if (!mTextLooked) {
     mTextLooked = true;
-    if (engine::Transform* child = transform()->Find("text")) mText = engine::Ref<XSceneText>(child->GetComponent<XSceneText>());
+    if (engine::Transform* child = transform()->Find("text"))
+      mText = engine::Ref<XSceneText>(child->GetComponent<XSceneText>());
   }
   return mText.Get();
 }
@@ -44,12 +45,23 @@ std::vector<XHudBtn*> XHudBtnRoot::ApplyHudBtnWorks() {
   const int m = static_cast<int>(all.size()) / 2;
   std::vector<int> picks;
   switch (btnWorkSize) {
-    case 1: picks = {m}; break;
-    case 2: picks = {m - 1, m + 1}; break;
-    case 3: picks = {m - 1, m, m + 1}; break;
-    case 4: picks = {m - 2, m - 1, m + 1, m + 2}; break;
-    case 5: picks = {m - 2, m - 1, m, m + 1, m + 2}; break;
-    default: break;
+    case 1:
+      picks = {m};
+      break;
+    case 2:
+      picks = {m - 1, m + 1};
+      break;
+    case 3:
+      picks = {m - 1, m, m + 1};
+      break;
+    case 4:
+      picks = {m - 2, m - 1, m + 1, m + 2};
+      break;
+    case 5:
+      picks = {m - 2, m - 1, m, m + 1, m + 2};
+      break;
+    default:
+      break;
   }
   for (int index : picks) {
     if (index < 0 || index >= static_cast<int>(all.size())) continue;  // no key taken

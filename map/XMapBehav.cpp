@@ -7,8 +7,8 @@
 #include "map/XSLGModelMeta.h"
 #include "map/XWorldMap.h"
 
-void XMapBehav::SetMapBehav(XMapBehavMode mode, float behavTime, float inMoveSpeed, engine::Vector3 inTargetPos,
-                            float inTargetDistanceMin, int32_t inAnimId) {
+void XMapBehav::SetMapBehav(XMapBehavMode mode, float behavTime, float inMoveSpeed,
+                            engine::Vector3 inTargetPos, float inTargetDistanceMin, int32_t inAnimId) {
   active = false;
   set_enabled(false);
   behavMode = mode;

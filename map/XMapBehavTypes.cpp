@@ -44,7 +44,8 @@ void XMapBehavTypes::Register() {
     if (mode == 0 || mode == 1) b.behavMode = static_cast<XMapBehav::XMapBehavMode>(mode);
     if (f.Has("mapWorld")) b.mapWorld = f["mapWorld"].AsObject<XWorldMap>();
     // Outside input: a mask out of range is clamped into it.
-    b.behavMask = static_cast<uint32_t>(std::clamp<int64_t>(f["behavMask"].AsLong(b.behavMask), 0, UINT32_MAX));
+    b.behavMask =
+        static_cast<uint32_t>(std::clamp<int64_t>(f["behavMask"].AsLong(b.behavMask), 0, UINT32_MAX));
     b.totalTime = f["totalTime"].AsFloat(b.totalTime);
     b.moveSpeed = f["moveSpeed"].AsFloat(b.moveSpeed);
     b.targetPos = f["targetPos"].AsVector3(b.targetPos);
@@ -88,25 +89,26 @@ void XMapBehavTypes::Register() {
     h.hudLastLocalPosition = f["hudLastLocalPosition"].AsVector3(h.hudLastLocalPosition);
     h.hudLastWorldPosition = f["hudLastWorldPosition"].AsVector3(h.hudLastWorldPosition);
   });
-  engine::ComponentTypes::Register<XHudAnimator>("XHudAnimator", [](XHudAnimator& a, const SerializedFields& f) {
-    a.moveTime = f["moveTime"].AsFloat(a.moveTime);
-    a.moveLen = f["moveLen"].AsFloat(a.moveLen);
-    a.moveCurve = Curve(f["moveCurve"], a.moveCurve);
-    a.inflate = f["inflate"].AsFloat(a.inflate);
-    a.inflateTime = f["inflateTime"].AsFloat(a.inflateTime);
-    a.inflateCurve = Curve(f["inflateCurve"], a.inflateCurve);
-    a.deflate = f["deflate"].AsFloat(a.deflate);
-    a.deflateTime = f["deflateTime"].AsFloat(a.deflateTime);
-    a.deflateCurve = Curve(f["deflateCurve"], a.deflateCurve);
-    a.showAlpha = f["showAlpha"].AsFloat(a.showAlpha);
-    a.showAlphaTime = f["showAlphaTime"].AsFloat(a.showAlphaTime);
-    a.showAlphaCurve = Curve(f["showAlphaCurve"], a.showAlphaCurve);
-    a.endAlpha = f["endAlpha"].AsFloat(a.endAlpha);
-    a.endAlphaTime = f["endAlphaTime"].AsFloat(a.endAlphaTime);
-    a.endAlphaCurve = Curve(f["endAlphaCurve"], a.endAlphaCurve);
-    a.bParabola = f["bParabola"].AsBool(a.bParabola);
-    a.moveX = f["moveX"].AsFloat(a.moveX);
-    a.topX = f["topX"].AsFloat(a.topX);
-    a.topY = f["topY"].AsFloat(a.topY);
-  });
+  engine::ComponentTypes::Register<XHudAnimator>(
+      "XHudAnimator", [](XHudAnimator& a, const SerializedFields& f) {
+        a.moveTime = f["moveTime"].AsFloat(a.moveTime);
+        a.moveLen = f["moveLen"].AsFloat(a.moveLen);
+        a.moveCurve = Curve(f["moveCurve"], a.moveCurve);
+        a.inflate = f["inflate"].AsFloat(a.inflate);
+        a.inflateTime = f["inflateTime"].AsFloat(a.inflateTime);
+        a.inflateCurve = Curve(f["inflateCurve"], a.inflateCurve);
+        a.deflate = f["deflate"].AsFloat(a.deflate);
+        a.deflateTime = f["deflateTime"].AsFloat(a.deflateTime);
+        a.deflateCurve = Curve(f["deflateCurve"], a.deflateCurve);
+        a.showAlpha = f["showAlpha"].AsFloat(a.showAlpha);
+        a.showAlphaTime = f["showAlphaTime"].AsFloat(a.showAlphaTime);
+        a.showAlphaCurve = Curve(f["showAlphaCurve"], a.showAlphaCurve);
+        a.endAlpha = f["endAlpha"].AsFloat(a.endAlpha);
+        a.endAlphaTime = f["endAlphaTime"].AsFloat(a.endAlphaTime);
+        a.endAlphaCurve = Curve(f["endAlphaCurve"], a.endAlphaCurve);
+        a.bParabola = f["bParabola"].AsBool(a.bParabola);
+        a.moveX = f["moveX"].AsFloat(a.moveX);
+        a.topX = f["topX"].AsFloat(a.topX);
+        a.topY = f["topY"].AsFloat(a.topY);
+      });
 }

@@ -72,7 +72,8 @@ void XMapBullet::Update() {
   engine::Transform* self = transform();
   self->Translate(speed * dt, engine::Space::Self);
   self->Translate(gravity * dt, engine::Space::Self);
-  if (engine::Transform* rot = mPitching ? rotationTrans.Get() : nullptr) SetPitch(rot, angleSpeed * dTime - angle);
+  if (engine::Transform* rot = mPitching ? rotationTrans.Get() : nullptr)
+    SetPitch(rot, angleSpeed * dTime - angle);
 }
 
 std::shared_ptr<engine::Component> XMapBullet::Clone() const {

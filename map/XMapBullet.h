@@ -46,6 +46,6 @@ class XMapBullet : public engine::MonoBehaviour {
   float floatRaise = 0;
   std::string rotationRoot;
   engine::Ref<engine::Transform> rotationTrans;
-  bool mFlying = false;   // launched on an arc
+  bool mFlying = false;    // launched on an arc
   bool mPitching = false;  // the arc gives a finite pitch
 };

@@ -14,7 +14,8 @@ void XMapColliderTrigger::OnTriggerEnter(engine::Collider* other) {
   _triggerStayTimeout = triggerStayTimeout;
   std::erase_if(mCounting, [](const Countdown& c) { return !c.task.IsRunning(); });
   if (!other || !isActiveAndEnabled()) return;
-  if (std::any_of(mCounting.begin(), mCounting.end(), [other](const Countdown& c) { return c.other == other; }))
+  if (std::any_of(mCounting.begin(), mCounting.end(),
+                  [other](const Countdown& c) { return c.other == other; }))
     return;
   engine::Coroutine task =
       StartCoroutine(StayCountdown(std::static_pointer_cast<engine::Collider>(other->shared_from_this())));
@@ -22,8 +23,8 @@ void XMapColliderTrigger::OnTriggerEnter(engine::Collider* other) {
 }
 
 int XMapColliderTrigger::countdownCount() const {
-  return static_cast<int>(
-      std::count_if(mCounting.begin(), mCounting.end(), [](const Countdown& c) { return c.task.IsRunning(); }));
+  return static_cast<int>(std::count_if(mCounting.begin(), mCounting.end(),
+                                        [](const Countdown& c) { return c.task.IsRunning(); }));
 }
 
 void XMapColliderTrigger::OnTriggerStay(engine::Collider* other) {

@@ -9,10 +9,12 @@ namespace {
 // destroyed: the call holds the component weakly and skips a freed or destroyed one.
 ZelmoraLauncher::ZelmoraOnFocus FocusCallOf(XMapFocus* focus, void (XMapFocus::*member)(float)) {
   std::weak_ptr<engine::Object> weak = focus->weak_from_this();
-  return ZelmoraLauncher::ZelmoraOnFocus(engine::CallbackKey::Member(focus, member), [weak, member](float seconds) {
-    auto self = weak.lock();
-    if (self && !self->IsDestroyed()) (static_cast<XMapFocus*>(self.get())->*member)(seconds);
-  });
+  return ZelmoraLauncher::ZelmoraOnFocus(engine::CallbackKey::Member(focus, member),
+                                         [weak, member](float seconds) {
+                                           auto self = weak.lock();
+                                           if (self && !self->IsDestroyed())
+                                             (static_cast<XMapFocus*>(self.get())->*member)(seconds);
+                                         });
 }
 }  // namespace
 

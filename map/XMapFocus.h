@@ -15,7 +15,9 @@ class XMapFocus : public engine::MonoBehaviour {
 
   script::Callback<OnFocusEvent> onFocusEvent;
 
-  void SetFocusEvent(script::Callback<OnFocusEvent> onTimerSecond) { onFocusEvent = std::move(onTimerSecond); }
+  void SetFocusEvent(script::Callback<OnFocusEvent> onTimerSecond) {
+    onFocusEvent = std::move(onTimerSecond);
+  }
 
  protected:
   void OnEnable() override;

@@ -46,8 +46,8 @@ constexpr Listed kListed[] = {
     {"Tovrin.XMapBehav.XMapBehavMode", "enum values", "mapBehavIdle=0 mapBehavAttack=1"},
 };
 
-constexpr const char* kComponents[] = {"Tovrin.XHudBtn",   "Tovrin.XHudBtnRoot", "Tovrin.XHudFollow",
-                                       "Tovrin.XHudAnimator", "Tovrin.XMapFocus", "Tovrin.XMapBehav",
+constexpr const char* kComponents[] = {"Tovrin.XHudBtn",      "Tovrin.XHudBtnRoot", "Tovrin.XHudFollow",
+                                       "Tovrin.XHudAnimator", "Tovrin.XMapFocus",   "Tovrin.XMapBehav",
                                        "Tovrin.XMapBullet"};
 
 struct MapBehavWraps : wrapstest::InterfaceWalk {

@@ -50,7 +50,8 @@ struct Body {
   Collider* collider;
 };
 
-Body Ball(const char* name, Vector3 at, float radius, bool trigger, bool rigid, std::vector<std::string>* log) {
+Body Ball(const char* name, Vector3 at, float radius, bool trigger, bool rigid,
+          std::vector<std::string>* log) {
   GameObject* go = GameObject::Create(name);
   go->transform()->set_position(at);
   auto* c = go->AddComponent<SphereCollider>();
@@ -162,7 +163,8 @@ TEST(PhysicsStep, AContactEndsWhenAColliderStopsRunning) {
   gate.collider->set_enabled(false);
   gate.collider->set_enabled(true);
   world.Step(kFixed);
-  EXPECT_EQ(log, (std::vector<std::string>{"gate exit ball", "ball exit gate", "ball enter gate", "gate enter ball"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"gate exit ball", "ball exit gate", "ball enter gate",
+                                           "gate enter ball"}));
   log.clear();
 
   // An inactive object's behaviours do not hear it; the other side does.
@@ -253,7 +255,9 @@ TEST(PhysicsStep, ShapesOverlapByTheirOwnGeometry) {
     auto* bar = q->AddComponent<CapsuleCollider>();
     bar->set_direction(0);
     bar->set_radius(0.25f);
-    const Case cases[] = {{"crossing", {0, 1, 0.7f}, true}, {"apart", {0, 1, 0.8f}, false}, {"past the end", {0, 2.8f, 0}, false}};
+    const Case cases[] = {{"crossing", {0, 1, 0.7f}, true},
+                          {"apart", {0, 1, 0.8f}, false},
+                          {"past the end", {0, 2.8f, 0}, false}};
     for (const Case& c : cases) {
       q->transform()->set_position(c.at);
       EXPECT_EQ(Collider::Overlap(*cap, *bar), c.overlap) << c.what;
@@ -277,7 +281,10 @@ TEST(PhysicsStep, CapsuleRaysHitTheSideOrACap) {
   const Case cases[] = {
       {"side", engine::Ray({0, 0.5f, 0}, {0, 0, 1}), 9, {0, 0, -1}},
       {"down onto the top", engine::Ray({0, 10, 10}, {0, -1, 0}), 8, {0, 1, 0}},
-      {"cap's round", engine::Ray({0, 1.5f, 0}, {0, 0, 1}), 10 - std::sqrt(0.75f), {0, 0.5f, -std::sqrt(0.75f)}},
+      {"cap's round",
+       engine::Ray({0, 1.5f, 0}, {0, 0, 1}),
+       10 - std::sqrt(0.75f),
+       {0, 0.5f, -std::sqrt(0.75f)}},
       {"above it", engine::Ray({0, 2.1f, 0}, {0, 0, 1}), -1, {}},
       {"from inside", engine::Ray({0, 0, 10}, {0, 0, 1}), -1, {}},
   };

@@ -45,8 +45,8 @@ TEST(HudButtons, ShownSymmetricallyAroundTheMiddleAndKeyedInOrder) {
     std::vector<int> shown;
   };
   const Case cases[] = {
-      {7, 1, {3}},       {7, 2, {2, 4}},          {7, 3, {2, 3, 4}}, {7, 4, {1, 2, 4, 5}},
-      {7, 5, {1, 2, 3, 4, 5}}, {7, 0, {}},        {7, 6, {}},        {2, 5, {0, 1}},
+      {7, 1, {3}}, {7, 2, {2, 4}}, {7, 3, {2, 3, 4}}, {7, 4, {1, 2, 4, 5}}, {7, 5, {1, 2, 3, 4, 5}},
+      {7, 0, {}},  {7, 6, {}},     {2, 5, {0, 1}},
   };
   for (const Case& c : cases) {
     XHudBtnRoot* root = Ring(c.buttons);
@@ -164,19 +164,28 @@ TEST(HudFollow, OnlyAPlainBoxOrCapsuleLiftsThePointToItsTop) {
     float y;
   };
   // The target at y 2, scaled by 2: a box 2 high or a capsule 2 high reaches 2 above it.
-  const Case cases[] = {{"no collider", 0, 2}, {"box", 1, 4},    {"derived box", 2, 2},
-                        {"capsule", 3, 4},     {"sphere", 4, 2}};
+  const Case cases[] = {
+      {"no collider", 0, 2}, {"box", 1, 4}, {"derived box", 2, 2}, {"capsule", 3, 4}, {"sphere", 4, 2}};
   for (const Case& c : cases) {
     engine::World world;
     FollowRig r = Rig(false);
     r.follow->isFollowOnScreen = false;
     r.target->transform()->set_localScale({2, 2, 2});
     switch (c.collider) {
-      case 1: r.target->AddComponent<engine::BoxCollider>()->set_size({1, 2, 1}); break;
-      case 2: r.target->AddComponent<DerivedBox>()->set_size({1, 2, 1}); break;
-      case 3: r.target->AddComponent<engine::CapsuleCollider>()->set_height(2); break;
-      case 4: r.target->AddComponent<engine::SphereCollider>(); break;
-      default: break;
+      case 1:
+        r.target->AddComponent<engine::BoxCollider>()->set_size({1, 2, 1});
+        break;
+      case 2:
+        r.target->AddComponent<DerivedBox>()->set_size({1, 2, 1});
+        break;
+      case 3:
+        r.target->AddComponent<engine::CapsuleCollider>()->set_height(2);
+        break;
+      case 4:
+        r.target->AddComponent<engine::SphereCollider>();
+        break;
+      default:
+        break;
     }
     r.follow->hudWorldOffset = {0, 0, 1};
     r.follow->UpdateHudPosition();

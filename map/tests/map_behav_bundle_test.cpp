@@ -42,7 +42,9 @@ TEST(MapBehavBundle, ACopiedTemplateKeepsTheStoredFields) {
                       {"targetPos", WriteValue::Floats(ValueType::Vector3, {1, 2, 3, 0})},
                       {"animId", WriteValue::Int(21)}}},
       WriteComponent{"XMapColliderTrigger", true, {{"triggerStayTimeout", WriteValue::Float(2)}}},
-      WriteComponent{"XHudBtnRoot", true, {{"btnRootTag", WriteValue::String("ring")}, {"btnWorkSize", WriteValue::Int(2)}}},
+      WriteComponent{"XHudBtnRoot",
+                     true,
+                     {{"btnRootTag", WriteValue::String("ring")}, {"btnWorkSize", WriteValue::Int(2)}}},
       WriteComponent{"XHudAnimator",
                      true,
                      {{"inflate", WriteValue::Float(2)},
@@ -51,7 +53,8 @@ TEST(MapBehavBundle, ACopiedTemplateKeepsTheStoredFields) {
   for (int i : {1, 2}) {
     o[i].name = "Button";
     o[i].parent = 0;
-    o[i].components = {WriteComponent{"XHudBtn", true, {{"btnTag", WriteValue::String("b")}, {"btnId", WriteValue::Int(i)}}}};
+    o[i].components = {WriteComponent{
+        "XHudBtn", true, {{"btnTag", WriteValue::String("b")}, {"btnId", WriteValue::Int(i)}}}};
   }
   o[3].name = "Bullet";
   o[3].parent = 0;
@@ -63,11 +66,12 @@ TEST(MapBehavBundle, ACopiedTemplateKeepsTheStoredFields) {
                                      {"g", WriteValue::Float(-5)}}}};
   o[4].name = "Label";
   o[4].parent = 0;
-  o[4].components = {WriteComponent{"XHudFollow",
-                                    true,
-                                    {{"target", WriteValue::Object(0)},
-                                     {"isFitTargetCollider", WriteValue::Bool(false)},
-                                     {"hudWorldOffset", WriteValue::Floats(ValueType::Vector3, {0, 1, 0, 0})}}}};
+  o[4].components = {
+      WriteComponent{"XHudFollow",
+                     true,
+                     {{"target", WriteValue::Object(0)},
+                      {"isFitTargetCollider", WriteValue::Bool(false)},
+                      {"hudWorldOffset", WriteValue::Floats(ValueType::Vector3, {0, 1, 0, 0})}}}};
   engine::jet::Writer w("map_behav.jet");
   w.AddTemplate("assets/res/map/unit.prefab", o);
   auto bundle = engine::AssetBundle::LoadFromMemory(w.Finish());

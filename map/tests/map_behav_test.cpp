@@ -127,7 +127,7 @@ TEST(MapBehav, MuzzleAndProjectileFireOnceASecondFromHalfASecond) {
   EXPECT_FLOAT_EQ(sent[0], 0.625f);
   EXPECT_FLOAT_EQ(behav->bulletCnt, 3);
   EXPECT_NEAR(bullet->transform()->position().z, 10, 1e-4);  // later shots at the end
-  EXPECT_FALSE(behav->active);  // ended at 3 s, before a fourth shot
+  EXPECT_FALSE(behav->active);                               // ended at 3 s, before a fourth shot
 }
 
 TEST(MapBehav, AnEffectThatDestroysTheUnitEndsItsFrame) {

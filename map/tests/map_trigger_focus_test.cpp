@@ -28,9 +28,12 @@ class TriggerTest : public ::testing::Test {
     gate = GameObject::Create("gate");
     gate->AddComponent<engine::BoxCollider>()->set_isTrigger(true);
     trigger = gate->AddComponent<XMapColliderTrigger>();
-    trigger->onColliderEnter = XMapColliderTrigger::OnColliderEnter::Native([this](Collider* c) { Log("enter", c); });
-    trigger->onColliderStay = XMapColliderTrigger::OnColliderStay::Native([this](Collider* c) { Log("stay", c); });
-    trigger->onColliderExit = XMapColliderTrigger::OnColliderExit::Native([this](Collider* c) { Log("exit", c); });
+    trigger->onColliderEnter =
+        XMapColliderTrigger::OnColliderEnter::Native([this](Collider* c) { Log("enter", c); });
+    trigger->onColliderStay =
+        XMapColliderTrigger::OnColliderStay::Native([this](Collider* c) { Log("stay", c); });
+    trigger->onColliderExit =
+        XMapColliderTrigger::OnColliderExit::Native([this](Collider* c) { Log("exit", c); });
     ball = GameObject::Create("ball");
     ball->transform()->set_position({5, 0, 0});
     ball->AddComponent<engine::SphereCollider>()->set_radius(0.25f);
@@ -101,7 +104,8 @@ TEST_F(TriggerTest, ACallbackMayDestroyTheTriggerOrTheOther) {
   gate->AddComponent<engine::BoxCollider>()->set_isTrigger(true);
   trigger = gate->AddComponent<XMapColliderTrigger>();
   trigger->triggerStayTimeout = 0.1f;
-  trigger->onColliderExit = XMapColliderTrigger::OnColliderExit::Native([this](Collider* c) { Log("exit", c); });
+  trigger->onColliderExit =
+      XMapColliderTrigger::OnColliderExit::Native([this](Collider* c) { Log("exit", c); });
   world.StepFrames(2, kDt);
   engine::DestroyImmediate(ball);
   world.StepFrames(60, kDt);
