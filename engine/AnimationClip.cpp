@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/Animator.h"
+#include "engine/AnimationClip.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -22,6 +22,12 @@ bool AnimationClip::SetCurve(const std::string& path, const std::string& propert
   if (bone == mBones.end()) bone = mBones.insert(mBones.end(), BoneCurves{path, {}});
   bone->curves[static_cast<std::size_t>(at - std::begin(kProperties))] = std::move(curve);
   return true;
+}
+
+void AnimationClip::AddEvent(AnimationEvent e) {
+  const auto at = std::upper_bound(mEvents.begin(), mEvents.end(), e.time,
+                                   [](float t, const AnimationEvent& o) { return t < o.time; });
+  mEvents.insert(at, std::move(e));
 }
 
 void AnimationClip::SampleAnimation(GameObject* root, float time) const {

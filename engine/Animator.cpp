@@ -214,33 +214,4 @@ std::shared_ptr<Component> Animator::Clone() const {
   return c;
 }
 
-void Animation::set_clip(std::shared_ptr<AnimationClip> clip) {
-  mClip = clip;
-  if (clip) AddClip(std::move(clip));
-}
-
-void Animation::AddClip(std::shared_ptr<AnimationClip> clip) {
-  if (!clip) return;
-  for (const AnimationState& s : mStates)
-    if (s.clip() == clip.get()) return;
-  mStates.emplace_back(std::move(clip));
-}
-
-bool Animation::Play() {
-  if (!mClip) return false;
-  mPlaying = true;
-  mPlayingName = mClip->name();
-  return true;
-}
-
-std::shared_ptr<Component> Animation::Clone() const {
-  auto c = std::make_shared<Animation>();
-  c->mClip = mClip;
-  c->mStates = mStates;
-  c->mPlaying = mPlaying;
-  c->mPlayingName = mPlayingName;
-  c->set_enabled(enabled());
-  return c;
-}
-
 }  // namespace engine

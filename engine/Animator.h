@@ -1,6 +1,6 @@
 #pragma once
 // Animation as far as the client drives it: clips, the state-machine controller and its
-// animator, and the legacy clip animation.
+// animator (the legacy clip animation is in engine/Animation.h, included here).
 //
 // An animator with a controller that has states runs its state machine in the frame's animation
 // phase (after the tasks, before late update; World.h): its first step enters the default state,
@@ -20,44 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/AnimationCurve.h"
+#include "engine/Animation.h"
+#include "engine/AnimationClip.h"
 #include "engine/AnimatorStates.h"
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
 
 namespace engine {
-
-class GameObject;
-
-// A clip: its length, its key rate and keyed curves of bone transforms. A curve drives one local
-// position, rotation or scale component ("localPosition.x", "localRotation.w", "localScale.z")
-// of the bone at a path below the animated root ("" the root itself, "Hips/Spine").
-class AnimationClip : public Object {
- public:
-  explicit AnimationClip(std::string name, float length = 1.0f) : Object(std::move(name)), mLength(length) {}
-  float length() const { return mLength; }
-  float frameRate() const { return mFrameRate; }
-  void set_frameRate(float fps) { mFrameRate = fps; }
-
-  // Sets (or replaces) the curve of one property of the bone at path; false for an unknown
-  // property name.
-  bool SetCurve(const std::string& path, const std::string& property, AnimationCurve curve);
-  void ClearCurves() { mBones.clear(); }
-  bool empty() const { return mBones.empty(); }
-  // Poses the bones under root as the curves stand at time (curves hold their end keys outside
-  // them). A rotation takes its keyed components over the bone's own and is normalised; bones
-  // the tree lacks are skipped.
-  void SampleAnimation(GameObject* root, float time) const;
-
- private:
-  struct BoneCurves {
-    std::string path;
-    std::array<std::optional<AnimationCurve>, 10> curves;  // position xyz, rotation xyzw, scale xyz
-  };
-  float mLength;
-  float mFrameRate = 30;
-  std::vector<BoneCurves> mBones;
-};
 
 class RuntimeAnimatorController : public Object {
  public:
@@ -154,55 +123,6 @@ class Animator : public Behaviour {
   float mStateTime = 0;
   long long mStateEnters = 0;
   bool mListed = false;  // on the animation phase's list
-};
-
-// The playback of one clip by a legacy animation: its speed and where it stands, in seconds
-// (time) or in lengths of the clip (normalised time).
-class AnimationState {
- public:
-  explicit AnimationState(std::shared_ptr<AnimationClip> clip) : mClip(std::move(clip)) {}
-  const std::string& name() const { return mClip->name(); }
-  AnimationClip* clip() const { return mClip.get(); }
-  float length() const { return mClip->length(); }
-  float speed() const { return mSpeed; }
-  void set_speed(float s) { mSpeed = s; }
-  float time() const { return mTime; }
-  void set_time(float t) { mTime = t; }
-  float normalizedTime() const { return length() > 0 ? mTime / length() : 0.0f; }
-  void set_normalizedTime(float t) { mTime = t * length(); }
-
- private:
-  std::shared_ptr<AnimationClip> mClip;
-  float mSpeed = 1;
-  float mTime = 0;
-};
-
-// The legacy clip animation.
-class Animation : public Behaviour {
- public:
-  // The default clip (it also gets a state).
-  AnimationClip* clip() const { return mClip.get(); }
-  void set_clip(std::shared_ptr<AnimationClip> clip);
-  // Adds a clip with its state (none twice).
-  void AddClip(std::shared_ptr<AnimationClip> clip);
-  // One state per clip, in the order the clips came.
-  std::vector<AnimationState>& states() { return mStates; }
-  const std::vector<AnimationState>& states() const { return mStates; }
-  bool isPlaying() const { return mPlaying; }
-  // Plays the default clip; false without one.
-  bool Play();
-  // The clip playing (the default clip's name after Play).
-  const std::string& playingClip() const { return mPlayingName; }
-  void Stop() { mPlaying = false; }
-
- protected:
-  std::shared_ptr<Component> Clone() const override;
-
- private:
-  std::shared_ptr<AnimationClip> mClip;
-  std::vector<AnimationState> mStates;
-  bool mPlaying = false;
-  std::string mPlayingName;
 };
 
 }  // namespace engine

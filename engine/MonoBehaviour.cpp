@@ -1,5 +1,7 @@
 #include "engine/MonoBehaviour.h"
 
+#include <algorithm>
+
 #include "engine/CoroutineState.h"
 #include "engine/Exceptions.h"
 #include "engine/GameObject.h"
@@ -8,6 +10,24 @@
 #include "engine/World.h"
 
 namespace engine {
+
+void MonoBehaviour::SetAnimationEventReceiver(std::string functionName, std::function<void(int)> receiver) {
+  auto at = std::find_if(mEventReceivers.begin(), mEventReceivers.end(),
+                         [&](const auto& r) { return r.first == functionName; });
+  if (!receiver) {
+    if (at != mEventReceivers.end()) mEventReceivers.erase(at);
+  } else if (at != mEventReceivers.end()) {
+    at->second = std::move(receiver);
+  } else {
+    mEventReceivers.emplace_back(std::move(functionName), std::move(receiver));
+  }
+}
+
+const std::function<void(int)>* MonoBehaviour::FindAnimationEventReceiver(std::string_view functionName) const {
+  for (const auto& r : mEventReceivers)
+    if (r.first == functionName) return &r.second;
+  return nullptr;
+}
 
 MonoBehaviour::~MonoBehaviour() {
   // Freed without a destroy (its object went with a scene): its slots must not outlive it.

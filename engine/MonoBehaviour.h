@@ -14,7 +14,11 @@
 // overriding all four.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -51,6 +55,11 @@ class MonoBehaviour : public Behaviour {
   // Tasks of this behaviour still running.
   int RunningCoroutineCount() const;
 
+  // Receivers of the clip events a legacy animation on this object fires, by function name
+  // (engine/Animation.h); setting a name again replaces its receiver, a null one removes it.
+  void SetAnimationEventReceiver(std::string functionName, std::function<void(int)> receiver);
+  const std::function<void(int)>* FindAnimationEventReceiver(std::string_view functionName) const;
+
   // A renderer of this object came into some camera's view (true) or left every camera's.
   void EngineVisibilityChanged(bool visible) { visible ? OnBecameVisible() : OnBecameInvisible(); }
   // The physics step reports a trigger contact of a collider of this object with other.
@@ -83,6 +92,7 @@ class MonoBehaviour : public Behaviour {
  private:
   friend class World;
   friend class GameObject;
+  std::vector<std::pair<std::string, std::function<void(int)>>> mEventReceivers;
   std::uint64_t mFrameSeq = 0;            // registration order in the World; 0: not registered
   std::uint8_t mFramePhases = kPhaseAll;  // FramePhaseBits the class overrides
   bool mStarted = false;

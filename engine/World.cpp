@@ -563,6 +563,7 @@ void World::Step(double dt) {
 
   mPhase = FramePhase::Animation;
   Animator::UpdateAll(static_cast<float>(t.deltaTime));
+  Animation::UpdateAll(static_cast<float>(t.deltaTime));
 
   mPhase = FramePhase::Navigation;
   NavMesh::Step(static_cast<float>(t.deltaTime));
@@ -670,6 +671,7 @@ void World::ResetEngineStatics() {
   StaticBatchingUtility::Reset();
   Animator::ResetAll();
   Physics::ResetContacts();
+  Animation::ResetAll();
 }
 
 void World::OnInputPhase() {

@@ -12,7 +12,8 @@
 //   4. tasks     the loader workers' finished work is applied (LoadWorkers), then tasks waiting
 //                for the next frame, seconds, real time, a predicate or another task are
 //                resumed, in the order they were started
-//   4b. animation the running animators step their state machines (Animator::UpdateAll) with
+//   4b. animation the running animators step their state machines (Animator::UpdateAll), then
+//                the running legacy animations play their clips (Animation::UpdateAll), with
 //                the game delta
 //   4c. navigation the navigation step (NavMesh::Step): finished builds swapped in, the pre-update
 //                event, then the agents move with the game delta
