@@ -1,6 +1,7 @@
 #include "engine/ComponentTypes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Renderer.h"
 #include "engine/SerializedFields.h"
+#include "engine/Skeleton.h"
 #include "engine/SpriteAtlasManager.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Transform.h"
@@ -49,7 +51,22 @@ Table<ComponentTypes::Entry>& Components() {
 }
 
 Table<DataAssetTypes::Entry>& DataAssets() {
-  static Table<DataAssetTypes::Entry> table;
+  static Table<DataAssetTypes::Entry> table = [] {
+    Table<DataAssetTypes::Entry> t;
+    t["SkeletonData"] = DataAssetTypes::Entry{
+        "SkeletonData", [] { return std::static_pointer_cast<DataAsset>(std::make_shared<SkeletonData>()); },
+        [](DataAsset& a, const SerializedFields& f) {
+          std::vector<SkeletonData::Animation> animations;
+          for (const auto& v : f["animations"].AsArray()) {
+            const SerializedFields r = v.AsRecord();
+            const float duration = r["duration"].AsFloat();
+            // Outside input: a length that is not a finite positive number counts as 0.
+            animations.push_back({r["name"].AsText(), std::isfinite(duration) && duration > 0 ? duration : 0.0f});
+          }
+          static_cast<SkeletonData&>(a).set_animations(std::move(animations));
+        }};
+    return t;
+  }();
   return table;
 }
 
@@ -188,6 +205,22 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     r.set_lightmapIndex(f["lightmapIndex"].AsInt(r.lightmapIndex()));
     r.set_lightmapScaleOffset(f["lightmapScaleOffset"].AsVector4(r.lightmapScaleOffset()));
     r.set_sortingOrder(f["sortingOrder"].AsInt(r.sortingOrder()));
+  });
+  // The 2D skeleton stand-in's two components; the named animation starts once the data is in.
+  Add<SkeletonAnimation>(t, "SkeletonAnimation", [](SkeletonAnimation& s, const SerializedFields& f) {
+    s.skeletonData = f["skeletonData"].AsAsset<SkeletonData>();
+    s.loop = f["loop"].AsBool(s.loop);
+    s.timeScale = f["timeScale"].AsFloat(s.timeScale);
+    s.set_AnimationName(f["AnimationName"].AsText());
+  });
+  Add<SkeletonGraphic>(t, "SkeletonGraphic", [](SkeletonGraphic& g, const SerializedFields& f) {
+    g.skeletonData = f["skeletonData"].AsAsset<SkeletonData>();
+    g.startingAnimation = f["startingAnimation"].AsText();
+    g.startingLoop = f["startingLoop"].AsBool(g.startingLoop);
+    g.timeScale = f["timeScale"].AsFloat(g.timeScale);
+    g.set_freeze(f["freeze"].AsBool(g.freeze()));
+    g.unscaledTime = f["unscaledTime"].AsBool(g.unscaledTime);
+    if (auto m = f["material"].AsAsset<Material>()) g.set_material(std::move(m));
   });
   Add<CameraPath>(t, "CameraPath", [](CameraPath& p, const SerializedFields& f) {
     std::vector<Vector3> points;

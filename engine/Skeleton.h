@@ -11,6 +11,9 @@
 //   when it first runs), time scale, freeze (no pose updates), unscaled time, and material (its
 //   default material while none is set);
 // - its atlas with the list of regions cut from the atlas pages.
+// Scenes in bundles carry both components ("SkeletonAnimation": skeletonData, loop,
+// AnimationName, timeScale; "SkeletonGraphic": skeletonData, startingAnimation, startingLoop,
+// timeScale, freeze, unscaledTime, material).
 // Both components advance their state in Update with the frame delta times their time scale.
 
 #include <memory>
@@ -19,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/DataAsset.h"
 #include "engine/Material.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
@@ -43,14 +47,17 @@ class SkeletonAtlas : public Object {
   std::vector<AtlasRegion> mRegions;
 };
 
-class SkeletonData : public Object {
+// Bundles carry it as the data asset "SkeletonData" (animations: records of name, duration).
+class SkeletonData : public DataAsset {
  public:
   struct Animation {
     std::string name;
     float duration = 0;  // seconds
   };
+  SkeletonData() = default;
   explicit SkeletonData(std::string name, std::vector<Animation> animations = {})
-      : Object(std::move(name)), mAnimations(std::move(animations)) {}
+      : DataAsset(std::move(name)), mAnimations(std::move(animations)) {}
+  void set_animations(std::vector<Animation> animations) { mAnimations = std::move(animations); }
   const std::vector<Animation>& animations() const { return mAnimations; }
   // The first animation of that name, or null.
   const Animation* FindAnimation(std::string_view name) const;
