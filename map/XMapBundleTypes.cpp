@@ -6,6 +6,7 @@
 #include "engine/ComponentTypes.h"
 #include "engine/SerializedFields.h"
 #include "map/XFlyCam.h"
+#include "map/XAnimationBundleTypes.h"
 #include "map/XMapBehavTypes.h"
 #include "map/XMapEditorTypes.h"
 #include "map/XMapMotionTypes.h"
@@ -42,6 +43,7 @@ void XMapBundleTypes::Register() {
   XMapMotionTypes::Register();
   XMapEditorTypes::Register();
   XMapBehavTypes::Register();
+  XAnimationBundleTypes::Register();
   engine::ComponentTypes::Register<XModelAgent>("XModelAgent", [](XModelAgent&, const SerializedFields&) {});
   engine::ComponentTypes::Register<XWorldMap>("XWorldMap", [](XWorldMap& m, const SerializedFields& f) {
     if (f.Has("mapCamera")) m.mapCamera = f["mapCamera"].AsObject<engine::Camera>();
