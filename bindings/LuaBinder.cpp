@@ -4,6 +4,7 @@
 
 #include "bindings/AIMoveWraps.h"
 #include "bindings/AIWraps.h"
+#include "bindings/AnimationWraps.h"
 #include "bindings/BrowserWraps.h"
 #include "bindings/CoreToolWraps.h"
 #include "bindings/CoreWraps.h"
@@ -63,6 +64,8 @@
 #include "ui/touch/XTouchKit.h"
 #include "map/XViewSeeker.h"
 #include "core/script/SystemDelegates.h"
+#include "engine/Animation.h"
+#include "engine/AnimationClip.h"
 #include "engine/Color.h"
 #include "engine/Geometry.h"
 #include "engine/Quaternion.h"
@@ -199,6 +202,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XSLGModelAnimGroup,
           &Wrap_XSLGAnimPlayMode,
           &Wrap_XSLGAnimShadowMode,
+          &Wrap_XSpineMeta,
           &Wrap_TouchKit,
           &Wrap_XTouch,
           &Wrap_XTouchKit,
@@ -341,6 +345,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
           &Wrap_XImageCompress,
           &Wrap_XImageCompressMeta,
           &Wrap_BirdAction,
+          &Wrap_XAnimationControl,
           &Wrap_XUISpriteShow,
           &Wrap_XTextMesh,
           &Wrap_XUIClickEffect,
@@ -500,7 +505,7 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
       {67, "XZipLib", 29, {}, {{"ZipFileOnUpdate", &DelegateCtor<ZipDelegate::ZipFileOnUpdate>}}},
       {68, "XImageCompress", 29, {}, {{"ImageCompressOnAwake", &DelegateCtor<XImageCompress::ImageCompressOnAwake>}}},
       {69, "Skeletal", 1, {}, {}},
-      {70, "Runtime", 69, {}, {}},
+      {70, "Runtime", 69, {&Wrap_SkeletonAnimation, &Wrap_SkeletonGraphic}, {}},
       {71, "SkeletonRenderer", 70, {}, {}},
       {72, "SkeletonGraphic", 70, {}, {}},
       {73, "SdfText", 1, {}, {}},
@@ -516,9 +521,26 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
 // clang-format on
 
 // Engine classes opened on first use: "Engine.<Class>", the opener
-// script::PreloadOpener<&Wrap_X, X> and the type; none of the nine exists in the engine layer yet.
+// script::PreloadOpener<&Wrap_X, X> and the type, in announcement order; the others of the nine
+// do not exist in the engine layer yet.
+namespace {
+// The type of a preloaded engine class, known by its run-time type from the start: the first of
+// its objects pushed (through whatever pointer type) then opens it.
+template <class T>
+script::TypeIdT PreloadedType() {
+  script::MapEngineType(typeid(T), script::TypeId<T>(),
+                        [](const engine::Object* o) { return dynamic_cast<const T*>(o) != nullptr; });
+  return script::TypeId<T>();
+}
+}  // namespace
+
 const std::vector<LuaBinder::PreloadRow>& LuaBinder::Preloads() {
-  static const std::vector<PreloadRow> rows = {};
+  static const std::vector<PreloadRow> rows = {
+      {"Engine.Animation", &script::PreloadOpener<&Wrap_Animation, engine::Animation>,
+       &PreloadedType<engine::Animation>},
+      {"Engine.AnimationClip", &script::PreloadOpener<&Wrap_AnimationClip, engine::AnimationClip>,
+       &PreloadedType<engine::AnimationClip>},
+  };
   return rows;
 }
 

@@ -146,8 +146,10 @@ TEST_F(BinderTest, TheLiveTreeHoldsExactlyTheRegisteredModulesClassesAndConstruc
         expected.insert(cls);
     if (path == "Tweening.Tween") expected.insert({"Ease", "LoopType", "Tween", "Sequence"});
     if (path == "Engine.AI") expected.insert({"NavMeshAgent", "ObstacleAvoidanceType"});
-    // the framework's modules and the engine UI toolkit's hold registered classes besides the rows
-    const bool withClasses = path.starts_with("Tovrin") || path.starts_with("Engine.UI");
+    // the framework's modules, the engine UI toolkit's and the skeletal runtime's hold
+    // registered classes besides the rows
+    const bool withClasses =
+        path.starts_with("Tovrin") || path.starts_with("Engine.UI") || path.starts_with("Skeletal.Runtime");
     EXPECT_EQ(withClasses ? ModuleKeys(expected) : Keys(), expected) << path;
     lua_pop(L, 1);
   }
