@@ -52,8 +52,6 @@ bool Animation::Play(std::string_view name) {
     }
   }
   if (index < 0) return false;
-  for (std::size_t i = 0; i < mStates.size(); ++i)
-    if (static_cast<int>(i) != index) mStates[i].mTime = 0;
   if (mPlaying != index) mFresh = true;
   mPlaying = index;
   mPlayingName = mStates[static_cast<std::size_t>(index)].name();

@@ -69,7 +69,8 @@ class Animation : public Behaviour {
   // Plays the default clip; false without one.
   bool Play();
   // Plays the clip of that name from where its state stands (a stopped state stands at its
-  // start) and stops any other; false, changing nothing, when no state has the name.
+  // start) instead of any other (whose state keeps its time); false, changing nothing, when no
+  // state has the name.
   bool Play(std::string_view name);
   // The clip playing, or the last one played (empty before any).
   const std::string& playingClip() const { return mPlayingName; }
