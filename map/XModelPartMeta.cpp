@@ -2,6 +2,10 @@
 
 #include "map/XModelConst.h"
 
+XModelPartMeta::XModelPartMeta() {
+  SetAnimationEventReceiver("OnHitEvent", [this](int hitIndex) { OnHitEvent(hitIndex); });
+}
+
 void XModelPartMeta::Clear() {
   BoneNameList.clear();
   BoneObjList.clear();

@@ -29,6 +29,9 @@ class XModelPartMeta : public engine::MonoBehaviour {
   std::shared_ptr<ObjectList> morphObjectList = std::make_shared<ObjectList>();
   script::Callback<funAnimationHit> OnAnimationHit;
 
+  // Receives the "OnHitEvent" clip events of a legacy animation on the same object.
+  XModelPartMeta();
+
   // Empties the attachment lists; the morph list stays.
   void Clear();
   void AddBonePoint(std::string name, engine::GameObject* go);

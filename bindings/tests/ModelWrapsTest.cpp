@@ -6,6 +6,7 @@
 
 #include "bindings/tests/InterfaceWalk.h"
 #include "core/script/ScriptHandles.h"
+#include "engine/Animation.h"
 #include "engine/GameObject.h"
 #include "map/XModelConst.h"
 #include "map/XModelMorphAsset.h"
@@ -186,6 +187,32 @@ TEST_F(ModelWraps, HitCallbacksFromScriptFunctions) {
     got = table.concat(hits, " ")
   )");
   EXPECT_EQ(Global("got"), "body3");
+}
+
+// A clip event "OnHitEvent" (3) fired by a legacy animation on a body and on a hair part.
+TEST_F(ModelWraps, ClipHitEventsReachTheBodysScriptCallback) {
+  auto clip = std::make_shared<engine::AnimationClip>("ks_atk01", 0.5f);
+  clip->AddEvent({0.2f, "OnHitEvent", 3});
+  for (const char* key : {"shen", "fa"}) {
+    engine::GameObject* go = engine::GameObject::Create(key);
+    auto* part = go->AddComponent<XModelPartMeta>();
+    auto* animation = go->AddComponent<engine::Animation>();
+    animation->AddClip(clip);
+    PushGlobal(key, part);
+    SetGlobal("key", key);
+    state.DoString(R"(
+      local part, k = _G[key], key
+      part.metaPartKey = k
+      part.OnAnimationHit = Tovrin.XModelPartMeta.funAnimationHit(function(i) hits = (hits or "") .. k .. i end)
+    )");
+    ASSERT_TRUE(animation->Play("ks_atk01"));
+  }
+  world.StepFrames(3, 0.05);
+  EXPECT_EQ(Global("hits"), "nil");
+  world.StepFrames(3, 0.05);  // past 0.2 s: once
+  EXPECT_EQ(Global("hits"), "shen3");
+  world.StepFrames(10, 0.05);
+  EXPECT_EQ(Global("hits"), "shen3");
 }
 
 TEST_F(ModelWraps, AMorphFactorWrittenFromAScriptReachesTheBones) {

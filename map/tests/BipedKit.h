@@ -1,16 +1,16 @@
 #pragma once
 // A small biped for the morph tests: a "character" object with a body part record and a morph,
 // its "root" child, and under it the 19 morph bones at whole-centimetre offsets, listed in the
-// part's morph list by morph id. A clip keys every bone's (and the root's) local position at its
-// rest value; ClipPlayer samples it in the update phase, before the morph's late update.
+// part's morph list by morph id. A looping clip keys every bone's (and the root's) local position
+// at its rest value; the legacy animation plays it in the animation phase, before the morph's
+// late update.
 
 #include <array>
 #include <memory>
 #include <string>
 
-#include "engine/Animator.h"
+#include "engine/Animation.h"
 #include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
 #include "map/XModelConst.h"
 #include "map/XModelMorph.h"
 #include "map/XModelPartMeta.h"
@@ -47,23 +47,12 @@ inline constexpr std::array<Bone, 20> kBones = {{
 }};
 inline constexpr engine::Vector3 kRootRest{0, 0, 0};
 
-// Plays a clip by sampling it every update.
-class ClipPlayer : public engine::MonoBehaviour {
- public:
-  std::shared_ptr<engine::AnimationClip> clip;
-
- protected:
-  void Update() override {
-    if (clip) clip->SampleAnimation(gameObject(), 0);
-  }
-};
-
 struct Biped {
   engine::GameObject* character = nullptr;
   engine::GameObject* root = nullptr;
   XModelPartMeta* part = nullptr;
   XModelMorph* morph = nullptr;
-  ClipPlayer* player = nullptr;
+  engine::Animation* animation = nullptr;
   std::array<engine::Transform*, 20> bones{};  // by morph id; 0 the pelvis
   std::array<std::string, 20> paths;          // below the character
 
@@ -74,6 +63,7 @@ struct Biped {
 
 inline std::shared_ptr<engine::AnimationClip> RestClip(const Biped& b) {
   auto clip = std::make_shared<engine::AnimationClip>("ks_idle", 1.0f);
+  clip->set_wrapMode(engine::WrapMode::Loop);
   auto key = [&](const std::string& path, engine::Vector3 p) {
     clip->SetCurve(path, "localPosition.x", engine::AnimationCurve::Constant(0, 1, p.x));
     clip->SetCurve(path, "localPosition.y", engine::AnimationCurve::Constant(0, 1, p.y));
@@ -109,8 +99,9 @@ inline Biped Make(bool animated) {
   b.part = b.character->AddComponent<XModelPartMeta>();
   b.part->metaPartKey = XModelConst::MODEL_PART_BODY;
   for (int id = 1; id <= 19; ++id) b.part->AddMorphObject(b.bones[static_cast<std::size_t>(id)]->gameObject());
-  b.player = b.character->AddComponent<ClipPlayer>();
-  if (animated) b.player->clip = RestClip(b);
+  b.animation = b.character->AddComponent<engine::Animation>();
+  b.animation->AddClip(RestClip(b));
+  if (animated) b.animation->Play("ks_idle");
   b.morph = b.character->AddComponent<XModelMorph>();
   return b;
 }

@@ -125,7 +125,7 @@ TEST(BodyMorph, BonesNothingRewritesKeepTheirShapeOverFrames) {
   b.Set(T::BODY_MIDDLE_SPINE_LENGTH_INDEX, 1.3f);
   b.Set(T::BODY_PELVIS_THICKNESS_INDEX, 1.5f);
   world.Step(0.02);
-  b.player->clip = nullptr;  // paused: nothing rewrites the bones or the root any more
+  b.animation->Stop();  // nothing rewrites the bones or the root any more
   world.StepFrames(30, 0.02);
   ExpectNear(b.local(XModelConst::morpLCalf), Rest(13) * 1.2f, "calf");
   ExpectNear(b.local(XModelConst::morpHead), Rest(1) * 1.1f, "head");
