@@ -98,7 +98,51 @@ function M.March(root)
   map.isMapActive = false
 end
 
+-- Every map class by its script name: the components added to an inactive scratch object (so
+-- none of them starts), the records made with New, the global tables and the enumerations read.
+local components = {
+  "XSLGModelMeta", "XModelPartMeta", "XModelMeta", "XModelMorph", "XSpineMeta", "XAnimationControl",
+  "XHudBtn", "XHudBtnRoot", "XHudFollow", "XHudAnimator", "XSpriteAreaMask", "XMapCrossLine",
+  "XMapLineMover", "XMapLine", "XStageLine", "XSceneLookAtCam", "XWorldMap", "XMapTileMeta",
+  "XMapViewVisible", "XCityViewVisible", "XViewSeeker", "XMapFocus", "XMapBehav", "XMapSubCamera",
+  "XMapBullet", "XTralvoDollyCart", "XStageGroundMeta", "BirdAction",
+}
+local records = {
+  "XModelConst", "XModelAnim", "XModelAnimGroup", "XModelMorphAsset",
+  "ScriptableObjectDictionary_Tovrin_XModelConst_BodyPartType_float", "XSLGModelConst", "XSLGModelAnim",
+  "XSLGModelAnimGroup", "XAreaMaskMeta",
+}
+local tables = { "XModelAgent", "cardxchapterTool" }
+local enums = {
+  { Tovrin.XSLGAnimPlayMode, "Once" }, { Tovrin.XSLGAnimShadowMode, "Plane" }, { Tovrin.XHudBtnMode, "None" },
+  { Tovrin.XMapBehav and Tovrin.XMapBehav.XMapBehavMode, "mapBehavAttack" },
+}
+
+function M.Classes()
+  local scratch = Engine.GameObject.New("demoMapClasses")
+  scratch:SetActive(false)
+  local classes, missing = 0, {}
+  for _, name in ipairs(components) do
+    if scratch:AddComponent(name) then classes = classes + 1 else missing[#missing + 1] = name end
+  end
+  Engine.Object.DestroyImmediate(scratch)
+  for _, name in ipairs(records) do
+    local class = Tovrin[name]
+    if class and class.New and class.New() then classes = classes + 1 else missing[#missing + 1] = name end
+  end
+  for _, name in ipairs(tables) do
+    if type(_G[name]) == "table" then classes = classes + 1 else missing[#missing + 1] = name end
+  end
+  local enumerations = 0
+  for _, e in ipairs(enums) do
+    if e[1] and e[1][e[2]] ~= nil then enumerations = enumerations + 1 else missing[#missing + 1] = e[2] end
+  end
+  XLog.Log("demo", "map classes", classes .. " classes and " .. enumerations .. " enumerations reached by their script names",
+           #missing == 0 and "none missing" or "missing " .. table.concat(missing, " "))
+end
+
 function M.Run()
+  M.Classes()
   local root = Engine.GameObject.Find("map")
   if not root then
     XLog.LogWarning("demo: no map scene for the map view")
