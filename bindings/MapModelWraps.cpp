@@ -33,13 +33,21 @@ using IdNames = Table<std::map<int32_t, std::string>>;
 using IdLoops = Table<std::map<int32_t, bool>>;
 using IdChildren = Table<std::map<int32_t, std::map<int32_t, std::string>>>;
 using IdIds = Table<std::map<int32_t, int32_t>>;
+// A script may set a table to nil: the table is then empty, and its lookups answer their
+// unknown values.
+template <class T>
+using Maybe = bindings::ScriptMaybeMap<decltype(T::map)>;
+template <class Map>
+Map OrEmpty(bindings::ScriptMaybeMap<Map> v) {
+  return v.map ? std::move(*v.map) : Map{};
+}
 
 NameIds GetAnimNames() { return {A::modelAnimNameDict}; }
-void SetAnimNames(NameIds v) { A::modelAnimNameDict = std::move(v.map); }
+void SetAnimNames(Maybe<NameIds> v) { A::modelAnimNameDict = OrEmpty(std::move(v)); }
 IdNames GetAnimIds() { return {A::modelAnimIdDict}; }
-void SetAnimIds(IdNames v) { A::modelAnimIdDict = std::move(v.map); }
+void SetAnimIds(Maybe<IdNames> v) { A::modelAnimIdDict = OrEmpty(std::move(v)); }
 IdLoops GetBakerIds() { return {A::baker_ModelAnimIdDict}; }
-void SetBakerIds(IdLoops v) { A::baker_ModelAnimIdDict = std::move(v.map); }
+void SetBakerIds(Maybe<IdLoops> v) { A::baker_ModelAnimIdDict = OrEmpty(std::move(v)); }
 IdChildren GetIdleContent() { return {A::animIdleContent()}; }
 IdIds GetToIdleContent() { return {A::animToIdleContent()}; }
 // By name or by id, chosen by the argument's type: the name form is tried first, since the id
@@ -48,11 +56,11 @@ bool NeedBakerById(int32_t id, bool& isLoop) { return A::IsAnimNeedBaker(id, isL
 bool NeedBakerByName(std::string_view name, bool& isLoop) { return A::IsAnimNeedBaker(name, isLoop); }
 
 IdNames GetGroupNames() { return {G::modelAnimGroupNameDict}; }
-void SetGroupNames(IdNames v) { G::modelAnimGroupNameDict = std::move(v.map); }
+void SetGroupNames(Maybe<IdNames> v) { G::modelAnimGroupNameDict = OrEmpty(std::move(v)); }
 NameIds GetGroupIds() { return {G::modelAnimGroupIdDict}; }
-void SetGroupIds(NameIds v) { G::modelAnimGroupIdDict = std::move(v.map); }
+void SetGroupIds(Maybe<NameIds> v) { G::modelAnimGroupIdDict = OrEmpty(std::move(v)); }
 IdChildren GetGroupChildren() { return {G::animGroupIdChildDict}; }
-void SetGroupChildren(IdChildren v) { G::animGroupIdChildDict = std::move(v.map); }
+void SetGroupChildren(Maybe<IdChildren> v) { G::animGroupIdChildDict = OrEmpty(std::move(v)); }
 bool InGroupById(int32_t group, int32_t id) { return G::IsAnimIdInGroup(group, id); }
 bool InGroupByName(std::string_view group, int32_t id) { return G::IsAnimIdInGroup(group, id); }
 

@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Renderer.h"
 #include "map/XModelBakeAsset.h"
+#include "map/XSLGModelConst.h"
 #include "map/XSLGModelMeta.h"
 #include "render/XShadowLight.h"
 
@@ -148,6 +149,34 @@ TEST_F(MapModelWraps, ScriptsDriveABakedModel) {
   EXPECT_EQ(body->propertyBlock().GetColor("_MainColor"), engine::Color::red());
   EXPECT_EQ(model->bakerAnimPlayMode, XSLGAnimPlayMode::Once);
   EXPECT_EQ(model->shadowLight.Get(), light);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapModelWraps, ClipTablesSetToNilAreEmptyAndAnswerUnknownValues) {
+  // The tables are class-wide: the test puts them back.
+  const auto names = XSLGModelAnim::modelAnimNameDict;
+  const auto ids = XSLGModelAnim::modelAnimIdDict;
+  const auto baker = XSLGModelAnim::baker_ModelAnimIdDict;
+  const auto groupNames = XSLGModelAnimGroup::modelAnimGroupNameDict;
+  const auto groupIds = XSLGModelAnimGroup::modelAnimGroupIdDict;
+  const auto children = XSLGModelAnimGroup::animGroupIdChildDict;
+  state.DoString(R"(
+    local A, G = Tovrin.XSLGModelAnim, Tovrin.XSLGModelAnimGroup
+    A.modelAnimNameDict, A.modelAnimIdDict, A.baker_ModelAnimIdDict = nil, nil, nil
+    G.modelAnimGroupNameDict, G.modelAnimGroupIdDict, G.animGroupIdChildDict = nil, nil, nil
+    got = table.concat({A.GetAnimId("hit"), tostring(A.GetAnimName(21)), tostring(A.IsAnimNeedBaker(21, false)),
+                        tostring(next(A.modelAnimNameDict)), tostring(G.IsAnimIdInGroup(1, 21))}, " ")
+  )");
+  XSLGModelAnim::modelAnimNameDict = names;
+  XSLGModelAnim::modelAnimIdDict = ids;
+  XSLGModelAnim::baker_ModelAnimIdDict = baker;
+  XSLGModelAnimGroup::modelAnimGroupNameDict = groupNames;
+  XSLGModelAnimGroup::modelAnimGroupIdDict = groupIds;
+  XSLGModelAnimGroup::animGroupIdChildDict = children;
+  EXPECT_EQ(Global("got"), "-1 nil false nil false");
 }
 
 }  // namespace
