@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/RenderRecordFile.h"
 #include "app/UIRecordFile.h"
 #include "app/ZelmoraBoot.h"
 #include "core/XEngineVarient.h"
@@ -51,6 +52,11 @@ constexpr const char* kUsage =
     "                     tab-separated line per graphic in draw order (frame, path, canvas, layer,\n"
     "                     order, depth, shader, texture, colour, vertices, rectangle, clip, stencil,\n"
     "                     culled)\n"
+    "  --render-record FILE\n"
+    "                     what the cameras draw, written to FILE after each frame's cameras: one\n"
+    "                     tab-separated line per queued mesh draw, per scene mesh renderer a\n"
+    "                     camera sees and per camera's lines of one material (frame, camera,\n"
+    "                     kind, object, material, vertices, indices, lines, values)\n"
     "  --help             this text\n"
     "\n"
     "Other arguments are left to the game (Application::GetCommandLineArgs).\n";
@@ -66,6 +72,7 @@ struct Options {
   int pauseAt = 0;
   std::string touchReplay;
   std::string uiRecord;
+  std::string renderRecord;
   bool help = false;
 };
 
@@ -127,6 +134,9 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
     } else if (auto v = value("--ui-record")) {
       if (v->empty()) return std::string("--ui-record needs a file");
       o.uiRecord = *v;
+    } else if (auto v = value("--render-record")) {
+      if (v->empty()) return std::string("--render-record needs a file");
+      o.renderRecord = *v;
     } else if (auto v = value("--touch-replay")) {
       if (v->empty()) return std::string("--touch-replay needs a file");
       o.touchReplay = *v;
@@ -168,6 +178,11 @@ int main(int argc, char** argv) {
     ZelmoraBoot::UIRecordFile uiRecord;
     if (!options.uiRecord.empty() && !uiRecord.Open(options.uiRecord)) {
       std::fprintf(stderr, "zelmora: --ui-record: cannot write %s\n", options.uiRecord.c_str());
+      return 2;
+    }
+    ZelmoraBoot::RenderRecordFile renderRecord;
+    if (!options.renderRecord.empty() && !renderRecord.Open(options.renderRecord)) {
+      std::fprintf(stderr, "zelmora: --render-record: cannot write %s\n", options.renderRecord.c_str());
       return 2;
     }
     engine::Debug::Log(std::string("zelmora started: platform ") + engine::PlatformName(engine::Application::platform()) +

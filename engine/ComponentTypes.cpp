@@ -28,6 +28,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Renderer.h"
 #include "engine/SerializedFields.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/Skeleton.h"
 #include "engine/SpriteAtlasManager.h"
 #include "engine/SpriteRenderer.h"
@@ -197,6 +198,8 @@ void RegisterEngineTypes(Table<ComponentTypes::Entry>& t) {
     r.set_anchoredPosition(f["anchoredPosition"].AsVector2(r.anchoredPosition()));
     r.set_sizeDelta(f["sizeDelta"].AsVector2(r.sizeDelta()));
   });
+  // Its mesh comes from whoever builds one (bundles carry no meshes).
+  Add<MeshFilter>(t, "MeshFilter", [](MeshFilter&, const SerializedFields&) {});
   // Lit pieces, water and sky parts: the materials it draws with and where it reads its lightmap.
   Add<MeshRenderer>(t, "MeshRenderer", [](MeshRenderer& r, const SerializedFields& f) {
     std::vector<std::shared_ptr<Material>> materials;

@@ -283,6 +283,8 @@ void Graphics::RecordQueuedMeshes(Camera& camera, RenderTexture& picture, bool p
     r.layer = q.layer;
     r.camera = camera.gameObject() ? camera.gameObject()->name() : std::string();
     r.instances = q.instanced ? static_cast<int>(q.instances.size()) : 1;
+    r.vertexCount = mesh->vertexCount();
+    for (const std::vector<int>& indices : mesh->DeviceSubMeshes()) r.indexCount += static_cast<int>(indices.size());
     RenderLog::Append(std::move(r));
     if (!pixels || (q.instanced && !SystemInfo::deviceProfile().instancedDrawsDraw)) continue;
     auto kernel = ShaderKernels::FindSurface(material->shaderName());

@@ -52,6 +52,8 @@ struct RenderRecord {
   Matrix4x4 matrix;           // of a queued mesh draw: its placement
   int layer = 0;              // of a queued mesh draw
   std::string camera;         // of a queued mesh draw: the camera object's name
+  int vertexCount = 0;        // of a queued mesh draw: the mesh's vertices and indices (every sub-mesh)
+  int indexCount = 0;
 };
 
 class RenderLog {
