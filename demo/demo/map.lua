@@ -3,7 +3,10 @@
 -- "demo | map view" line with the view's centre and circle radius. The unit's template
 -- carries its baked clip records, "idle" (8 rows from texel row 0) and "hit" (6 rows from row 8):
 -- it plays "hit" once and goes back to "idle", printing each texture row it shows. A march
--- crosses the map in between (M.March).
+-- crosses the map in between (M.March), and a route strip and a crossing are laid between two
+-- points (M.Route). The scene's territory areas and the map camera's grid are drawn every frame;
+-- scripts cannot read their meshes, blocks or lines, so scripts/demo reads them from the render
+-- record (--render-record).
 local XLog = Tovrin.XLog
 local Once = Tovrin.XSLGAnimPlayMode.Once
 local IDLE, HIT = 1, 21
@@ -98,6 +101,31 @@ function M.March(root)
   map.isMapActive = false
 end
 
+local function v3(v) return "(" .. f1(v.x) .. ", " .. f1(v.y) .. ", " .. f1(v.z) .. ")" end
+
+-- A route strip along the march's path and a crossing over it: each is stretched, placed and
+-- turned between its two points; the script prints what it reads back of them.
+function M.Route(root)
+  local V = Engine.Vector3
+  local route = Engine.GameObject.New("Route")
+  route.transform:SetParent(root.transform, false)
+  local line = route:AddComponent("XMapLine")
+  line:SetSceneLineArgs(V.New(-20, 0, 5), V.New(20, 0, 5), Engine.Color.New(1, 0.8, 0.2, 1), 1, false)
+  line.scaleFactor = 2
+  line:DrawSceneLine()
+  local t = route.transform
+  XLog.Log("demo", "map route", "XMapLine from " .. v3(line.startPos) .. " to " .. v3(line.endPos),
+           "scale " .. v3(t.localScale), "middle " .. v3(t.position), "length along " .. v3(t.up))
+  local crossing = Engine.GameObject.New("RouteCross")
+  crossing.transform:SetParent(root.transform, false)
+  local cross = crossing:AddComponent("XMapCrossLine")
+  cross:SetCrossLineArgs(V.New(-15, 0, -1), V.New(-15, 0, 11), 3, true)
+  cross:DrawCrossLine()
+  t = crossing.transform
+  XLog.Log("demo", "map route", "XMapCrossLine from " .. v3(cross.startPos) .. " to " .. v3(cross.endPos),
+           "scale " .. v3(t.localScale), "middle " .. v3(t.position))
+end
+
 -- Every map class by its script name: the components added to an inactive scratch object (so
 -- none of them starts), the records made with New, the global tables and the enumerations read.
 local components = {
@@ -149,6 +177,7 @@ function M.Run()
     return
   end
   M.View(root)
+  M.Route(root)
   M.March(root)
   M.Unit(root)
 end
