@@ -523,23 +523,12 @@ const std::vector<LuaBinder::ModuleRow>& LuaBinder::Modules() {
 // Engine classes opened on first use: "Engine.<Class>", the opener
 // script::PreloadOpener<&Wrap_X, X> and the type, in announcement order; the others of the nine
 // do not exist in the engine layer yet.
-namespace {
-// The type of a preloaded engine class, known by its run-time type from the start: the first of
-// its objects pushed (through whatever pointer type) then opens it.
-template <class T>
-script::TypeIdT PreloadedType() {
-  script::MapEngineType(typeid(T), script::TypeId<T>(),
-                        [](const engine::Object* o) { return dynamic_cast<const T*>(o) != nullptr; });
-  return script::TypeId<T>();
-}
-}  // namespace
-
 const std::vector<LuaBinder::PreloadRow>& LuaBinder::Preloads() {
   static const std::vector<PreloadRow> rows = {
       {"Engine.Animation", &script::PreloadOpener<&Wrap_Animation, engine::Animation>,
-       &PreloadedType<engine::Animation>},
+       &script::TypeId<engine::Animation>},
       {"Engine.AnimationClip", &script::PreloadOpener<&Wrap_AnimationClip, engine::AnimationClip>,
-       &PreloadedType<engine::AnimationClip>},
+       &script::TypeId<engine::AnimationClip>},
   };
   return rows;
 }

@@ -230,6 +230,73 @@ TEST_F(BinderTest, PreloadedClassesOpenOnceOnFirstUse) {
   EXPECT_EQ(Eval("return lazy.level + lazy:GetInstanceID() * 0"), "2");
 }
 
+// Classes opened on first use that nothing has touched before their test: the run-time lookup
+// cannot know them from an earlier registration.
+struct LazyCollider : engine::MonoBehaviour {
+  float radius = 3;
+};
+struct PlainCollider : LazyCollider {};  // no class of its own: travels as LazyCollider
+void Wrap_LazyCollider(script::Registrar& r) {
+  r.BeginClass<LazyCollider, engine::MonoBehaviour>("LazyCollider")
+      .Var<&LazyCollider::radius>("radius")
+      .End();
+}
+struct LazyMesh : engine::MonoBehaviour {
+  int vertexCount = 8;
+};
+void Wrap_LazyMesh(script::Registrar& r) {
+  r.BeginClass<LazyMesh, engine::MonoBehaviour>("LazyMesh").Var<&LazyMesh::vertexCount>("vertexCount").End();
+}
+
+TEST_F(BinderTest, AClassOpenedOnFirstUseOpensForItsFirstObjectPushedThroughABase) {
+  const auto announce = [this] {
+    script::Registrar r(*state);
+    r.AddPreload("Engine.LazyCollider", &script::PreloadOpener<&Wrap_LazyCollider, LazyCollider>,
+                 script::TypeId<LazyCollider>());
+  };
+  announce();
+  engine::GameObject* go = engine::GameObject::Create("rock");
+  auto* collider = go->AddComponent<LazyCollider>();
+  auto* plain = go->AddComponent<PlainCollider>();
+  plain->radius = 5;
+  script::Push(L, static_cast<engine::Behaviour*>(plain));
+  lua_setglobal(L, "plain");
+  EXPECT_EQ(Eval("return plain.radius .. ' ' .. tostring(plain.enabled) .. ' ' .. tostring(rawget(Engine, "
+                 "'LazyCollider') ~= nil)"),
+            "5 true true");
+  script::Push(L, static_cast<engine::Component*>(collider));
+  lua_setglobal(L, "collider");
+  script::Push(L, collider);
+  lua_setglobal(L, "same");
+  EXPECT_EQ(Eval("return collider.radius .. ' ' .. tostring(rawequal(collider, same))"), "3 true");
+  // a fresh state opens it again for its first object there
+  state = std::make_unique<script::State>();
+  L = state->L();
+  LuaBinder::Bind(*state);
+  announce();
+  script::Push(L, static_cast<engine::Component*>(collider));
+  lua_setglobal(L, "collider");
+  EXPECT_EQ(Eval("return collider.radius"), "3");
+}
+
+TEST_F(BinderTest, AClassNeverTouchedBeforeIsFoundByItsNameAndOpensForItsFirstObject) {
+  {
+    script::Registrar r(*state);
+    r.AddPreload("Engine.LazyMesh", &script::PreloadOpener<&Wrap_LazyMesh, LazyMesh>,
+                 script::TypeId<LazyMesh>());
+  }
+  engine::GameObject* go = engine::GameObject::Create("tree");
+  go->AddComponent<LazyMesh>();
+  script::Push(L, go);
+  lua_setglobal(L, "go");
+  // the lookup by name sees the class before it is open; the object it hands out opens it
+  EXPECT_EQ(Eval("local before = rawget(Engine, 'LazyMesh') "
+                 "local m = go:GetComponent('LazyMesh') "
+                 "return tostring(before) .. ' ' .. m.vertexCount .. ' ' .. "
+                 "tostring(go:GetComponent('Behaviour') == m)"),
+            "nil 8 true");
+}
+
 struct Hidden : engine::MonoBehaviour {};
 
 TEST_F(BinderTest, EngineObjectsThroughTheirRegisteredClasses) {

@@ -54,9 +54,7 @@ class ClassBuilder {
     mT.staticLib = staticLib;
     TypeInfo& info = Info(TypeId<T>());
     info.toBase = toBase;
-    if constexpr (kIsEngineClass<T>)
-      MapEngineType(typeid(T), TypeId<T>(),
-                    [](const engine::Object* o) { return dynamic_cast<const T*>(o) != nullptr; });
+    if constexpr (kIsEngineClass<T>) MapEngineType(TypeId<T>());
     detail::BeginClassTables(
         r, name, TypeId<T>(), base,
         staticLib ? TypeKind::Class : (kIsEngineClass<T> ? TypeKind::EngineClass : TypeKind::Class), mT);
@@ -237,7 +235,8 @@ class Registrar {
     return EnumBuilder<E>(*this, mL, name);
   }
 
-  // package.preload[fullName] = opener; the type is opened on first use as well.
+  // package.preload[fullName] = opener; the type is opened on first use as well: the first of
+  // its objects pushed, through whatever pointer type, opens it.
   void BeginPreload() {}
   void AddPreload(const std::string& fullName, lua_CFunction opener, TypeIdT type);
   void EndPreload() {}

@@ -104,6 +104,7 @@ void Registrar::AddPreload(const std::string& fullName, lua_CFunction opener, Ty
   lua_setfield(mL, -2, fullName.c_str());
   lua_pop(mL, 2);
   Preloads()[type] = fullName;
+  AnnounceEngineType(type, fullName);
 }
 
 }  // namespace script

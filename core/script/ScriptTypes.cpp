@@ -30,29 +30,48 @@ std::vector<TypeInfo>& Infos() {
   }();
   return infos;
 }
+// Mapped engine classes by their exact C++ type.
 std::unordered_map<std::type_index, TypeIdT>& EngineTypes() {
   static std::unordered_map<std::type_index, TypeIdT> map;
   return map;
 }
-// Run-time types without a class of their own, with the registered base they travel as; a new
-// registration may know them better, so it empties this.
-std::unordered_map<std::type_index, TypeIdT>& EngineBaseTypes() {
-  static std::unordered_map<std::type_index, TypeIdT> map;
+// Run-time types met so far, by the address of their type information, with the class they are
+// found as: a push costs one lookup of a pointer. A newly mapped class may know a type better, so
+// mapping one empties this.
+std::unordered_map<const std::type_info*, TypeIdT>& SeenTypes() {
+  static std::unordered_map<const std::type_info*, TypeIdT> map;
   return map;
 }
-struct EngineClass {
-  TypeIdT id;
-  bool (*isA)(const engine::Object*);
-};
-std::vector<EngineClass>& EngineClasses() {
-  static std::vector<EngineClass> classes;
-  return classes;
+
+// The public direct bases of a class, from its run-time type information (the Itanium C++ ABI
+// that g++ and clang follow here).
+template <class F>
+void ForEachBase(const std::type_info& type, F&& visit) {
+  if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type)) {
+    visit(*single->__base_type);
+  } else if (const auto* many = dynamic_cast<const abi::__vmi_class_type_info*>(&type)) {
+    for (unsigned i = 0; i < many->__base_count; ++i)
+      if (many->__base_info[i].__is_public_p()) visit(*many->__base_info[i].__base_type);
+  }
 }
-size_t BaseDepth(TypeIdT id) {
-  size_t depth = 0;
-  for (TypeIdT t = Info(id).base; t != kNoType; t = Info(t).base) ++depth;
-  return depth;
+
+// The mapped class nearest to `type`, breadth first through its bases: the type itself first
+// unless `above`.
+TypeIdT NearestEngineType(const std::type_info& type, bool above) {
+  const auto& exact = EngineTypes();
+  std::vector<const std::type_info*> level{&type}, next;
+  for (bool self = true; !level.empty(); self = false) {
+    for (const std::type_info* t : level) {
+      if (!(self && above))
+        if (auto it = exact.find(std::type_index(*t)); it != exact.end()) return it->second;
+      ForEachBase(*t, [&next](const std::type_info& base) { next.push_back(&base); });
+    }
+    level.swap(next);
+    next.clear();
+  }
+  return kNoType;
 }
+
 TypeInfo gNone;
 }  // namespace
 
@@ -66,6 +85,7 @@ TypeIdT NewTypeId(const std::type_info& type) {
   char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
   infos.back().name = status == 0 && demangled ? demangled : type.name();
   std::free(demangled);
+  infos.back().cpp = &type;
   gInfoCount = infos.size();
   return static_cast<TypeIdT>(infos.size() - 1);
 }
@@ -87,35 +107,32 @@ void* UpcastTo(void* ptr, TypeIdT from, TypeIdT to) {
   return ptr;
 }
 
-void MapEngineType(const std::type_info& type, TypeIdT id, bool (*isA)(const engine::Object*)) {
-  EngineTypes()[std::type_index(type)] = id;
-  EngineBaseTypes().clear();
-  auto& classes = EngineClasses();
-  for (const EngineClass& c : classes)
-    if (c.id == id) return;
-  classes.push_back({id, isA});
+void MapEngineType(TypeIdT id) {
+  const std::type_info* type = Info(id).cpp;
+  if (!type) return;
+  auto [it, added] = EngineTypes().try_emplace(std::type_index(*type), id);
+  if (!added && it->second == id) return;
+  it->second = id;
+  SeenTypes().clear();
 }
 
-// Main thread, as every push is. A run-time type met for the first time is matched against the
-// registered engine classes once; the answer is kept.
+void AnnounceEngineType(TypeIdT id, const std::string& name) {
+  TypeInfo& info = Info(id);
+  if (!info.cpp) return;
+  MapEngineType(id);
+  if (info.kind != TypeKind::Unknown) return;  // registered already: it knows better
+  info.name = name;
+  info.base = NearestEngineType(*info.cpp, true);
+}
+
+// Main thread, as every push is.
 TypeIdT FindEngineType(const engine::Object& obj) {
-  const std::type_index type(typeid(obj));
-  auto& exact = EngineTypes();
-  if (auto it = exact.find(type); it != exact.end()) return it->second;
-  auto& bases = EngineBaseTypes();
-  if (auto it = bases.find(type); it != bases.end()) return it->second;
-  TypeIdT best = kNoType;
-  size_t bestDepth = 0;
-  for (const EngineClass& c : EngineClasses()) {
-    if (!c.isA(&obj)) continue;
-    const size_t depth = BaseDepth(c.id);
-    if (best == kNoType || depth > bestDepth) {
-      best = c.id;
-      bestDepth = depth;
-    }
-  }
-  bases[type] = best;
-  return best;
+  const std::type_info& type = typeid(obj);
+  auto& seen = SeenTypes();
+  if (auto it = seen.find(&type); it != seen.end()) return it->second;
+  const TypeIdT id = NearestEngineType(type, false);
+  seen.emplace(&type, id);
+  return id;
 }
 
 }  // namespace script

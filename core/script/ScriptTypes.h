@@ -25,6 +25,7 @@ struct TypeInfo {
   TypeIdT base = kNoType;            // script-visible base class
   void* (*toBase)(void*) = nullptr;  // pointer to this type -> pointer to base
   TypeKind kind = TypeKind::Unknown;
+  const std::type_info* cpp = nullptr;  // the C++ type the id was given for
 };
 
 namespace detail {
@@ -47,10 +48,14 @@ inline bool IsA(TypeIdT derived, TypeIdT base);
 void* UpcastTo(void* ptr, TypeIdT from, TypeIdT to);
 
 // Engine classes are found by their run-time C++ type so a handle carries the most derived
-// registered class. `isA` tells whether an object is of the class (or derived from it): an object
-// of a class without a table of its own travels as its most derived registered base.
-void MapEngineType(const std::type_info& type, TypeIdT id, bool (*isA)(const engine::Object*));
+// class: the object's own class when it is mapped, else the nearest mapped one among its C++
+// bases. A class is mapped when it is registered, or announced for registration on first use.
+void MapEngineType(TypeIdT id);
 TypeIdT FindEngineType(const engine::Object& obj);
+// A class registered on first use, known before then: it is mapped, and until it is registered
+// it reads as `name` with the nearest mapped class above it as its base (registration then sets
+// both), so its objects are found as it and lookups by name or base see it as they will.
+void AnnounceEngineType(TypeIdT id, const std::string& name);
 
 namespace detail {
 extern TypeInfo* gInfos;
