@@ -27,12 +27,19 @@ void Mesh::VerticesChanged() {
   const std::size_t n = mVertices.size();
   if (n) mLayout |= kPosition;
   auto fit = [n](auto& list) {
-    if (list.size() != n) list.clear();
+    if (list.size() == n) return false;
+    list.clear();
+    return true;
   };
-  for (int c = 0; c < kTexCoordSets; ++c) fit(*UvSet(c));
-  fit(mColors), fit(mNormals), fit(mTangents), fit(mBoneWeights);
+  if (fit(mUv)) ChannelsChanged(kTexCoord0);
+  for (int c = 1; c < kTexCoordSets; ++c) fit(*UvSet(c));
+  if (fit(mColors)) ChannelsChanged(kColor);
+  fit(mNormals), fit(mTangents), fit(mBoneWeights);
   for (auto& sub : mSubMeshes) {
-    if (!CheckTriangles(sub)) sub.clear();
+    if (!CheckTriangles(sub)) {
+      sub.clear();
+      IndicesChanged();
+    }
   }
   RecalculateBounds();
 }
@@ -124,7 +131,10 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
   if (markNoLongerReadable) mReadable = false;
 }
 
-void Mesh::set_subMeshCount(int count) { mSubMeshes.resize(static_cast<std::size_t>(std::max(count, 1))); }
+void Mesh::set_subMeshCount(int count) {
+  mSubMeshes.resize(static_cast<std::size_t>(std::max(count, 1)));
+  IndicesChanged();
+}
 
 std::vector<int> Mesh::triangles() const {
   std::vector<int> all;
@@ -154,6 +164,7 @@ bool Mesh::set_triangles(std::vector<int> triangles) {
     return false;
   }
   mSubMeshes.assign(1, std::move(triangles));
+  IndicesChanged();
   RecalculateBounds();
   return true;
 }
@@ -195,6 +206,7 @@ bool Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
     return false;
   }
   mSubMeshes[static_cast<std::size_t>(submesh)] = std::move(triangles);
+  IndicesChanged();
   RecalculateBounds();
   return true;
 }
@@ -207,6 +219,7 @@ bool Mesh::SetTriangles(std::span<const int> triangles, int submesh) {
   }
   // The bounds follow the vertices, which have not changed.
   mSubMeshes[static_cast<std::size_t>(submesh)].assign(triangles.begin(), triangles.end());
+  IndicesChanged();
   return true;
 }
 
@@ -221,7 +234,10 @@ bool Mesh::BeginBake() {
   mTangents.clear();
   mBoneWeights.clear();
   mBindPoses.clear();
-  mSubMeshes.resize(1);
+  if (mSubMeshes.size() != 1) {
+    mSubMeshes.resize(1);
+    IndicesChanged();
+  }
   return true;
 }
 
@@ -303,6 +319,8 @@ void Mesh::Clear(bool keepVertexLayout) {
   // The first sub-mesh keeps its room, so a mesh refilled each frame allocates nothing.
   mSubMeshes.resize(1);
   mSubMeshes.front().clear();
+  IndicesChanged();
+  ChannelsChanged(kColor | kTexCoord0);
   mBounds = Bounds();
   if (!keepVertexLayout) mLayout = 0;
 }

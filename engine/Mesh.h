@@ -7,6 +7,8 @@
 // Uploading with the system copy released makes the mesh unreadable: its data stays for drawing
 // (the device copy), but every read and write of it from outside refuses with an error.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -168,6 +170,13 @@ class Mesh : public Object {
   const std::vector<Vector2>& DeviceUv(int channel) const { return *UvSet(channel); }
   const std::vector<Color>& DeviceColors() const { return mColors; }
   const std::vector<std::vector<int>>& DeviceSubMeshes() const { return mSubMeshes; }
+  // Stamps naming the contents of the sub-meshes, the colours and the first texture coordinates:
+  // a fresh stamp is taken at every change of the list, and a copy of a mesh keeps its stamps, so
+  // two equal stamps (of one mesh or two) mean equal lists. Never 0. Whoever copies a list can
+  // tell by its stamp that the copy is still current.
+  std::uint64_t DeviceIndexStamp() const { return mIndexStamp; }
+  std::uint64_t DeviceColorStamp() const { return mColorStamp; }
+  std::uint64_t DeviceUvStamp() const { return mUvStamp; }
 
  private:
   // The particle bake refills the lists in place (it keeps them consistent and ends with
@@ -178,6 +187,13 @@ class Mesh : public Object {
   bool BeginBake();
   // The bake's vertices lie in the box lo..hi (ignored without vertices).
   void FinishBake(Vector3 lo, Vector3 hi);
+  static std::uint64_t NewStamp() { return gStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+  void IndicesChanged() { mIndexStamp = NewStamp(); }
+  // The stamps of the channels in `channels` (Channel bits) that carry one.
+  void ChannelsChanged(unsigned channels) {
+    if (channels & kColor) mColorStamp = NewStamp();
+    if (channels & kTexCoord0) mUvStamp = NewStamp();
+  }
 
   template <class T>
   const std::vector<T>& Read(const std::vector<T>& v, const char* what) const {
@@ -191,6 +207,7 @@ class Mesh : public Object {
     if (!CheckWrite(from.size(), what)) return false;
     if (!from.empty()) mLayout |= channel;
     to = std::move(from);
+    ChannelsChanged(channel);
     return true;
   }
   template <class T>
@@ -198,6 +215,7 @@ class Mesh : public Object {
     if (!CheckWrite(from.size(), what)) return false;
     if (!from.empty()) mLayout |= channel;
     to.assign(from.begin(), from.end());
+    ChannelsChanged(channel);
     return true;
   }
   void VerticesChanged();
@@ -225,6 +243,23 @@ class Mesh : public Object {
   bool mReadable = true;
   bool mDynamic = false;
   IndexFormat mIndexFormat = IndexFormat::UInt16;
+  static inline std::atomic<std::uint64_t> gStamps{0};
+  std::uint64_t mIndexStamp = NewStamp(), mColorStamp = NewStamp(), mUvStamp = NewStamp();
+  // While the stamp is mQuadStamp, the first sub-mesh holds the bake's quad pattern for mQuads
+  // quads (it depends on the count alone, so a bake of as many quads need not write it again).
+  std::uint64_t mQuadStamp = 0;
+  std::size_t mQuads = 0;
+  // What the last combine made from one source (sub-mesh mCombinedSubMesh; -1 when it had not
+  // one source): while a list's stamp is the first of its pair, it is what that combine made from
+  // the source's list at the second.
+  struct CombinedFrom {
+    std::uint64_t mine = 0, source = 0;
+    bool Holds(std::uint64_t myStamp, std::uint64_t sourceStamp) const {
+      return mine == myStamp && source == sourceStamp;
+    }
+  };
+  CombinedFrom mCombinedIndices, mCombinedColors, mCombinedUv;
+  int mCombinedSubMesh = -1;
 };
 
 }  // namespace engine

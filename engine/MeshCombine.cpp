@@ -2,41 +2,18 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Affine3x4.h"
 #include "engine/Log.h"
 #include "engine/Mathf.h"
 #include "engine/Mesh.h"
 
 namespace engine {
 
-namespace {
-// A matrix's affine part in locals, so that a loop over many points keeps it in registers (an
-// out-of-line call per point would spill everything the loop carries).
-struct Affine {
-  float a00, a01, a02, a03, a10, a11, a12, a13, a20, a21, a22, a23;
-  explicit Affine(const Matrix4x4& m)
-      : a00(m(0, 0)),
-        a01(m(0, 1)),
-        a02(m(0, 2)),
-        a03(m(0, 3)),
-        a10(m(1, 0)),
-        a11(m(1, 1)),
-        a12(m(1, 2)),
-        a13(m(1, 3)),
-        a20(m(2, 0)),
-        a21(m(2, 1)),
-        a22(m(2, 2)),
-        a23(m(2, 3)) {}
-  Vector3 operator()(Vector3 p) const {
-    return {a00 * p.x + a01 * p.y + a02 * p.z + a03, a10 * p.x + a11 * p.y + a12 * p.z + a13,
-            a20 * p.x + a21 * p.y + a22 * p.z + a23};
-  }
-};
-}  // namespace
-
 void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSubMeshes, bool useMatrices) {
   if (!mReadable) return RefuseAccess("vertices");
   // Which sources count, and which channels any of them carries.
   std::size_t vertexTotal = 0, used = 0;
+  const CombineInstance* first = nullptr;
   bool anyNormals = false, anyColors = false, anyTangents = false;
   bool anyUv[kTexCoordSets] = {};
   // Why a source is left out, or null.
@@ -54,7 +31,7 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
       Debug::LogError("Combine mesh instance " + std::to_string(i) + " " + why + ".");
       continue;
     }
-    ++used;
+    if (used++ == 0) first = &c;
     vertexTotal += c.mesh->mVertices.size();
     anyNormals |= !c.mesh->mNormals.empty();
     anyColors |= !c.mesh->mColors.empty();
@@ -72,8 +49,17 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
   mColors.resize(anyColors ? vertexTotal : 0);
   mTangents.resize(anyTangents ? vertexTotal : 0);
   for (int set = 0; set < kTexCoordSets; ++set) UvSet(set)->resize(anyUv[set] ? vertexTotal : 0);
-  mSubMeshes.resize(mergeSubMeshes ? 1 : std::max<std::size_t>(used, 1));
-  for (auto& sub : mSubMeshes) sub.clear();
+  // With one source, a list that the last combine made from the same source's list, neither
+  // changed since (their stamps say so), stays as it is.
+  const CombineInstance* only = used == 1 ? first : nullptr;
+  const bool sameSource = only && mCombinedSubMesh == only->subMeshIndex;
+  const bool keepIndices = sameSource && mCombinedIndices.Holds(mIndexStamp, only->mesh->mIndexStamp);
+  const bool keepColors = sameSource && mCombinedColors.Holds(mColorStamp, only->mesh->mColorStamp);
+  const bool keepUv = sameSource && mCombinedUv.Holds(mUvStamp, only->mesh->mUvStamp);
+  if (!keepIndices) {
+    mSubMeshes.resize(mergeSubMeshes ? 1 : std::max<std::size_t>(used, 1));
+    for (auto& sub : mSubMeshes) sub.clear();
+  }
   std::size_t base = 0, target = 0;
   // The box of the placed vertices, taken as they are placed.
   Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
@@ -82,13 +68,7 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
     const Mesh& src = *c.mesh;
     const std::size_t n = src.mVertices.size();
     if (useMatrices) {
-      const Affine place(c.transform);
-      for (std::size_t i = 0; i < n; ++i) {
-        const Vector3 v = place(src.mVertices[i]);
-        lo = Vector3::Min(lo, v);
-        hi = Vector3::Max(hi, v);
-        mVertices[base + i] = v;
-      }
+      Affine3x4(c.transform).PlaceAll(src.mVertices.data(), mVertices.data() + base, n, lo, hi);
     } else {
       std::copy(src.mVertices.begin(), src.mVertices.end(),
                 mVertices.begin() + static_cast<std::ptrdiff_t>(base));
@@ -104,7 +84,7 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
         std::copy(src.mNormals.begin(), src.mNormals.end(), at(mNormals));
       }
     }
-    if (anyColors) {
+    if (anyColors && !keepColors) {
       if (src.mColors.empty()) {
         std::fill_n(at(mColors), n, Color::white());
       } else {
@@ -124,7 +104,7 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
         std::copy(src.mTangents.begin(), src.mTangents.end(), at(mTangents));
       }
     }
-    for (int set = 0; set < kTexCoordSets; ++set) {
+    for (int set = keepUv ? 1 : 0; set < kTexCoordSets; ++set) {
       if (!anyUv[set]) continue;
       std::vector<Vector2>& to = *UvSet(set);
       const std::vector<Vector2>& from = *src.UvSet(set);
@@ -134,14 +114,25 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> combine, bool mergeSub
         std::copy(from.begin(), from.end(), at(to));
       }
     }
+    base += n;
+    if (keepIndices) continue;
     std::vector<int>& to = mSubMeshes[mergeSubMeshes ? 0 : target++];
     const std::vector<int>& from = src.mSubMeshes[static_cast<std::size_t>(c.subMeshIndex)];
-    if (base == 0) {
+    const int offset = static_cast<int>(base - n);
+    if (offset == 0) {
       to.insert(to.end(), from.begin(), from.end());
     } else {
-      for (int index : from) to.push_back(index + static_cast<int>(base));
+      for (int index : from) to.push_back(index + offset);
     }
-    base += n;
+  }
+  if (!keepIndices) IndicesChanged();
+  if (!keepColors) ChannelsChanged(kColor);
+  if (!keepUv) ChannelsChanged(kTexCoord0);
+  mCombinedSubMesh = only ? only->subMeshIndex : -1;
+  if (only) {
+    mCombinedIndices = {mIndexStamp, only->mesh->mIndexStamp};
+    mCombinedColors = {mColorStamp, only->mesh->mColorStamp};
+    mCombinedUv = {mUvStamp, only->mesh->mUvStamp};
   }
   if (!mVertices.empty()) mLayout |= kPosition;
   if (anyNormals) mLayout |= kNormal;

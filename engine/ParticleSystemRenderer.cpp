@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
+#include "engine/Affine3x4.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
@@ -47,6 +49,12 @@ bool ParticleSystemRenderer::BeginBake(Mesh& mesh, const Camera* camera, bool us
 
 namespace {
 
+// Equal to the last bit (a colour of -0 is not one of +0, nor a NaN equal to itself by value).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // The texture rectangle of a particle's frame: min x, min y, max x, max y.
 Vector4 SheetFrame(const ParticleTextureSheetAnimationModule& sheet, const Particle& p) {
   if (!sheet.enabled) return {0, 0, 1, 1};
@@ -71,42 +79,71 @@ Vector4 SheetFrame(const ParticleTextureSheetAnimationModule& sheet, const Parti
 void ParticleSystemRenderer::BakeMesh(Mesh& mesh, const Camera* camera, bool useTransform) {
   Frame frame;
   if (!BeginBake(mesh, camera, useTransform, frame)) return;
-  const Matrix4x4& b = frame.basis;
+  const Affine3x4 place(frame.basis);
   const auto& sheet = frame.system->textureSheetAnimation();
   const std::vector<Particle>& particles = frame.system->particles();
   // The corners' offsets, placed once: a particle only scales them by its size.
-  const Vector3 across = b.MultiplyVector(frame.right), along = b.MultiplyVector(frame.up);
+  const Vector3 across = frame.basis.MultiplyVector(frame.right), along = frame.basis.MultiplyVector(frame.up);
   const std::size_t n = particles.size();
-  // Resized, not cleared: a bake of the same count writes over the lists without a fill.
+  // Resized, not cleared: a bake of the same count writes over the lists without a fill. Colours
+  // and texture coordinates that are already in place are left alone, so that their stamps (and
+  // whoever copies them) can tell they did not change.
+  bool colorsChanged = mesh.mColors.size() != n * 4, uvChanged = mesh.mUv.size() != n * 4;
   mesh.mVertices.resize(n * 4);
   mesh.mColors.resize(n * 4);
   mesh.mUv.resize(n * 4);
   std::vector<int>& indices = mesh.mSubMeshes.front();
+  // The quads' triangles depend on the count alone: those already in place stay.
+  const bool patterned = mesh.mIndexStamp == mesh.mQuadStamp;
+  const std::size_t kept = patterned ? std::min(mesh.mQuads, n) : 0;
   indices.resize(n * 6);
   // A quad's box is its centre plus the corner offsets' absolute sums.
   const Vector3 reach(std::abs(across.x) + std::abs(along.x), std::abs(across.y) + std::abs(along.y),
                       std::abs(across.z) + std::abs(along.z));
-  Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
+  // The sums below run lane by lane, as Vector3's operators would.
+  const Float4 across4 = ToFloat4(across), along4 = ToFloat4(along), reach4 = ToFloat4(reach);
+  Float4 lo4 = ToFloat4({Mathf::Infinity, Mathf::Infinity, Mathf::Infinity}), hi4 = -lo4;
   Vector4 uv{0, 0, 1, 1};
-  for (std::size_t i = 0; i < n; ++i) {
-    const Particle& p = particles[i];
-    const Vector3 c = b.MultiplyPoint3x4(p.position);
+  // The lists are written through plain pointers: nothing in the loop can resize them.
+  const Particle* from = particles.data();
+  Vector3* pos = mesh.mVertices.data();
+  Color* col = mesh.mColors.data();
+  Vector2* tex = mesh.mUv.data();
+  for (std::size_t i = 0; i < n; ++i, pos += 4, col += 4, tex += 4) {
+    const Particle& p = from[i];
+    const Float4 c = place.Place(p.position);
     const float h = p.startSize * 0.5f;
-    const Vector3 x = across * h, y = along * h;
-    const Vector3 r = reach * std::abs(h);
-    lo = Vector3::Min(lo, c - r);
-    hi = Vector3::Max(hi, c + r);
-    Vector3* pos = &mesh.mVertices[i * 4];
-    pos[0] = c - x - y, pos[1] = c - x + y, pos[2] = c + x + y, pos[3] = c + x - y;
-    Color* col = &mesh.mColors[i * 4];
-    col[0] = col[1] = col[2] = col[3] = p.startColor;
+    const Float4 x = across4 * h, y = along4 * h;
+    const Float4 r = reach4 * std::abs(h);
+    lo4 = Min4(lo4, c - r);
+    hi4 = Max4(hi4, c + r);
+    const Float4 left = c - x, right = c + x;
+    pos[0] = ToVector3(left - y), pos[1] = ToVector3(left + y);
+    pos[2] = ToVector3(right + y), pos[3] = ToVector3(right - y);
+    const Color k = p.startColor;
+    if (!SameBits(col[0], k) || !SameBits(col[1], k) || !SameBits(col[2], k) || !SameBits(col[3], k)) {
+      col[0] = col[1] = col[2] = col[3] = k;
+      colorsChanged = true;
+    }
     if (sheet.enabled) uv = SheetFrame(sheet, p);
-    Vector2* t = &mesh.mUv[i * 4];
-    t[0] = {uv.x, uv.y}, t[1] = {uv.x, uv.w}, t[2] = {uv.z, uv.w}, t[3] = {uv.z, uv.y};
-    const int v = static_cast<int>(i * 4);
-    int* tri = &indices[i * 6];
-    tri[0] = v, tri[1] = v + 1, tri[2] = v + 2, tri[3] = v + 2, tri[4] = v + 3, tri[5] = v;
+    const Vector2 corners[4] = {{uv.x, uv.y}, {uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}};
+    if (!SameBits(tex[0], corners[0]) || !SameBits(tex[1], corners[1]) || !SameBits(tex[2], corners[2]) ||
+        !SameBits(tex[3], corners[3])) {
+      std::copy_n(corners, 4, tex);
+      uvChanged = true;
+    }
   }
+  mesh.ChannelsChanged((colorsChanged ? Mesh::kColor : 0u) | (uvChanged ? Mesh::kTexCoord0 : 0u));
+  int* tri = indices.data();
+  for (std::size_t i = kept; i < n; ++i) {
+    const int v = static_cast<int>(i * 4);
+    int* t = tri + i * 6;
+    t[0] = v, t[1] = v + 1, t[2] = v + 2, t[3] = v + 2, t[4] = v + 3, t[5] = v;
+  }
+  if (!patterned || mesh.mQuads != n) mesh.IndicesChanged();
+  mesh.mQuadStamp = mesh.mIndexStamp;
+  mesh.mQuads = n;
+  const Vector3 lo = ToVector3(lo4), hi = ToVector3(hi4);
   mesh.FinishBake(lo, hi);
 }
 
@@ -118,6 +155,8 @@ void ParticleSystemRenderer::BakeTrailsMesh(Mesh& mesh, const Camera* camera, bo
   mesh.mUv.clear();
   std::vector<int>& indices = mesh.mSubMeshes.front();
   indices.clear();
+  mesh.IndicesChanged();
+  mesh.ChannelsChanged(Mesh::kColor | Mesh::kTexCoord0);
   const ParticleSystem& system = *frame.system;
   const float widthShare = system.trails().widthOverTrail;
   Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;

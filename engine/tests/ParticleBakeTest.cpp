@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -14,6 +15,7 @@
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "engine/tests/AllocCounter.h"
+#include "engine/ui/Image.h"
 
 namespace {
 
@@ -213,6 +215,96 @@ TEST(Particles, BakingAndCombiningAgainAtTheSameSizeAllocatesNothing) {
   frame();
   EXPECT_EQ(alloccount::Stop(), 0);
   EXPECT_EQ(combined->vertexCount(), 400);
+}
+
+// The bake, the combine and the canvas renderer's copy each keep what did not change since the
+// last frame. After every kind of change, what they hold must be what fresh meshes and a fresh
+// graphic make of the same particles.
+TEST(Particles, ReusedMeshesAndTheCanvasCopyFollowEveryChange) {
+  Fx fx;
+  std::vector<engine::Particle> particles(3);
+  for (std::size_t i = 0; i < particles.size(); ++i) {
+    particles[i].position = {static_cast<float>(i), 0, 0};
+    particles[i].startSize = 1;
+    particles[i].remainingLifetime = 0.5f;
+  }
+  fx.ps->SetParticles(particles);
+  const engine::Matrix4x4 place = engine::Matrix4x4::Scale({2, 2, 2});
+  auto* graphic = engine::GameObject::Create("drawn")->AddComponent<engine::Image>();
+  auto combined = engine::Mesh::Create();
+  const engine::CombineInstance one[] = {{fx.mesh.get(), 0, place}};
+  auto frame = [&] {
+    fx.renderer->BakeMesh(*fx.mesh, fx.camera, true);
+    combined->CombineMeshes(one, false, true);
+    graphic->SetCanvasMesh(*combined);
+  };
+  auto expectSame = [](const engine::Mesh& got, const engine::Mesh& want) {
+    EXPECT_EQ(got.vertices(), want.vertices());
+    EXPECT_EQ(got.colors(), want.colors());
+    EXPECT_EQ(got.uv(), want.uv());
+    EXPECT_EQ(got.triangles(), want.triangles());
+  };
+  auto expectFresh = [&] {
+    auto bake = engine::Mesh::Create(), comb = engine::Mesh::Create();
+    fx.renderer->BakeMesh(*bake, fx.camera, true);
+    const engine::CombineInstance fresh[] = {{bake.get(), 0, place}};
+    comb->CombineMeshes(fresh, false, true);
+    auto* other = engine::GameObject::Create("fresh")->AddComponent<engine::Image>();
+    other->SetCanvasMesh(*comb);
+    expectSame(*fx.mesh, *bake);
+    expectSame(*combined, *comb);
+    const auto& got = graphic->mesh().vertices();
+    const auto& want = other->mesh().vertices();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].position, want[i].position) << i;
+      EXPECT_EQ(got[i].color, want[i].color) << i;
+      EXPECT_EQ(got[i].uv0, want[i].uv0) << i;
+    }
+    EXPECT_EQ(graphic->mesh().indices(), other->mesh().indices());
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"nothing", [] {}},
+      {"the particles move", [&] { fx.ps->Simulate(0.1f); }},
+      {"a colour",
+       [&] {
+         particles[1].startColor = engine::Color::blue();
+         fx.ps->SetParticles(particles);
+       }},
+      {"more particles",
+       [&] {
+         particles.push_back(particles[0]);
+         fx.ps->SetParticles(particles);
+       }},
+      {"fewer particles",
+       [&] {
+         particles.resize(2);
+         fx.ps->SetParticles(particles);
+       }},
+      {"sheet frames",
+       [&] {
+         fx.ps->textureSheetAnimation().enabled = true;
+         fx.ps->textureSheetAnimation().numTilesX = 2;
+       }},
+      {"triangles set on the baked mesh", [&] { fx.mesh->SetTriangles(std::vector<int>{0, 1, 2}, 0); }},
+      {"colours set on the combined mesh",
+       [&] { combined->set_colors(std::vector<engine::Color>(8, engine::Color::green())); }},
+      {"coordinates set on the baked mesh", [&] { fx.mesh->set_uv(std::vector<engine::Vector2>(8)); }},
+      {"a trail bake into the same mesh",
+       [&] {
+         fx.renderer->BakeTrailsMesh(*fx.mesh, fx.camera, true);
+         combined->CombineMeshes(one, false, true);
+       }},
+      {"the graphic's own rebuild", [&] { graphic->Rebuild(); }},
+      {"the mesh cleared", [&] { combined->Clear(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    frame();
+    change();
+    frame();
+    expectFresh();
+  }
 }
 
 }  // namespace

@@ -49,10 +49,22 @@ Texture* Graphic::mainTexture() const {
 }
 
 void Graphic::SetCanvasMesh(const Mesh& source) {
-  // What the device holds: readable or not.
-  mMesh.SetVertices(source.DeviceVertices(), source.DeviceColors(), source.DeviceUv());
-  for (const std::vector<int>& sub : source.DeviceSubMeshes())
-    mMesh.AddIndices(std::span<const int>(sub.data(), sub.size() / 3 * 3));
+  // What the device holds: readable or not. What was copied from the same lists before (the
+  // mesh's stamps name them) stays: triangles, colours and coordinates are copied only when
+  // they changed.
+  const std::uint64_t indices = source.DeviceIndexStamp();
+  const VertexHelper::AttributeSource attributes{source.DeviceColorStamp(), source.DeviceUvStamp()};
+  const std::vector<Vector3>& positions = source.DeviceVertices();
+  if (mMesh.indexSource() == indices) {
+    if (mMesh.attributeSource() == attributes && mMesh.ReplacePositions(positions)) return;
+    mMesh.ReplaceVertices(positions, source.DeviceColors(), source.DeviceUv());
+  } else {
+    mMesh.SetVertices(positions, source.DeviceColors(), source.DeviceUv());
+    for (const std::vector<int>& sub : source.DeviceSubMeshes())
+      mMesh.AddIndices(std::span<const int>(sub.data(), sub.size() / 3 * 3));
+    mMesh.set_indexSource(indices);
+  }
+  mMesh.set_attributeSource(attributes);
 }
 
 Texture* Graphic::canvasTexture() const {
