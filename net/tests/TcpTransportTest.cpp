@@ -136,10 +136,16 @@ TEST_F(TcpFixture, ConnectWhileConnectedOnlyLogs) {
   LoopbackTcpServer server;
   client->ConnectTo("127.0.0.1", server.Port(), false, 2000);
   ASSERT_TRUE(WaitCodes(1));
+  // The client may see its connect complete before the server's thread has taken the peer.
+  ASSERT_TRUE(server.WaitForPeer());
   client->ConnectTo("127.0.0.1", server.Port(), false, 2000);
-  PumpFor(*client, 20ms);
+
+  // The first connection carries on: a frame sent on it arrives, and no second peer came.
+  server.Send(Frame(0, {7}));
+  ASSERT_TRUE(WaitCodes(2));
+  EXPECT_EQ(script->Codes(), (std::vector<int32_t>{1, 501}));
+  EXPECT_EQ(script->calls[1].payload, Bytes{7});
   EXPECT_EQ(server.PeersAccepted(), 1);
-  EXPECT_EQ(script->Codes(), std::vector<int32_t>{1});
 }
 
 }  // namespace
