@@ -711,11 +711,9 @@ void XLocalAssetManager::OnThreadEvent(XThreadEvent& threadEvent) {
   XThreadObj::OnThreadEvent(threadEvent);
   switch (threadEvent.ret) {
     case 11:
-      StopDownThreads();
-      JoinEnded(false);
-      break;
     case 21:
-      StopUpThreads();
+      // The last worker left its list before posting this. A worker listed now was started
+      // since, for a newer request: stopping it would drop that request without a report.
       JoinEnded(false);
       break;
     case 12: {

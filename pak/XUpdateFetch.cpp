@@ -26,6 +26,12 @@ bool XUpdateFetch::RequestRangeSync(const std::string& url, int64_t offset, int6
                                     const OnStream& onStream, const OnProgress& onProgress,
                                     const std::atomic<int32_t>& abort) {
   if (gSync) return gSync(url, offset, length, tips, onStream, onProgress, abort);
+  return WebRangeSync(url, offset, length, tips, onStream, onProgress, abort);
+}
+
+bool XUpdateFetch::WebRangeSync(const std::string& url, int64_t offset, int64_t length, const std::string& tips,
+                                const OnStream& onStream, const OnProgress& onProgress,
+                                const std::atomic<int32_t>& abort) {
   // A stop sets `abort`: the request under way ends at curl's next progress call.
   struct AbortScope {
     explicit AbortScope(const std::atomic<int32_t>* f) { XHttpSetThreadAbortFlag(f); }

@@ -30,6 +30,10 @@ struct XUpdateFetch {
                                const OnStream& onStream, const OnProgress& onProgress,
                                const std::atomic<int32_t>& abort);
 
+  // The web manager's blocking kind, which RequestRangeSync uses when no other is installed.
+  static bool WebRangeSync(const std::string& url, int64_t offset, int64_t length, const std::string& tips,
+                           const OnStream& onStream, const OnProgress& onProgress, const std::atomic<int32_t>& abort);
+
   // Empty functions restore the web manager's kinds. Set before any request runs.
   static void SetAsyncRange(AsyncRange f);
   static void SetSyncRange(SyncRange f);

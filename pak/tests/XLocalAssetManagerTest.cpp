@@ -106,6 +106,15 @@ class HeadCache : public ::testing::Test {
     }
     return false;
   }
+  // Waits for a worker's doing while no frame handles the reports it posts.
+  static bool WaitWithoutFrames(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   std::string Html(const std::string& name) const { return (nginx.Dir() / "html" / name).string(); }
 
   TempFolder dir;
@@ -322,7 +331,9 @@ TEST_F(HeadCache, PresignedUploadReportsItsEndEitherWay) {
   EXPECT_EQ(ends[0].result, url);
   EXPECT_EQ(ends[0].target, "u7");
   EXPECT_EQ(paktest::ReadFile((nginx.Dir() / "up/u7.png").string()), paktest::ReadFile(dir / "mine.png"));
-  ASSERT_TRUE(FramesUntil([&] { return cache->UpThreadCount() == 0; }));  // leaves after 1 s idle
+  // The worker leaves after 1 s idle, taking itself out of the list at once; its exit report
+  // waits for a frame. An upload started before that report is handled must still run.
+  ASSERT_TRUE(WaitWithoutFrames([&] { return cache->UpThreadCount() == 0; }));
 
   // A failed upload reaches the upload receivers too, and the worker ends.
   ends.clear();

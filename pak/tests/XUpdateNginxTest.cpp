@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
+
 #include "net/XWebManager.h"
 #include "net/tests/HttpServers.h"
 #include "pak/tests/UpdateTestUtil.h"
@@ -102,14 +104,58 @@ TEST_F(NginxUpdate, BootAndSilentDownloadsEndIdenticalToTheServedRanges) {
   EXPECT_EQ(Version().ret, 101);
 }
 
+// Lets the first block requests through to the web manager and holds the later ones until
+// released, so a test knows how far a download got when something happens to the server.
+class RequestGate {
+ public:
+  explicit RequestGate(int passes) : mPasses(passes) {}
+  // The range function keeps the gate alive until it is replaced, after the download threads.
+  static void Install(const std::shared_ptr<RequestGate>& gate) {
+    XUpdateFetch::SetSyncRange([gate](const std::string& url, int64_t offset, int64_t length,
+                                      const std::string& tips, const XUpdateFetch::OnStream& onStream,
+                                      const XUpdateFetch::OnProgress& onProgress,
+                                      const std::atomic<int32_t>& abort) {
+      gate->Enter(abort);
+      return XUpdateFetch::WebRangeSync(url, offset, length, tips, onStream, onProgress, abort);
+    });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mMutex);
+      mReleased = true;
+    }
+    mCv.notify_all();
+  }
+
+ private:
+  void Enter(const std::atomic<int32_t>& abort) {
+    std::unique_lock lock(mMutex);
+    if (mPasses > 0) {
+      --mPasses;
+      return;
+    }
+    // A stop of the download sets `abort` without a notify: look at it now and then.
+    while (!mReleased && abort.load() == 0) mCv.wait_for(lock, std::chrono::milliseconds(5));
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mCv;
+  int mPasses;
+  bool mReleased = false;
+};
+
 TEST_F(NginxUpdate, ServerGoneMidwayThenTheNextRunResumes) {
   ASSERT_EQ(Version().ret, 0);
   ASSERT_EQ(Index().ret, 0);
-  XHttpBase::DownThreadFrameMs = 40;
+  // Two blocks arrive; the server stops before any other request goes out.
+  auto gate = std::make_shared<RequestGate>(2);
+  RequestGate::Install(gate);
   XUpdateManager::BootUpdateDownload(url, nullptr, 3, 3, Recorder(), false);
   ASSERT_TRUE(FramesUntil([&] { return Written() >= 2; }));
   nginx.reset();  // the content server stops
+  gate->Release();
   ASSERT_TRUE(UntilFinal());
+  EXPECT_EQ(Written(), 2);
   EXPECT_EQ(Events().back().ret, -1);
   EXPECT_EQ(Finals(), 1);
   XPakVersion ver;
@@ -117,14 +163,13 @@ TEST_F(NginxUpdate, ServerGoneMidwayThenTheNextRunResumes) {
   EXPECT_EQ(ver.FormatVersion(), "1.2.5");
 
   // The next run: the server is back, the plan holds only what is missing.
-  XHttpBase::DownThreadFrameMs = 2;
   Serve();
   engine::DestroyImmediate(manager);
   manager = root->AddComponent<XUpdateManager>();
   ASSERT_TRUE(manager->InitStart());
   ASSERT_EQ(Version().ret, 0);
   ASSERT_EQ(Index().ret, 0);
-  EXPECT_LT(XUpdateManager::BootUpdateBundleList->Count(), 10);
+  EXPECT_EQ(XUpdateManager::BootUpdateBundleList->Count(), 8);
   events.clear();
   XUpdateManager::BootUpdateDownload(url, nullptr, 3, 3, Recorder(), false);
   ASSERT_TRUE(UntilFinal());
