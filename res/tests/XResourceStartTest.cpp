@@ -193,9 +193,13 @@ TEST_F(WebStartUp, InitLoadFetchesTheListThenTheManifestThenPreloadsTheGameFontA
   EXPECT_NE(XResourceManager::RES_MANIFEST, nullptr);
   EXPECT_EQ(XResourceManager::FONT_BUNDLES, std::vector<std::string>{"font_main.jet"});
   EXPECT_EQ(XResourceManager::ALL_BUNDLES->at("ui.jet"), Hashed("ui.jet"));
+  // A group lists its bundles as their downloads finish, in no set order.
   std::vector<std::string> inGame = game;
   inGame.push_back("font_main.jet");
-  EXPECT_EQ(Group("game")->GetGroupResList().GetKeyList(), inGame);
+  std::vector<std::string> listed = Group("game")->GetGroupResList().GetKeyList();
+  std::sort(inGame.begin(), inGame.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, inGame);
   EXPECT_EQ(Group("lua")->GetGroupResList().GetKeyList(), std::vector<std::string>{"lua_base.jet"});
   EXPECT_TRUE(log.Contains(LogType::Warning, "JsonAllBundlesVersion | "));
 
