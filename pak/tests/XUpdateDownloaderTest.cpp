@@ -378,6 +378,14 @@ TEST_F(Download, ClientKilledMidwayResumesOnTheNextRunToTheSameResult) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {  // the client, killed while it downloads
+    // Six blocks at most are served; later requests wait for the kill, so it always comes
+    // midway, however slow this run is. It may still land while a served block is written.
+    std::atomic<int> served{0};
+    server.SetFault([&served](const std::string&, int64_t, int64_t, std::optional<Bytes> bytes) {
+      if (served.fetch_add(1) >= 6)
+        while (true) std::this_thread::sleep_for(1s);
+      return bytes;
+    });
     XUpdateManager::BootUpdateDownload(url, nullptr, 3, 0, nullptr, false);
     for (int i = 0; i < 10000; ++i) {
       Frames(1);
