@@ -6,8 +6,9 @@
 //   - a steady frame of XMapAreaByLine (100 batches of 100 entries: one queued draw per batch)
 //     against the naive road of re-combining every batch every frame; goal: at most 1/20 of its
 //     time and no allocation in the steady frame (counted by the global operator new);
-//   - the grid's lines at unit 1 (2,002 lines a frame) against a plain loop filling a
-//     preallocated array of the same line records; goal: within 2x.
+//   - the grid's lines at unit 1 (2,002 lines a frame, the steady frame's draw with the line
+//     ring and the render log full) against a plain loop filling a preallocated array of the
+//     same line records; goal: within 2x. Its allocations per frame are counted too.
 // The combined meshes' vertex and index counts are checked against the reference's first.
 // The ratios are printed at the end.
 
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
+#include "engine/RenderLog.h"
 #include "engine/Shader.h"
 #include "engine/World.h"
 #include "map/XMapArea.h"
@@ -205,15 +208,22 @@ struct Grid {
   }
 };
 
+// A steady frame's draw: the line ring and the render log are full and take the new lines and
+// record in place of the oldest.
 void GridOurs(benchmark::State& state) {
   TheMap();
   static Grid g;
+  g.grid->DrawGridLines();
+  if (engine::GL::LinesOf(*engine::RenderLog::last()).size() != 2002) state.SkipWithError("not 2,002 lines");
+  long allocs = 0;
   for (auto _ : state) {
+    gAllocs = 0;
+    gAllocCounting = true;
     g.grid->DrawGridLines();
-    state.PauseTiming();
-    engine::GL::ClearDrawnLines();
-    state.ResumeTiming();
+    gAllocCounting = false;
+    allocs = gAllocs;
   }
+  state.counters["allocsPerFrame"] = static_cast<double>(allocs);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2002);
 }
 
@@ -233,8 +243,15 @@ void GridPlain(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions the median stands for the run; without, the single run does.
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.str()))
+        times[run.run_name.str()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        times[run.run_name.str()] = run.GetAdjustedRealTime();
+        medians.insert(run.run_name.str());
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Ratio(const char* what, const std::string& ours, const std::string& reference,
@@ -245,6 +262,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 goal);
   }
   std::map<std::string, double> times;
+  std::set<std::string> medians;
 };
 
 }  // namespace

@@ -43,8 +43,10 @@ struct RenderRecord {
   std::vector<Vector2> taps;
   int mode = 0;  // GL mode of an immediate draw
   int instances = 0;  // of a queued mesh draw: 1, or an instanced draw's count
-  std::vector<Vector3> vertices;
+  std::vector<Vector3> vertices;  // of an immediate draw other than LINES
   std::vector<Vector2> uvs;
+  long long firstLine = 0;  // of an immediate LINES draw: its lines, read by GL::LinesOf(record)
+  int lineCount = 0;
   int clearFlags = 0;
   Color clearColor;
   std::string commandBuffer;  // the command buffer that issued the pass, empty for none

@@ -208,6 +208,51 @@ TEST_F(MeshDraw, LinesDrawnAfterARenderAreKeptPerCameraAndFrame) {
   EXPECT_EQ(GL::DrawnLines().size(), kMaxDrawRecords);
   EXPECT_EQ(GL::DrawnLines().back().end.x, float(kMaxDrawRecords));
   EXPECT_EQ(GL::DrawnLines().front().cameraId, 0);
+  // The draw's record names its lines: the kept ones.
+  const auto own = GL::LinesOf(*RenderLog::last());
+  ASSERT_EQ(own.size(), kMaxDrawRecords);
+  EXPECT_EQ(own.front().end.x, 1.0f);
+  EXPECT_TRUE(RenderLog::last()->vertices.empty());
+}
+
+TEST_F(MeshDraw, ALineTakesItsFirstVertexColourAndADrawNeverEndedKeepsNothing) {
+  GL::Begin(GL::LINES);
+  GL::Vertex3(0, 0, 0);
+  GL::Color(Color::red());  // mid-line: from the next line on
+  GL::Vertex3(1, 0, 0);
+  GL::Vertex3(2, 0, 0);
+  GL::Vertex3(3, 0, 0);
+  GL::End();
+  GL::Begin(GL::LINES);  // never ended
+  GL::Color(Color::blue());
+  GL::Vertex3(9, 9, 9);
+  GL::Vertex3(9, 9, 9);
+  GL::Begin(GL::LINES);
+  GL::Vertex3(4, 0, 0);
+  GL::Vertex3(5, 0, 0);
+  GL::End();
+  auto lines = GL::DrawnLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].color, Color::white());
+  EXPECT_EQ(lines[1].color, Color::red());
+  EXPECT_EQ(lines[1].start, Vector3(2, 0, 0));
+  EXPECT_EQ(lines[2].color, Color::white());
+  EXPECT_EQ(lines[2].end, Vector3(5, 0, 0));
+
+  // With the ring full, a draw never ended took the slots of the oldest lines: one line went to
+  // the ring's spare slot, the other two cost the two oldest.
+  GL::ClearDrawnLines();
+  GL::Begin(GL::LINES);
+  for (std::size_t i = 1; i <= kMaxDrawRecords; ++i) GL::Vertex3(0, 0, 0), GL::Vertex3(float(i), 0, 0);
+  GL::End();
+  GL::Begin(GL::LINES);
+  for (int i = 0; i < 3; ++i) GL::Vertex3(7, 7, 7), GL::Vertex3(7, 7, 7);
+  GL::Begin(GL::LINES);
+  GL::End();
+  lines = GL::DrawnLines();
+  ASSERT_EQ(lines.size(), kMaxDrawRecords - 2);
+  EXPECT_EQ(lines.front().end.x, 3.0f);
+  EXPECT_EQ(lines.back().end.x, float(kMaxDrawRecords));
 }
 
 }  // namespace
