@@ -180,8 +180,14 @@ BENCHMARK(BM_Models_Frame)->Unit(benchmark::kMicrosecond);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
+  // A single run's CPU time, or the median of the repetitions (the machine may be shared).
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+        times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   double Ratio(const char* num, const char* den) const {

@@ -69,28 +69,32 @@ class Object : public std::enable_shared_from_this<Object> {
   HideFlags mHideFlags = HideFlags::None;
 };
 
-// A weak handle to an engine object; absent when null, expired or destroyed.
+// A weak handle to an engine object; absent when null, expired or destroyed. It keeps the
+// pointer it was made from beside the weak one: engine objects live and die on the main
+// thread, so a handle whose object has not expired still points at it, and Get() reads the
+// use count instead of locking (a lock and its release are two atomic operations per read,
+// which per-frame loops over many objects paid for nothing). Lock() still locks.
 template <class T>
 class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(const std::shared_ptr<T>& object) : mObject(object) {}
+  Ref(const std::shared_ptr<T>& object) : mObject(object), mRaw(object.get()) {}
   // From a live object held by shared ownership (every scene object and component is).
   Ref(T* object) {
     if (object) {
-      if (auto shared = object->weak_from_this().lock()) mObject = std::static_pointer_cast<T>(shared);
+      if (auto shared = object->weak_from_this().lock()) {
+        auto typed = std::static_pointer_cast<T>(shared);
+        mRaw = typed.get();
+        mObject = std::move(typed);
+      }
     }
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& other) : mObject(other.Weak()) {}
+  Ref(const Ref<U>& other) : mObject(other.Weak()), mRaw(other.Raw()) {}
 
   // The live object, or nullptr when absent.
-  T* Get() const {
-    auto locked = mObject.lock();
-    T* raw = locked.get();
-    return raw && !raw->IsDestroyed() ? raw : nullptr;
-  }
+  T* Get() const { return mRaw && !mObject.expired() && !mRaw->IsDestroyed() ? mRaw : nullptr; }
   std::shared_ptr<T> Lock() const {
     auto locked = mObject.lock();
     return locked && !locked->IsDestroyed() ? locked : nullptr;
@@ -99,7 +103,12 @@ class Ref {
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   const std::weak_ptr<T>& Weak() const { return mObject; }
-  void Reset() { mObject.reset(); }
+  // The pointer the handle was made from, alive or not: only for making other handles.
+  T* Raw() const { return mRaw; }
+  void Reset() {
+    mObject.reset();
+    mRaw = nullptr;
+  }
 
   // Identity of the referenced object, alive or not.
   bool SameAs(const Ref& other) const {
@@ -108,6 +117,7 @@ class Ref {
 
  private:
   std::weak_ptr<T> mObject;
+  T* mRaw = nullptr;
 };
 
 // True when the object exists and has not been destroyed.

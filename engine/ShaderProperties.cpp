@@ -101,13 +101,58 @@ bool ShaderProperties::Has(std::string_view name) const {
 
 const ShaderValue* ShaderProperties::Find(int id) const { return FindIn(mValues, id); }
 
+namespace {
+
+// Assigns a value of the kind `to` already holds; the plain kinds without the variant's visit.
+void AssignSameKind(ShaderValue& to, ShaderValue&& from) {
+  switch (from.index()) {
+    case 0: *std::get_if<0>(&to) = *std::get_if<0>(&from); break;
+    case 1: *std::get_if<1>(&to) = *std::get_if<1>(&from); break;
+    case 2: *std::get_if<2>(&to) = *std::get_if<2>(&from); break;
+    case 3: *std::get_if<3>(&to) = *std::get_if<3>(&from); break;
+    case 4: *std::get_if<4>(&to) = *std::get_if<4>(&from); break;
+    default: to = std::move(from); break;
+  }
+}
+void AssignSameKind(ShaderValue& to, const ShaderValue& from) {
+  switch (from.index()) {
+    case 0: *std::get_if<0>(&to) = *std::get_if<0>(&from); break;
+    case 1: *std::get_if<1>(&to) = *std::get_if<1>(&from); break;
+    case 2: *std::get_if<2>(&to) = *std::get_if<2>(&from); break;
+    case 3: *std::get_if<3>(&to) = *std::get_if<3>(&from); break;
+    case 4: *std::get_if<4>(&to) = *std::get_if<4>(&from); break;
+    default: to = from; break;
+  }
+}
+static_assert(std::is_same_v<std::variant_alternative_t<4, ShaderValue>, Matrix4x4>,
+              "the plain kinds are the first five");
+
+}  // namespace
+
+ShaderProperties& ShaderProperties::operator=(const ShaderProperties& other) {
+  if (this == &other) return *this;
+  const std::size_t n = other.mValues.size();
+  bool sameLayout = mValues.size() == n;
+  for (std::size_t i = 0; i < n && sameLayout; ++i)
+    sameLayout = mValues[i].first == other.mValues[i].first &&
+                 mValues[i].second.index() == other.mValues[i].second.index();
+  if (!sameLayout) {
+    mValues = other.mValues;
+    return *this;
+  }
+  for (std::size_t i = 0; i < n; ++i) AssignSameKind(mValues[i].second, other.mValues[i].second);
+  return *this;
+}
+
 void ShaderProperties::Set(int id, ShaderValue value) {
   auto it = std::lower_bound(mValues.begin(), mValues.end(), id,
                              [](const auto& entry, int key) { return entry.first < key; });
-  if (it != mValues.end() && it->first == id)
-    it->second = std::move(value);
-  else
+  if (it == mValues.end() || it->first != id)
     mValues.emplace(it, id, std::move(value));
+  else if (it->second.index() == value.index())
+    AssignSameKind(it->second, std::move(value));
+  else
+    it->second = std::move(value);
 }
 
 void ShaderProperties::SetFloat(std::string_view name, float value) { Set(Shader::PropertyToID(name), value); }

@@ -59,6 +59,14 @@ class PropertySnapshot {
 
 class ShaderProperties {
  public:
+  ShaderProperties() = default;
+  ShaderProperties(const ShaderProperties&) = default;
+  ShaderProperties(ShaderProperties&&) noexcept = default;
+  ShaderProperties& operator=(ShaderProperties&&) noexcept = default;
+  // Copying onto a set that holds the same names with the same kinds (a renderer given its
+  // model's block again each frame) assigns the values in place.
+  ShaderProperties& operator=(const ShaderProperties& other);
+
   bool Has(int id) const { return Find(id) != nullptr; }
   bool Has(std::string_view name) const;
   bool empty() const { return mValues.empty(); }

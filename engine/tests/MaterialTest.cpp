@@ -139,4 +139,79 @@ TEST(Renderer, PropertyBlocksSortingLightmapAndBatching) {
   EXPECT_TRUE(copy->HasPropertyBlock());
 }
 
+// A block copied onto a renderer again each frame is assigned in place when the names and kinds
+// match; any other difference (a name more or less, another kind, a texture or an array) must
+// still give exactly the source's values.
+TEST(Renderer, PropertyBlockCopiesGiveTheSourcesValuesWhateverTheRenderersHeld) {
+  engine::World world;
+  auto* r = engine::GameObject::Create("r")->AddComponent<engine::MeshRenderer>();
+  auto texture = engine::Texture2D::Create(2, 2);
+  engine::MaterialPropertyBlock base;
+  base.SetVector("_AnimFrameUV", {0.25f, 0.5f, 0, 0});
+  base.SetFloat("_PrevAnimTransition", 1);
+  r->SetPropertyBlock(base);
+
+  struct Case {
+    const char* what;
+    void (*change)(engine::MaterialPropertyBlock&, const std::shared_ptr<engine::Texture2D>&);
+  };
+  const Case cases[] = {
+      {"same names and kinds", [](auto& b, auto&) { b.SetVector("_AnimFrameUV", {0.75f, 0.125f, 1, 2}); }},
+      {"a name more", [](auto& b, auto&) { b.SetColor("_MainColor", engine::Color::red()); }},
+      {"another kind", [](auto& b, auto&) { b.SetInt("_PrevAnimTransition", 3); }},
+      {"a texture", [](auto& b, auto& t) { b.SetTexture("_AnimTex", t); }},
+      {"an array", [](auto& b, auto&) { b.SetVectorArray("_Bones", {{1, 2, 3, 4}, {5, 6, 7, 8}}); }},
+      {"a matrix", [](auto& b, auto&) { b.SetMatrix("_Pose", engine::Matrix4x4::identity()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::MaterialPropertyBlock block = base;
+    c.change(block, texture);
+    r->SetPropertyBlock(block);
+    engine::MaterialPropertyBlock read;
+    r->GetPropertyBlock(read);
+    EXPECT_EQ(read.size(), block.size());
+    EXPECT_EQ(read.GetVector("_AnimFrameUV"), block.GetVector("_AnimFrameUV"));
+    EXPECT_EQ(read.GetFloat("_PrevAnimTransition"), block.GetFloat("_PrevAnimTransition"));
+    EXPECT_EQ(read.GetInt("_PrevAnimTransition"), block.GetInt("_PrevAnimTransition"));
+    EXPECT_EQ(read.GetColor("_MainColor"), block.GetColor("_MainColor"));
+    EXPECT_EQ(read.GetTexture("_AnimTex"), block.GetTexture("_AnimTex"));
+    EXPECT_EQ(read.GetVectorArray("_Bones").size(), block.GetVectorArray("_Bones").size());
+    EXPECT_EQ(read.Has("_Pose"), block.Has("_Pose"));
+    r->SetPropertyBlock(base);  // and back to the first layout
+    r->GetPropertyBlock(read);
+    EXPECT_EQ(read.size(), 2u);
+    EXPECT_EQ(read.GetVector("_AnimFrameUV"), engine::Vector4(0.25f, 0.5f, 0, 0));
+  }
+  EXPECT_EQ(r->propertyBlockApplyCount(), 13);
+
+  engine::MaterialPropertyBlock self = base;
+  const engine::MaterialPropertyBlock& alias = self;
+  self = alias;
+  EXPECT_EQ(self.GetFloat("_PrevAnimTransition"), 1);
+}
+
+// Handles read their object without locking it: they must still go absent when the object is
+// destroyed while others hold it, and when it is freed, through converted handles too.
+TEST(Ref, AbsentOnceTheObjectIsDestroyedOrFreedThroughEveryHandle) {
+  auto held = engine::Material::Create("UI/Default");
+  engine::Ref<engine::Material> heldRef(held);
+  engine::DestroyImmediate(held.get());
+  EXPECT_EQ(heldRef.Get(), nullptr);
+  EXPECT_EQ(heldRef.Lock(), nullptr);
+
+  auto material = engine::Material::Create("UI/Default");
+  engine::Ref<engine::Material> ref(material);
+  engine::Ref<engine::Object> base(ref);
+  EXPECT_EQ(base.Get(), material.get());
+  EXPECT_TRUE(base.SameAs(engine::Ref<engine::Object>(material.get())));
+  material.reset();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(base);
+  EXPECT_EQ(base.Lock(), nullptr);
+  EXPECT_FALSE(engine::Ref<engine::Object>(ref));  // made from a handle already expired
+  ref.Reset();
+  EXPECT_EQ(ref.Raw(), nullptr);
+}
+
 }  // namespace
