@@ -56,6 +56,64 @@ std::vector<Vector4> AsArray(const V* v) {
   return {};
 }
 
+// The same readings from a slot.
+float AsFloat(const PropertySlot* s) {
+  if (!s) return 0.0f;
+  if (s->kind == PropertySlot::Float) return s->f[0];
+  if (s->kind == PropertySlot::Int) return static_cast<float>(s->i);
+  return 0.0f;
+}
+int AsInt(const PropertySlot* s) {
+  if (!s) return 0;
+  if (s->kind == PropertySlot::Int) return s->i;
+  if (s->kind == PropertySlot::Float) return static_cast<int>(s->f[0]);
+  return 0;
+}
+Vector4 AsVector(const PropertySlot* s) {
+  if (!s || (s->kind != PropertySlot::Vector && s->kind != PropertySlot::Colour)) return Vector4();
+  return {s->f[0], s->f[1], s->f[2], s->f[3]};
+}
+Color AsColor(const PropertySlot* s) {
+  if (!s || (s->kind != PropertySlot::Vector && s->kind != PropertySlot::Colour)) return Color::clear();
+  return {s->f[0], s->f[1], s->f[2], s->f[3]};
+}
+
+// The plain kinds go to slots; static_asserts keep the slot kinds numbered as the variant's.
+static_assert(std::is_same_v<std::variant_alternative_t<PropertySlot::Float, ShaderValue>, float>);
+static_assert(std::is_same_v<std::variant_alternative_t<PropertySlot::Int, ShaderValue>, int>);
+static_assert(std::is_same_v<std::variant_alternative_t<PropertySlot::Colour, ShaderValue>, Color>);
+static_assert(std::is_same_v<std::variant_alternative_t<PropertySlot::Vector, ShaderValue>, Vector4>);
+constexpr std::size_t kPlainKinds = 4;
+
+void Fill(PropertySlot& s, float v) {
+  s.kind = PropertySlot::Float;
+  s.f[0] = v;
+  s.f[1] = s.f[2] = s.f[3] = 0;
+}
+void Fill(PropertySlot& s, int v) {
+  s.kind = PropertySlot::Int;
+  s.f[1] = s.f[2] = s.f[3] = 0;
+  s.i = v;
+}
+void Fill(PropertySlot& s, Color v) {
+  s.kind = PropertySlot::Colour;
+  s.f[0] = v.r, s.f[1] = v.g, s.f[2] = v.b, s.f[3] = v.a;
+}
+void Fill(PropertySlot& s, Vector4 v) {
+  s.kind = PropertySlot::Vector;
+  s.f[0] = v.x, s.f[1] = v.y, s.f[2] = v.z, s.f[3] = v.w;
+}
+
+SnapshotValue ToSnapshot(const PropertySlot& s) {
+  switch (s.kind) {
+    case PropertySlot::Int: return s.i;
+    case PropertySlot::Colour: return Color{s.f[0], s.f[1], s.f[2], s.f[3]};
+    case PropertySlot::Vector: return Vector4{s.f[0], s.f[1], s.f[2], s.f[3]};
+    case PropertySlot::Float: break;
+  }
+  return s.f[0];
+}
+
 std::string STName(std::string_view textureName) {
   std::string name(textureName);
   name += "_ST";
@@ -99,79 +157,77 @@ bool ShaderProperties::Has(std::string_view name) const {
   return id != 0 && Has(id);
 }
 
-const ShaderValue* ShaderProperties::Find(int id) const { return FindIn(mValues, id); }
-
-namespace {
-
-// Assigns a value of the kind `to` already holds; the plain kinds without the variant's visit.
-void AssignSameKind(ShaderValue& to, ShaderValue&& from) {
-  switch (from.index()) {
-    case 0: *std::get_if<0>(&to) = *std::get_if<0>(&from); break;
-    case 1: *std::get_if<1>(&to) = *std::get_if<1>(&from); break;
-    case 2: *std::get_if<2>(&to) = *std::get_if<2>(&from); break;
-    case 3: *std::get_if<3>(&to) = *std::get_if<3>(&from); break;
-    case 4: *std::get_if<4>(&to) = *std::get_if<4>(&from); break;
-    default: to = std::move(from); break;
-  }
+const PropertySlot* ShaderProperties::FindSlot(int id) const {
+  const PropertySlot* it =
+      std::lower_bound(mSlots.begin(), mSlots.end(), id, [](const PropertySlot& s, int key) { return s.id < key; });
+  return it != mSlots.end() && it->id == id ? it : nullptr;
 }
-void AssignSameKind(ShaderValue& to, const ShaderValue& from) {
-  switch (from.index()) {
-    case 0: *std::get_if<0>(&to) = *std::get_if<0>(&from); break;
-    case 1: *std::get_if<1>(&to) = *std::get_if<1>(&from); break;
-    case 2: *std::get_if<2>(&to) = *std::get_if<2>(&from); break;
-    case 3: *std::get_if<3>(&to) = *std::get_if<3>(&from); break;
-    case 4: *std::get_if<4>(&to) = *std::get_if<4>(&from); break;
-    default: to = from; break;
-  }
+
+const ShaderValue* ShaderProperties::FindHeavy(int id) const { return mHeavy.empty() ? nullptr : FindIn(mHeavy, id); }
+
+PropertySlot& ShaderProperties::SlotFor(int id) {
+  PropertySlot* it =
+      std::lower_bound(mSlots.begin(), mSlots.end(), id, [](const PropertySlot& s, int key) { return s.id < key; });
+  if (it != mSlots.end() && it->id == id) return *it;
+  EraseHeavy(id);
+  PropertySlot* slot = mSlots.Insert(static_cast<uint32_t>(it - mSlots.begin()));
+  slot->id = id;
+  return *slot;
 }
-static_assert(std::is_same_v<std::variant_alternative_t<4, ShaderValue>, Matrix4x4>,
-              "the plain kinds are the first five");
 
-}  // namespace
+void ShaderProperties::EraseHeavy(int id) {
+  if (mHeavy.empty()) return;
+  auto it = std::lower_bound(mHeavy.begin(), mHeavy.end(), id,
+                             [](const auto& entry, int key) { return entry.first < key; });
+  if (it != mHeavy.end() && it->first == id) mHeavy.erase(it);
+}
 
-ShaderProperties& ShaderProperties::operator=(const ShaderProperties& other) {
-  if (this == &other) return *this;
-  const std::size_t n = other.mValues.size();
-  bool sameLayout = mValues.size() == n;
-  for (std::size_t i = 0; i < n && sameLayout; ++i)
-    sameLayout = mValues[i].first == other.mValues[i].first &&
-                 mValues[i].second.index() == other.mValues[i].second.index();
-  if (!sameLayout) {
-    mValues = other.mValues;
-    return *this;
-  }
-  for (std::size_t i = 0; i < n; ++i) AssignSameKind(mValues[i].second, other.mValues[i].second);
-  return *this;
+void ShaderProperties::SetHeavy(int id, ShaderValue value) {
+  const PropertySlot* slot = FindSlot(id);
+  if (slot) mSlots.Erase(static_cast<uint32_t>(slot - mSlots.begin()));
+  auto it = std::lower_bound(mHeavy.begin(), mHeavy.end(), id,
+                             [](const auto& entry, int key) { return entry.first < key; });
+  if (it != mHeavy.end() && it->first == id)
+    it->second = std::move(value);
+  else
+    mHeavy.emplace(it, id, std::move(value));
 }
 
 void ShaderProperties::Set(int id, ShaderValue value) {
-  auto it = std::lower_bound(mValues.begin(), mValues.end(), id,
-                             [](const auto& entry, int key) { return entry.first < key; });
-  if (it == mValues.end() || it->first != id)
-    mValues.emplace(it, id, std::move(value));
-  else if (it->second.index() == value.index())
-    AssignSameKind(it->second, std::move(value));
-  else
-    it->second = std::move(value);
+  if (value.index() >= kPlainKinds) return SetHeavy(id, std::move(value));
+  PropertySlot& slot = SlotFor(id);
+  std::visit(
+      [&slot](const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float> || std::is_same_v<std::decay_t<decltype(v)>, int> ||
+                      std::is_same_v<std::decay_t<decltype(v)>, Color> ||
+                      std::is_same_v<std::decay_t<decltype(v)>, Vector4>)
+          Fill(slot, v);
+      },
+      value);
 }
 
-void ShaderProperties::SetFloat(std::string_view name, float value) { Set(Shader::PropertyToID(name), value); }
-void ShaderProperties::SetInt(std::string_view name, int value) { Set(Shader::PropertyToID(name), value); }
-void ShaderProperties::SetColor(std::string_view name, Color value) { Set(Shader::PropertyToID(name), value); }
-void ShaderProperties::SetVector(std::string_view name, Vector4 value) { Set(Shader::PropertyToID(name), value); }
+void ShaderProperties::SetFloat(int id, float value) { Fill(SlotFor(id), value); }
+void ShaderProperties::SetVector(int id, Vector4 value) { Fill(SlotFor(id), value); }
+
+void ShaderProperties::SetFloat(std::string_view name, float value) { Fill(SlotFor(Shader::PropertyToID(name)), value); }
+void ShaderProperties::SetInt(std::string_view name, int value) { Fill(SlotFor(Shader::PropertyToID(name)), value); }
+void ShaderProperties::SetColor(std::string_view name, Color value) { Fill(SlotFor(Shader::PropertyToID(name)), value); }
+void ShaderProperties::SetVector(std::string_view name, Vector4 value) {
+  Fill(SlotFor(Shader::PropertyToID(name)), value);
+}
 void ShaderProperties::SetMatrix(std::string_view name, const Matrix4x4& value) {
-  Set(Shader::PropertyToID(name), value);
+  SetHeavy(Shader::PropertyToID(name), value);
 }
 void ShaderProperties::SetVectorArray(std::string_view name, std::vector<Vector4> values) {
-  Set(Shader::PropertyToID(name), std::move(values));
+  SetHeavy(Shader::PropertyToID(name), std::move(values));
 }
 void ShaderProperties::SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
-  Set(Shader::PropertyToID(name), std::move(texture));
+  SetHeavy(Shader::PropertyToID(name), std::move(texture));
 }
 
 Vector4 ShaderProperties::GetST(std::string_view textureName) const {
-  const ShaderValue* v = Find(Shader::FindPropertyID(STName(textureName)));
-  return v ? AsVector(v) : Vector4(1, 1, 0, 0);
+  const PropertySlot* s = FindSlot(Shader::FindPropertyID(STName(textureName)));
+  return s ? AsVector(s) : Vector4(1, 1, 0, 0);
 }
 
 void ShaderProperties::SetTextureScale(std::string_view textureName, Vector2 scale) {
@@ -194,21 +250,21 @@ Vector2 ShaderProperties::GetTextureOffset(std::string_view textureName) const {
   return {st.z, st.w};
 }
 
-float ShaderProperties::GetFloat(std::string_view name) const { return AsFloat(Find(Shader::FindPropertyID(name))); }
-int ShaderProperties::GetInt(std::string_view name) const { return AsInt(Find(Shader::FindPropertyID(name))); }
-Color ShaderProperties::GetColor(std::string_view name) const { return AsColor(Find(Shader::FindPropertyID(name))); }
+float ShaderProperties::GetFloat(std::string_view name) const { return AsFloat(FindSlot(Shader::FindPropertyID(name))); }
+int ShaderProperties::GetInt(std::string_view name) const { return AsInt(FindSlot(Shader::FindPropertyID(name))); }
+Color ShaderProperties::GetColor(std::string_view name) const { return AsColor(FindSlot(Shader::FindPropertyID(name))); }
 Vector4 ShaderProperties::GetVector(std::string_view name) const {
-  return AsVector(Find(Shader::FindPropertyID(name)));
+  return AsVector(FindSlot(Shader::FindPropertyID(name)));
 }
 Matrix4x4 ShaderProperties::GetMatrix(std::string_view name) const {
-  return AsMatrix(Find(Shader::FindPropertyID(name)));
+  return AsMatrix(FindHeavy(Shader::FindPropertyID(name)));
 }
 std::vector<Vector4> ShaderProperties::GetVectorArray(std::string_view name) const {
-  return AsArray(Find(Shader::FindPropertyID(name)));
+  return AsArray(FindHeavy(Shader::FindPropertyID(name)));
 }
 
 std::shared_ptr<Texture> ShaderProperties::GetTextureShared(std::string_view name) const {
-  const ShaderValue* v = Find(Shader::FindPropertyID(name));
+  const ShaderValue* v = FindHeavy(Shader::FindPropertyID(name));
   auto t = v ? std::get_if<std::shared_ptr<Texture>>(v) : nullptr;
   return t && *t && !(*t)->IsDestroyed() ? *t : nullptr;
 }
@@ -216,27 +272,38 @@ std::shared_ptr<Texture> ShaderProperties::GetTextureShared(std::string_view nam
 Texture* ShaderProperties::GetTexture(std::string_view name) const { return GetTextureShared(name).get(); }
 
 void ShaderProperties::Merge(const ShaderProperties& other) {
-  if (mValues.empty()) {
-    mValues = other.mValues;
+  if (empty()) {
+    *this = other;
     return;
   }
-  for (const auto& [id, value] : other.mValues) Set(id, value);
+  for (const PropertySlot& s : other.mSlots) {
+    PropertySlot& to = SlotFor(s.id);
+    to = s;
+  }
+  for (const auto& [id, value] : other.mHeavy) SetHeavy(id, value);
 }
 
 PropertySnapshot ShaderProperties::Snapshot() const {
   PropertySnapshot s;
-  s.values.reserve(mValues.size());
-  for (const auto& [id, value] : mValues) {
+  s.values.reserve(size());
+  auto slot = mSlots.begin();
+  auto heavy = mHeavy.begin();
+  while (slot != mSlots.end() || heavy != mHeavy.end()) {
+    if (heavy == mHeavy.end() || (slot != mSlots.end() && slot->id < heavy->first)) {
+      s.values.emplace_back(slot->id, ToSnapshot(*slot));
+      ++slot;
+      continue;
+    }
     std::visit(
-        [&, id = id](const auto& v) {
+        [&, id = heavy->first](const auto& v) {
           using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, std::shared_ptr<Texture>>) {
+          if constexpr (std::is_same_v<V, std::shared_ptr<Texture>>)
             s.values.emplace_back(id, TextureHandle{Ref<Texture>(v), v ? v->GetInstanceID() : 0});
-          } else {
+          else
             s.values.emplace_back(id, v);
-          }
         },
-        value);
+        heavy->second);
+    ++heavy;
   }
   return s;
 }

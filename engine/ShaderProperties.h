@@ -2,7 +2,8 @@
 // Named shader values, as materials, property blocks and the global shader state keep them.
 // A name becomes a property id once (Shader::PropertyToID); values are kept by id, so copying a
 // set of values (a property block onto a renderer, a snapshot into the render log) copies no
-// names. A name holds one value at a time: setting it again, of any kind, replaces it.
+// names, and the plain kinds sit in fixed-size slots, so copying those is a copy of bytes. A
+// name holds one value at a time: setting it again, of any kind, replaces it.
 //
 // Kinds read each other where the engine lets them: an int reads as a float and back (truncated
 // towards zero), a colour reads as a vector and back. Texture scale and offset live where the
@@ -18,6 +19,7 @@
 #include "engine/Color.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Object.h"
+#include "engine/PropertySlots.h"
 #include "engine/Texture.h"
 #include "engine/Vector.h"
 
@@ -59,22 +61,19 @@ class PropertySnapshot {
 
 class ShaderProperties {
  public:
-  ShaderProperties() = default;
-  ShaderProperties(const ShaderProperties&) = default;
-  ShaderProperties(ShaderProperties&&) noexcept = default;
-  ShaderProperties& operator=(ShaderProperties&&) noexcept = default;
-  // Copying onto a set that holds the same names with the same kinds (a renderer given its
-  // model's block again each frame) assigns the values in place.
-  ShaderProperties& operator=(const ShaderProperties& other);
-
-  bool Has(int id) const { return Find(id) != nullptr; }
+  bool Has(int id) const { return FindSlot(id) != nullptr || FindHeavy(id) != nullptr; }
   bool Has(std::string_view name) const;
-  bool empty() const { return mValues.empty(); }
-  std::size_t size() const { return mValues.size(); }
-  void Clear() { mValues.clear(); }
+  bool empty() const { return mSlots.empty() && mHeavy.empty(); }
+  std::size_t size() const { return mSlots.size() + mHeavy.size(); }
+  void Clear() {
+    mSlots.clear();
+    mHeavy.clear();
+  }
 
+  // By property id (Shader::PropertyToID), for callers that looked the name up once.
   void Set(int id, ShaderValue value);
-  const ShaderValue* Find(int id) const;
+  void SetFloat(int id, float value);
+  void SetVector(int id, Vector4 value);
 
   void SetFloat(std::string_view name, float value);
   void SetInt(std::string_view name, int value);
@@ -103,12 +102,19 @@ class ShaderProperties {
   // Every value of `other` set here, replacing values of the same names.
   void Merge(const ShaderProperties& other);
   PropertySnapshot Snapshot() const;
-  const std::vector<std::pair<int, ShaderValue>>& values() const { return mValues; }
 
  private:
+  const PropertySlot* FindSlot(int id) const;
+  const ShaderValue* FindHeavy(int id) const;
+  PropertySlot& SlotFor(int id);
+  void EraseHeavy(int id);
+  void SetHeavy(int id, ShaderValue value);
   Vector4 GetST(std::string_view textureName) const;
 
-  std::vector<std::pair<int, ShaderValue>> mValues;  // by property id, ascending
+  // A name is in one of the two, never both. The plain kinds (most of what blocks carry) as
+  // slots; matrices, arrays and textures as values. Both by property id, ascending.
+  PropertySlots mSlots;
+  std::vector<std::pair<int, ShaderValue>> mHeavy;
 };
 
 // Per-renderer overrides of material values (set on a renderer, they apply to every material

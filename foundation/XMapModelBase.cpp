@@ -1,7 +1,7 @@
 #include "foundation/XMapModelBase.h"
 
-engine::MaterialPropertyBlock& XMapModelBase::bakerMatBlock() {
-  if (!mBakerMatBlock) mBakerMatBlock = std::make_unique<engine::MaterialPropertyBlock>();
+engine::MaterialPropertyBlock& XMapModelBase::MakeBakerMatBlock() {
+  mBakerMatBlock = std::make_unique<engine::MaterialPropertyBlock>();
   return *mBakerMatBlock;
 }
 

@@ -19,7 +19,7 @@ class XMapModelBase : public engine::MonoBehaviour {
   engine::Vector4 shadowFadeOut{1, 0, 0, 0};  // w: 1 while the plane shadow shows, 0 when off
 
   // The model's shared shader overrides, made empty on first use.
-  engine::MaterialPropertyBlock& bakerMatBlock();
+  engine::MaterialPropertyBlock& bakerMatBlock() { return mBakerMatBlock ? *mBakerMatBlock : MakeBakerMatBlock(); }
   bool hasBakerMatBlock() const { return mBakerMatBlock != nullptr; }
 
  protected:
@@ -29,5 +29,7 @@ class XMapModelBase : public engine::MonoBehaviour {
   void DropBakerMatBlock();
 
  private:
+  engine::MaterialPropertyBlock& MakeBakerMatBlock();
+
   std::unique_ptr<engine::MaterialPropertyBlock> mBakerMatBlock;
 };

@@ -334,7 +334,7 @@ void XSLGModelMeta::OnModelUpdate(float deltaTime) {
       if (shadowChanged) UpdateRenderMatBlock();
       return;
     }
-    block.Set(PrevAnimTransitionId(), bakerAnimTransitionTime / bakerAnimTransition);
+    block.SetFloat(PrevAnimTransitionId(), bakerAnimTransitionTime / bakerAnimTransition);
     bakerAnimFrameUV = {current->CalcAnimFrameX(w), current->CalcAnimFrameY(h, 0), bakerPrevAnimInfo->CalcAnimFrameX(w),
                         bakerPrevAnimInfo->CalcAnimFrameY(h, bakerPrevFrameIndex)};
   } else {
@@ -348,11 +348,11 @@ void XSLGModelMeta::OnModelUpdate(float deltaTime) {
       if (shadowChanged) UpdateRenderMatBlock();
       return;
     }
-    block.Set(PrevAnimTransitionId(), 1.0f);
+    block.SetFloat(PrevAnimTransitionId(), 1.0f);
     bakerAnimFrameUV.x = current->CalcAnimFrameX(w);
     bakerAnimFrameUV.y = current->CalcAnimFrameY(h, frame);
   }
-  block.Set(AnimFrameUVId(), bakerAnimFrameUV);
+  block.SetVector(AnimFrameUVId(), bakerAnimFrameUV);
   UpdateRenderMatBlock();
 }
 

@@ -214,4 +214,45 @@ TEST(Ref, AbsentOnceTheObjectIsDestroyedOrFreedThroughEveryHandle) {
   EXPECT_EQ(ref.Raw(), nullptr);
 }
 
+// Plain values sit in slots (the first few inside the set, more on the heap) and matrices,
+// arrays and textures apart: a name moving between the two, sets past the inline room, and
+// copies, moves, merges and snapshots of both must all read back as one set sorted by name id.
+TEST(Material, PropertySetsKeepOneValuePerNameAcrossKindsAndSizes) {
+  auto texture = engine::Texture2D::Create(2, 2);
+  engine::MaterialPropertyBlock block;
+  const char* names[] = {"_P5", "_P1", "_P7", "_P3", "_P0", "_P6", "_P2", "_P4"};
+  for (int i = 0; i < 8; ++i) block.SetFloat(names[i], static_cast<float>(i));
+  EXPECT_EQ(block.size(), 8u);
+  block.SetTexture("_P3", texture);  // a float replaced by a texture, and back
+  block.SetMatrix("_P6", engine::Matrix4x4::Translate({1, 2, 3}));
+  EXPECT_EQ(block.size(), 8u);
+  EXPECT_EQ(block.GetFloat("_P3"), 0.0f);
+  EXPECT_EQ(block.GetTexture("_P3"), texture.get());
+  block.SetColor("_P6", engine::Color::red());
+  EXPECT_EQ(block.GetMatrix("_P6"), engine::Matrix4x4::identity());
+  EXPECT_EQ(block.GetVector("_P6"), engine::Vector4(1, 0, 0, 1));
+
+  engine::MaterialPropertyBlock copy = block, moved, small;
+  small.SetInt("_P1", 9);
+  moved = std::move(small);
+  moved.Merge(copy);  // onto a smaller set: replaces _P1, adds the rest
+  engine::MaterialPropertyBlock grown;
+  grown.SetInt("_P1", 9);
+  grown = copy;  // an inline set taking a spilled one
+  for (const engine::MaterialPropertyBlock* b : {&copy, &moved, &grown}) {
+    const engine::PropertySnapshot shot = b->Snapshot();
+    ASSERT_EQ(shot.size(), 8u);
+    for (std::size_t i = 1; i < shot.size(); ++i) EXPECT_LT(shot.values[i - 1].first, shot.values[i].first);
+    EXPECT_EQ(shot.GetFloat("_P1"), 1.0f);
+    EXPECT_EQ(shot.GetFloat("_P4"), 7.0f);
+    EXPECT_EQ(shot.GetTexture("_P3"), texture.get());
+    EXPECT_EQ(shot.GetColor("_P6"), engine::Color::red());
+  }
+  copy.Clear();
+  EXPECT_TRUE(copy.empty());
+  EXPECT_FALSE(copy.Has("_P3"));
+  copy.SetFloat("_P0", 2);
+  EXPECT_EQ(copy.size(), 1u);
+}
+
 }  // namespace
