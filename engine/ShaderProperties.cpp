@@ -104,6 +104,16 @@ void Fill(PropertySlot& s, Vector4 v) {
   s.f[0] = v.x, s.f[1] = v.y, s.f[2] = v.z, s.f[3] = v.w;
 }
 
+ShaderValue ToValue(const PropertySlot& s) {
+  switch (s.kind) {
+    case PropertySlot::Int: return s.i;
+    case PropertySlot::Colour: return Color{s.f[0], s.f[1], s.f[2], s.f[3]};
+    case PropertySlot::Vector: return Vector4{s.f[0], s.f[1], s.f[2], s.f[3]};
+    case PropertySlot::Float: break;
+  }
+  return s.f[0];
+}
+
 SnapshotValue ToSnapshot(const PropertySlot& s) {
   switch (s.kind) {
     case PropertySlot::Int: return s.i;
@@ -306,6 +316,22 @@ PropertySnapshot ShaderProperties::Snapshot() const {
     ++heavy;
   }
   return s;
+}
+
+std::vector<std::pair<int, ShaderValue>> ShaderProperties::values() const {
+  std::vector<std::pair<int, ShaderValue>> out;
+  out.reserve(size());
+  auto slot = mSlots.begin();
+  auto heavy = mHeavy.begin();
+  while (slot != mSlots.end() || heavy != mHeavy.end()) {
+    if (heavy == mHeavy.end() || (slot != mSlots.end() && slot->id < heavy->first)) {
+      out.emplace_back(slot->id, ToValue(*slot));
+      ++slot;
+    } else {
+      out.push_back(*heavy++);
+    }
+  }
+  return out;
 }
 
 }  // namespace engine

@@ -102,6 +102,8 @@ class ShaderProperties {
   // Every value of `other` set here, replacing values of the same names.
   void Merge(const ShaderProperties& other);
   PropertySnapshot Snapshot() const;
+  // Every value by property id, ascending (a copy, for listings).
+  std::vector<std::pair<int, ShaderValue>> values() const;
 
  private:
   const PropertySlot* FindSlot(int id) const;

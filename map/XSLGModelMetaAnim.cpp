@@ -253,9 +253,9 @@ int32_t XSLGModelMeta::BakerCalcPlayFrame(const AnimSkinMat& record, float delta
     // In double, so any finite time a script wrote stays in range; the remainder is taken
     // non-negative, since a negative time would give a negative row otherwise.
     const double steps = std::trunc(static_cast<double>(bakerPlayTime) * bakerPlayFps);
-    if (std::abs(steps) < 0x1p62) {
+    if (std::abs(steps) < 0x1p31) {
       // Whole numbers this small divide exactly as integers (the common case, without fmod).
-      long long r = static_cast<long long>(steps) % record.animFrameCount;
+      int32_t r = static_cast<int32_t>(steps) % record.animFrameCount;
       if (r < 0) r += record.animFrameCount;
       frame = static_cast<int32_t>(r);
     } else if (std::isfinite(steps)) {
