@@ -220,7 +220,8 @@ void GL::VisitLines(long long from, long long to, Visit visit) {
     return std::upper_bound(entries.begin(), entries.end(), from,
                             [](long long n, const auto& e) { return n < e.firstLine; });
   };
-  auto draw = after(d.draws), color = after(d.colors);
+  auto draw = after(d.draws);
+  auto color = after(d.colors);
   // The end points of line `from`, counted back from the first of line `drawn`.
   const auto head = static_cast<std::size_t>(d.drawStart - d.points.data());
   const auto back = static_cast<std::size_t>(2 * (d.drawn - from));
