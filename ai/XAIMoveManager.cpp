@@ -140,7 +140,8 @@ void XAIMoveManager::Awake() { OnAiStyleDictCreate(); }
 
 void XAIMoveManager::Start() {
   if (ZelmoraLauncher* launcher = ZelmoraLauncher::Instance()) {
-    launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::Bind(this, &XAIMoveManager::OnZelmoraPause), true);
+    launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::BindWeak(this, &XAIMoveManager::OnZelmoraPause),
+                           true);
     mPauseAdded = true;
   }
 }
@@ -166,7 +167,8 @@ void XAIMoveManager::OnDestroy() {
   _aiStyleDict.clear();
   if (mPauseAdded) {
     if (ZelmoraLauncher* launcher = ZelmoraLauncher::Instance())
-      launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::Bind(this, &XAIMoveManager::OnZelmoraPause), false);
+      launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::BindWeak(this, &XAIMoveManager::OnZelmoraPause),
+                             false);
     mPauseAdded = false;
   }
 }

@@ -155,7 +155,8 @@ void XPathGridManager::OnEnable() {
 
 void XPathGridManager::Start() {
   if (ZelmoraLauncher* launcher = ZelmoraLauncher::Instance()) {
-    launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::Bind(this, &XPathGridManager::OnGamePause), true);
+    launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::BindWeak(this, &XPathGridManager::OnGamePause),
+                           true);
     mPauseAdded = true;
   }
 }
@@ -170,7 +171,7 @@ void XPathGridManager::OnDisable() {
 void XPathGridManager::OnDestroy() {
   if (mPauseAdded) {
     if (ZelmoraLauncher* launcher = ZelmoraLauncher::Instance())
-      launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::Bind(this, &XPathGridManager::OnGamePause),
+      launcher->AddGamePause(ZelmoraLauncher::ZelmoraPause::BindWeak(this, &XPathGridManager::OnGamePause),
                              false);
     mPauseAdded = false;
   }

@@ -59,6 +59,19 @@ class Callback<R(Args...)> {
       return (object->*member)(std::forward<Args>(args)...);
     });
   }
+  // A member function of an engine object held weakly, for lists that may outlive it: once the
+  // object is freed or destroyed the call does nothing. An event calls a snapshot, so a handler
+  // can reach a subscriber that an earlier handler destroyed. The object must already be owned
+  // (a component once added); the key is Bind's, so either form removes the other.
+  template <class T, class M>
+  static Callback BindWeak(T* object, M member) {
+    return Callback(CallbackKey::Member(object, member),
+                    [weak = object->weak_from_this(), object, member](Args... args) -> R {
+                      const auto alive = weak.lock();
+                      if (!alive || alive->IsDestroyed()) return R();
+                      return (object->*member)(std::forward<Args>(args)...);
+                    });
+  }
   // A free function; its address is the key.
   static Callback Function(R (*fn)(Args...)) { return Callback(CallbackKey::Member(nullptr, fn), fn); }
 

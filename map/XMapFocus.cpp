@@ -8,13 +8,7 @@ namespace {
 // its subscribers, so a report may still reach one that an earlier subscriber's callback
 // destroyed: the call holds the component weakly and skips a freed or destroyed one.
 ZelmoraLauncher::ZelmoraOnFocus FocusCallOf(XMapFocus* focus, void (XMapFocus::*member)(float)) {
-  std::weak_ptr<engine::Object> weak = focus->weak_from_this();
-  return ZelmoraLauncher::ZelmoraOnFocus(engine::CallbackKey::Member(focus, member),
-                                         [weak, member](float seconds) {
-                                           auto self = weak.lock();
-                                           if (self && !self->IsDestroyed())
-                                             (static_cast<XMapFocus*>(self.get())->*member)(seconds);
-                                         });
+  return ZelmoraLauncher::ZelmoraOnFocus::BindWeak(focus, member);
 }
 }  // namespace
 

@@ -100,7 +100,7 @@ void XMapLineMover::OnEnable() {
   param = std::make_shared<XMapLineMoverParam>();
   DropPauseSubscription();
   if (auto* launcher = ZelmoraLauncher::Instance()) {
-    launcher->AddGameFouces(ZelmoraLauncher::ZelmoraOnFocus::Bind(this, &XMapLineMover::OnGameFocus));
+    launcher->AddGameFouces(ZelmoraLauncher::ZelmoraOnFocus::BindWeak(this, &XMapLineMover::OnGameFocus));
     mFocusLauncher = engine::Ref<engine::MonoBehaviour>(
         std::static_pointer_cast<engine::MonoBehaviour>(launcher->shared_from_this()));
   }
@@ -111,7 +111,7 @@ void XMapLineMover::OnDisable() { DropPauseSubscription(); }
 void XMapLineMover::DropPauseSubscription() {
   // Only from the launcher subscribed to (a new launcher after a restart never had it).
   if (auto* launcher = dynamic_cast<ZelmoraLauncher*>(mFocusLauncher.Get()))
-    launcher->DelGameFouces(ZelmoraLauncher::ZelmoraOnFocus::Bind(this, &XMapLineMover::OnGameFocus));
+    launcher->DelGameFouces(ZelmoraLauncher::ZelmoraOnFocus::BindWeak(this, &XMapLineMover::OnGameFocus));
   mFocusLauncher.Reset();
 }
 

@@ -5,8 +5,10 @@
 #include "engine/Time.h"
 
 namespace {
+// Held weakly: the launcher calls a snapshot of its subscribers, so a report may still reach a
+// timer that an earlier subscriber destroyed.
 ZelmoraLauncher::ZelmoraOnFocus FocusCallOf(XSceneTimer* timer, void (XSceneTimer::*member)(float)) {
-  return ZelmoraLauncher::ZelmoraOnFocus::Bind(timer, member);
+  return ZelmoraLauncher::ZelmoraOnFocus::BindWeak(timer, member);
 }
 }  // namespace
 

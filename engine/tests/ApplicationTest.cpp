@@ -138,6 +138,38 @@ TEST(KeyedEvents, RemoveTakesTheLastEqualSubscription) {
   EXPECT_TRUE(event.Contains(hb.key()));
 }
 
+struct Counter : engine::MonoBehaviour {
+  int calls = 0;
+  void Count(int) { ++calls; }
+};
+
+TEST(KeyedEvents, AWeaklyBoundSubscriberIsSkippedOnceDestroyedOrFreed) {
+  World world;
+  using Handler = engine::Callback<void(int)>;
+  auto* held = GameObject::Create("held")->AddComponent<Counter>();
+  auto* freed = GameObject::Create("freed")->AddComponent<Counter>();
+  const std::shared_ptr<engine::Object> keep = held->shared_from_this();
+  GameObject* heldObject = held->gameObject();
+  GameObject* freedObject = freed->gameObject();
+  bool destroy = false;
+  engine::Event<int> event;
+  // ahead of both: destroys them within the call, while they are still in its snapshot
+  event += Handler(engine::CallbackKey::Token(nullptr, 1), [&](int) {
+    if (!destroy) return;
+    engine::DestroyImmediate(heldObject);
+    engine::DestroyImmediate(freedObject);
+  });
+  event += Handler::BindWeak(held, &Counter::Count);
+  event += Handler::BindWeak(freed, &Counter::Count);
+  event.Invoke(1);
+  EXPECT_EQ(held->calls, 1);
+  EXPECT_EQ(freed->calls, 1);
+  destroy = true;
+  event.Invoke(2);
+  EXPECT_EQ(held->calls, 1);  // destroyed, still held here
+  EXPECT_TRUE(event.Remove(Handler::Bind(held, &Counter::Count)));  // one key for both forms
+}
+
 TEST(ApplicationEvents, SubscriberExceptionIsContained) {
   World world;
   engine::LogCapture log;

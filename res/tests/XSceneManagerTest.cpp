@@ -9,6 +9,7 @@
 #include "core/XLuaManager.h"
 #include "core/ZelmoraLauncher.h"
 #include "core/script/XLuaCallUtil.h"
+#include "engine/Application.h"
 #include "engine/AssetBundle.h"
 #include "engine/LoadWorkers.h"
 #include "engine/Renderer.h"
@@ -243,6 +244,34 @@ TEST_F(SceneTimerTest, AStoppedTimerDoesNotFire) {
   world.StepFrames(5, 0.1);
   EXPECT_EQ(fired, 0);
   EXPECT_FLOAT_EQ(timer->passTime, 0);
+}
+
+// The launcher reports to a snapshot of its subscribers: one ahead of the timer destroys the
+// timer's object, then the report must not reach the timer, whether it is freed by then or still
+// held by someone.
+TEST_F(SceneTimerTest, AResumeReportReachesNoTimerDestroyedByAnEarlierSubscriber) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "still held" : "freed");
+    std::shared_ptr<engine::Object> keep;
+    launcher->AddGameFouces(ZelmoraLauncher::ZelmoraOnFocus(engine::CallbackKey::Token(this, 1), [&](float) {
+      if (held) keep = timer->shared_from_this();
+      engine::DestroyImmediate(timerObject);
+    }));
+    timer->set_enabled(false);
+    timer->set_enabled(true);  // subscribed again, now behind the destroying subscriber
+    world.Step(0.1);
+    engine::Application::RaisePause(true);
+    world.manualClock()->Advance(10);
+    engine::Application::RaisePause(false);
+    EXPECT_EQ(launcher->onGameFocus.size(), 1u);  // the destroying subscriber alone
+    if (held) {
+      ASSERT_TRUE(keep);
+      EXPECT_EQ(static_cast<XSceneTimer*>(keep.get())->FixTime(), 0);  // the report never reached it
+    }
+    launcher->DelGameFouces(ZelmoraLauncher::ZelmoraOnFocus(engine::CallbackKey::Token(this, 1), nullptr));
+    timerObject = engine::GameObject::Create("timer");
+    timer = timerObject->AddComponent<XSceneTimer>();
+  }
 }
 
 }  // namespace
