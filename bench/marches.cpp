@@ -3,8 +3,8 @@
 // through the engine (the map's view step, each march's view test and move step); beside a
 // loop over a struct array doing the same view test (the seen area's four edges) and the same
 // interpolation, parking the unseen half. Goal: within 3x. Heap allocations and script calls
-// per frame are counted for the marches (goal: 0 of each in the steady state). The ratio and
-// the counts are printed at the end.
+// per frame are counted for the marches (goal: 0 of each in the steady state). The ratio (of the
+// medians when run with repetitions) and the counts are printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -146,7 +146,7 @@ struct PlainLoop {
   }
 };
 
-long long gAllocationsPerFrame = -1;
+double gAllocationsPerFrame = -1;
 double gScriptCallsPerFrame = -1;
 XWorldMap::Corners gCorners;
 
@@ -162,9 +162,9 @@ void BM_Marches_Frame(benchmark::State& st) {
     allocations += gAllocations.load(std::memory_order_relaxed) - before;
     ++frames;
   }
-  gAllocationsPerFrame = frames ? allocations / frames : -1;
+  gAllocationsPerFrame = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : -1;
   gScriptCallsPerFrame = frames ? static_cast<double>(marches.ScriptCalls() - callsBefore) / static_cast<double>(frames) : -1;
-  st.counters["allocs/frame"] = static_cast<double>(gAllocationsPerFrame);
+  st.counters["allocs/frame"] = gAllocationsPerFrame;
   st.counters["script calls/frame"] = gScriptCallsPerFrame;
 }
 
@@ -198,8 +198,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
-  double Time(const char* name) const {
-    auto a = times.find(name);
+  // The median of the repetitions when there are some, else the one run.
+  double Time(const std::string& name) const {
+    auto a = times.find(name + "_median");
+    if (a == times.end()) a = times.find(name);
     return a != times.end() ? a->second : 0;
   }
   double Ratio(const char* num, const char* den) const { return Time(den) > 0 ? Time(num) / Time(den) : 0; }
@@ -217,7 +219,7 @@ int main(int argc, char** argv) {
     std::printf("ratio of the marches' own share of the frame / plain march loop = %.2fx\n",
                 (reporter.Time("BM_Marches_Frame") - reporter.Time("BM_Frame_Without_Marches")) / plain);
   if (gAllocationsPerFrame >= 0)
-    std::printf("heap allocations per frame of %d marches = %lld (goal 0)\n", kMarches, gAllocationsPerFrame);
+    std::printf("heap allocations per frame of %d marches = %.2f (goal 0)\n", kMarches, gAllocationsPerFrame);
   if (gScriptCallsPerFrame >= 0)
     std::printf("script calls per frame of %d marches = %.2f (goal 0 in the steady state)\n", kMarches,
                 gScriptCallsPerFrame);

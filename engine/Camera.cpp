@@ -21,6 +21,11 @@ std::vector<Ref<Camera>>& Running() {
   return cameras;
 }
 
+std::vector<Ref<Camera>>& FrameCameras() {
+  static std::vector<Ref<Camera>> cameras;
+  return cameras;
+}
+
 Event<Camera*>& PreCull() {
   static Event<Camera*> event;
   return event;
@@ -168,15 +173,30 @@ Ray Camera::ViewportPointToRay(Vector3 viewport) const {
 }
 
 void Camera::RenderAll() {
-  std::vector<Camera*> cameras = allCameras();
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](Camera* a, Camera* b) { return a->mDepth < b->mDepth; });
-  std::vector<Ref<Camera>> refs(cameras.begin(), cameras.end());
-  for (auto& ref : refs) {
+  // The frame's list keeps its room from frame to frame; a nested call (a hook rendering every
+  // camera) finds it taken and makes its own.
+  std::vector<Ref<Camera>> cameras = std::move(FrameCameras());
+  cameras.clear();
+  auto& running = Running();
+  std::erase_if(running, [](const Ref<Camera>& r) { return !r; });
+  for (const auto& r : running)
+    if (r->isActiveAndEnabled()) cameras.push_back(r);
+  // By depth, equal depths in running order: an insertion sort, stable and without a buffer, for
+  // a handful of cameras.
+  for (std::size_t i = 1; i < cameras.size(); ++i) {
+    Ref<Camera> ref = std::move(cameras[i]);
+    const float depth = ref.Get()->mDepth;
+    std::size_t j = i;
+    for (; j > 0 && depth < cameras[j - 1].Get()->mDepth; --j) cameras[j] = std::move(cameras[j - 1]);
+    cameras[j] = std::move(ref);
+  }
+  for (auto& ref : cameras) {
     Camera* c = ref.Get();
     if (!c || !c->isActiveAndEnabled()) continue;  // a hook switched it off
     c->Render();
   }
+  cameras.clear();
+  FrameCameras() = std::move(cameras);
 }
 
 namespace {

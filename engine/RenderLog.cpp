@@ -1,14 +1,25 @@
 #include "engine/RenderLog.h"
 
+#include <algorithm>
+
 #include "engine/MainThread.h"
 
 namespace engine {
 namespace {
 
+// The records in a ring: oldest at `first` once the ring has reached the capacity, at 0 before.
 struct LogState {
-  std::deque<RenderRecord> records;
+  std::vector<RenderRecord> ring;
+  std::size_t first = 0;
   std::size_t capacity = RenderLog::kDefaultCapacity;
   long long appended = 0;
+
+  RenderRecord& At(std::size_t i) { return ring[(first + i) % ring.size()]; }
+  // Oldest first from index 0.
+  void Straighten() {
+    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(first), ring.end());
+    first = 0;
+  }
 };
 
 LogState& State() {
@@ -47,25 +58,31 @@ void RenderLog::Append(RenderRecord&& record) {
   LogState& s = State();
   ++s.appended;
   if (s.capacity == 0) return;
-  while (s.records.size() >= s.capacity) s.records.pop_front();
-  s.records.push_back(std::move(record));
+  if (s.ring.size() < s.capacity) {
+    // The default capacity's room at once (its pages are touched only as records arrive).
+    if (s.ring.capacity() == 0) s.ring.reserve(std::min(s.capacity, kDefaultCapacity));
+    s.ring.push_back(std::move(record));
+    return;
+  }
+  s.ring[s.first] = std::move(record);
+  s.first = (s.first + 1) % s.ring.size();
 }
 
-const std::deque<RenderRecord>& RenderLog::records() { return State().records; }
+std::size_t RenderLog::size() { return State().ring.size(); }
 
 const RenderRecord* RenderLog::last() {
-  const auto& r = State().records;
-  return r.empty() ? nullptr : &r.back();
+  LogState& s = State();
+  return s.ring.empty() ? nullptr : &s.At(s.ring.size() - 1);
 }
 
 std::vector<const RenderRecord*> RenderLog::Since(long long mark) {
-  const LogState& s = State();
+  LogState& s = State();
   std::vector<const RenderRecord*> out;
   const long long newer = s.appended - mark;
   if (newer <= 0) return out;
-  const std::size_t keep = static_cast<std::size_t>(newer) < s.records.size() ? static_cast<std::size_t>(newer)
-                                                                              : s.records.size();
-  for (std::size_t i = s.records.size() - keep; i < s.records.size(); ++i) out.push_back(&s.records[i]);
+  const std::size_t n = s.ring.size();
+  const std::size_t keep = static_cast<std::size_t>(newer) < n ? static_cast<std::size_t>(newer) : n;
+  for (std::size_t i = n - keep; i < n; ++i) out.push_back(&s.At(i));
   return out;
 }
 
@@ -75,10 +92,15 @@ std::size_t RenderLog::capacity() { return State().capacity; }
 
 void RenderLog::set_capacity(std::size_t capacity) {
   LogState& s = State();
+  s.Straighten();
   s.capacity = capacity;
-  while (s.records.size() > capacity) s.records.pop_front();
+  if (s.ring.size() > capacity) s.ring.erase(s.ring.begin(), s.ring.end() - static_cast<std::ptrdiff_t>(capacity));
 }
 
-void RenderLog::Clear() { State().records.clear(); }
+void RenderLog::Clear() {
+  LogState& s = State();
+  s.ring.clear();
+  s.first = 0;
+}
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 // What would have gone to the GPU: one record per pass (a camera's clear, a blit, a texture
 // copy, an immediate-mode draw), kept for tests in a bounded log that drops its oldest records
-// beyond its capacity. Main thread only.
+// beyond its capacity. The log is a ring that keeps its room, so recording a frame's passes
+// allocates nothing once it has filled (at once, at the default capacity). Main thread only.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +63,7 @@ class RenderLog {
   static constexpr std::size_t kDefaultCapacity = 4096;
 
   static void Append(RenderRecord&& record);
-  // Oldest first.
-  static const std::deque<RenderRecord>& records();
-  static std::size_t size() { return records().size(); }
+  static std::size_t size();
   // The newest record, or null.
   static const RenderRecord* last();
   // The records appended since `mark` (a value of appended()) that are still kept.

@@ -134,7 +134,10 @@ void RenderTexture::SetPixel(int x, int y, Color32 color) {
 }
 
 void RenderTexture::Fill(Color32 color) {
-  mImage = PixelImage::Solid(mWidth, mHeight, color);
+  // A clear to the colour the target already shows keeps its picture (a picture never changes
+  // once shared), so a camera clearing each frame costs nothing.
+  if (!mImage || mImage->solidColor() != color || mImage->width() != mWidth || mImage->height() != mHeight)
+    mImage = PixelImage::Solid(mWidth, mHeight, color);
   if (!IsDestroyed()) mCreated = true;
 }
 

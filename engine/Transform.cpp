@@ -173,12 +173,10 @@ void Transform::DetachChildren() {
   for (const auto& child : children) child->transform()->SetParent(nullptr, true);
 }
 
-Vector3 Transform::position() const {
-  return mParent ? mParent->localToWorldMatrix().MultiplyPoint3x4(mLocalPosition) : mLocalPosition;
-}
+Vector3 Transform::ParentedPosition() const { return mParent->localToWorldMatrix().MultiplyPoint3x4(mLocalPosition); }
 
-void Transform::set_position(Vector3 p) {
-  mLocalPosition = mParent ? mParent->InverseTransformPoint(p) : p;
+void Transform::SetParentedPosition(Vector3 p) {
+  mLocalPosition = mParent->InverseTransformPoint(p);
   PlacementChanged();
 }
 

@@ -61,9 +61,17 @@ class Transform : public Component {
   Vector3 localEulerAngles() const { return mLocalRotation.eulerAngles(); }
   void set_localEulerAngles(Vector3 deg) { set_localRotation(Quaternion::Euler(deg)); }
 
-  // World placement.
-  Vector3 position() const;
-  void set_position(Vector3 p);
+  // World placement. A root's position is its local one, read and written in place (per-frame
+  // loops over many roots pay no call).
+  Vector3 position() const { return mParent ? ParentedPosition() : mLocalPosition; }
+  void set_position(Vector3 p) {
+    if (mParent) {
+      SetParentedPosition(p);
+      return;
+    }
+    mLocalPosition = p;
+    PlacementChanged();
+  }
   Quaternion rotation() const;
   void set_rotation(const Quaternion& q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -121,10 +129,14 @@ class Transform : public Component {
   // The list that owns this transform's object: the parent's children or its scene's roots.
   std::vector<std::shared_ptr<GameObject>>& OwnerList() const;
   std::shared_ptr<GameObject> TakeFromOwner();
+  Vector3 ParentedPosition() const;
+  void SetParentedPosition(Vector3 p);
 
+  // The parent, the local position and the children side by side: per-frame loops over many
+  // objects often read only these.
   Transform* mParent = nullptr;
-  std::vector<std::shared_ptr<GameObject>> mChildren;
   Vector3 mLocalPosition;
+  std::vector<std::shared_ptr<GameObject>> mChildren;
   Quaternion mLocalRotation;
   Vector3 mLocalScale = Vector3::one();
   mutable Matrix4x4 mWorld;

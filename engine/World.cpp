@@ -461,9 +461,20 @@ void World::ResumeTasks(FramePhase phase) {
       std::erase_if(world.mTasks, [](const auto& t) { return t->finished; });
     }
   } pass(*this);
-  std::vector<std::pair<std::shared_ptr<CoroutineState>, std::uint64_t>> snapshot;
+  if (mTasks.empty()) return;
+  // The snapshot keeps its room from pass to pass; a nested pass finds it taken and makes its own.
+  TaskSnapshot snapshot = std::move(mTaskSnapshot);
+  snapshot.clear();
   snapshot.reserve(mTasks.size());
   for (const auto& t : mTasks) snapshot.emplace_back(t, t->seq);
+  struct Keep {
+    World& world;
+    TaskSnapshot& snapshot;
+    ~Keep() {
+      snapshot.clear();  // the tasks go now, not at the next pass
+      if (world.mTaskSnapshot.capacity() < snapshot.capacity()) world.mTaskSnapshot = std::move(snapshot);
+    }
+  } keep{*this, snapshot};
   const int frame = Time::frameCount();
   using Wait = CoroutineState::Wait;
   for (auto& [state, seq] : snapshot) {
@@ -523,9 +534,13 @@ void World::ScheduleDestroy(Object* object, float delaySeconds) {
 void World::RunDestroys() {
   // Destroys asked for by OnDestroy run in further rounds of this phase, a few at most.
   for (int round = 0; round < 8 && !mDestroys.empty(); ++round) {
+    // Destroys waiting for their time cost nothing until one is due.
+    const double now = Time::timeAsDouble() + kTimeSlack;
+    if (std::none_of(mDestroys.begin(), mDestroys.end(), [now](const PendingDestroy& d) { return d.atTime <= now; }))
+      break;
     std::vector<PendingDestroy> due, later;
     for (auto& d : mDestroys)
-      (d.atTime <= Time::timeAsDouble() + kTimeSlack ? due : later).push_back(std::move(d));
+      (d.atTime <= now ? due : later).push_back(std::move(d));
     mDestroys = std::move(later);
     if (due.empty()) break;
     for (auto& d : due) {

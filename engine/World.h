@@ -47,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Application.h"
@@ -215,6 +216,8 @@ class World {
   std::vector<std::weak_ptr<Object>> mStarting;           // running, not started yet
   PhaseList mUpdates{kPhaseUpdate}, mLateUpdates{kPhaseLateUpdate}, mFixedUpdates{kPhaseFixedUpdate};
   std::vector<std::shared_ptr<CoroutineState>> mTasks;
+  using TaskSnapshot = std::vector<std::pair<std::shared_ptr<CoroutineState>, std::uint64_t>>;
+  TaskSnapshot mTaskSnapshot;  // ResumeTasks' list, kept for its room
   int mTaskPasses = 0;                // ResumeTasks calls running
   bool mTasksFinishedInPass = false;  // finished tasks left on mTasks until they return
   std::vector<PendingDestroy> mDestroys;

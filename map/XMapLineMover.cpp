@@ -154,7 +154,7 @@ const XWorldMap* XMapLineMover::Map() {
 
 void XMapLineMover::Update() {
   const XWorldMap* map = Map();
-  engine::Transform* trans = transform();
+  engine::Transform* trans = Trans();
   if (!map || !trans) return;
   const Vector3 p = trans->position();
   const bool v = map->IsWorldPosInCamView(p, 0);
@@ -168,7 +168,7 @@ void XMapLineMover::Update() {
 
 void XMapLineMover::LateUpdate() {
   if (!isWorking || !(moveLeftTime > 0)) return;
-  engine::Transform* trans = transform();
+  engine::Transform* trans = Trans();
   if (!trans) return;
   const float dt = engine::Time::deltaTime();
   movePastTime += dt + mFixTime;
@@ -214,7 +214,7 @@ void XMapLineMover::NewTimeSplit() {
     p.corssLeftTime.assign({l * 0.1f, l * 0.9f});
 }
 
-bool XMapLineMover::StretchSwitch(Vector3 pos) {
+bool XMapLineMover::StretchSwitch(const Vector3& pos) {
   P& p = *param;
   if (!isVisible || p.isAllCorssed) return true;
   const Vector3 f = isMoveBack ? p.moveEndPos : p.moveBeginPos;

@@ -25,25 +25,39 @@ class XMapLineMover : public engine::MonoBehaviour {
   static constexpr int MapLineMoveStatus_End = 0;
   static constexpr int MapLineMoveStatus_NearEnd = 1;
 
-  script::LuaFunctionPtr onMapViewVisible;
-  script::LuaFunctionPtr onMapLineMoveStatus;
-  script::LuaFunctionPtr onMapLineMoveSpeedUp;
-  // Made afresh each time the mover is enabled.
-  std::shared_ptr<XMapLineMoverParam> param = std::make_shared<XMapLineMoverParam>();
-  engine::Ref<XWorldMap> mapWorld;
-  uint32_t behavMask = 0;
-  float moveNearEndTime = 0;
-  float moveNearEndDistance = 0;
-  bool isMoveBack = false;
-  bool isUseCurPos = false;
-  float moveTotalTime = 0;
-  float moveLeftTime = 0;
+  // The state the two frame steps read comes first, with the private part of it below, so that
+  // a march's step touches few cache lines; the script functions and settings follow.
   bool isWorking = false;
   bool isMoving = false;
   bool isVisible = false;
   bool isSlowDown = false;
+  float moveLeftTime = 0;
   float movePastTime = 0;
   float realMovePastTime = 0;
+  float moveNearEndTime = 0;
+  float moveNearEndDistance = 0;
+  uint32_t behavMask = 0;
+  engine::Ref<XWorldMap> mapWorld;
+  // Made afresh each time the mover is enabled.
+  std::shared_ptr<XMapLineMoverParam> param = std::make_shared<XMapLineMoverParam>();
+
+ private:
+  engine::Vector3 mStartPos;
+  engine::Vector3 mToPos;
+  float mMoveFactor = 0;
+  float mFixTime = 0;
+  bool mIsInit = false;
+  engine::Transform* mTrans = nullptr;  // the object's transform, once looked up
+  const XWorldMap* mMapRaw = nullptr;
+  engine::Ref<XWorldMap> mMapSeen;
+
+ public:
+  script::LuaFunctionPtr onMapViewVisible;
+  script::LuaFunctionPtr onMapLineMoveStatus;
+  script::LuaFunctionPtr onMapLineMoveSpeedUp;
+  bool isMoveBack = false;
+  bool isUseCurPos = false;
+  float moveTotalTime = 0;
   int32_t moveState = 0;
   uint8_t _button1 = 0;
 
@@ -94,21 +108,19 @@ class XMapLineMover : public engine::MonoBehaviour {
   // mapWorld's map, or null: locking the handle every frame costs a thousand marches more than
   // their own step, so the pointer is kept while the handle names the same live map.
   const XWorldMap* Map();
+  // The transform never changes while the mover lives: looked up once, it saves a hop per step.
+  engine::Transform* Trans() {
+    if (!mTrans) mTrans = transform();
+    return mTrans;
+  }
   void DropPauseSubscription();
   void NewTimeSplit();
   void Place(engine::Transform* trans);
   // False when a script destroyed the mover.
-  bool StretchSwitch(engine::Vector3 p);
+  bool StretchSwitch(const engine::Vector3& p);
   bool ApplyStretch(const Stretch& s);
   bool NearEnd();
   void End();
 
-  engine::Vector3 mStartPos;
-  engine::Vector3 mToPos;
-  float mMoveFactor = 0;
-  float mFixTime = 0;
-  bool mIsInit = false;
   engine::Ref<engine::MonoBehaviour> mFocusLauncher;
-  engine::Ref<XWorldMap> mMapSeen;
-  const XWorldMap* mMapRaw = nullptr;
 };

@@ -17,9 +17,6 @@ constexpr std::array<Vector3, 4> kViewportCorners{Vector3(0, 1, 0), Vector3(1, 1
 // Where the line from p along the normalised direction d meets the ground.
 Vector3 Ground(Vector3 p, Vector3 d) { return p - d * (p.y / d.y); }
 
-// Cross product of the edge a->b with a->p on the ground plane (x, z).
-float Side(Vector3 a, Vector3 b, Vector3 p) { return (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x); }
-
 // Clears the flag when the script call ends, by return or by a script error.
 struct UpdatingScope {
   bool& flag;
@@ -44,19 +41,6 @@ void XWorldMap::SetMapCamFollow(bool bFollow, engine::Transform* trans, bool bFo
     return;
   }
   if (bForce || (trans && camFollowTrans.Get() == trans)) camFollowTrans.Reset();
-}
-
-bool XWorldMap::IsWorldPosInCamView(Vector3 worldPos, float worldY) const {
-  worldPos.y = worldY;
-  // The seen area of a tilted perspective camera is a trapezoid, so all four edges count; a
-  // point is inside when it lies on the same side of each edge (or on an edge).
-  bool anyLeft = false, anyRight = false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const float s = Side(mMapViewCorners[i], mMapViewCorners[(i + 1) % 4], worldPos);
-    anyLeft |= s > 0;
-    anyRight |= s < 0;
-  }
-  return !(anyLeft && anyRight);
 }
 
 bool XWorldMap::IsWorldLineInCamCircle(Vector3 beginPos, Vector3 endPos) const {

@@ -53,7 +53,21 @@ class XWorldMap : public engine::MonoBehaviour {
   // Whether (worldPos.x, worldY, worldPos.z) lies in the seen area: the convex quadrilateral of
   // its four corners, borders included. While the corners coincide (before the first view, or
   // for an orthographic camera) every point lies in it.
-  bool IsWorldPosInCamView(engine::Vector3 worldPos, float worldY) const;
+  bool IsWorldPosInCamView(engine::Vector3 worldPos, float worldY) const {
+    // The seen area of a tilted perspective camera is a trapezoid, so all four edges count; a
+    // point is inside when it lies on the same side of each edge (or on an edge). Inline: a
+    // thousand marches ask every frame.
+    worldPos.y = worldY;
+    bool anyLeft = false, anyRight = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+      // the cross product of the edge a->b with a->worldPos on the ground plane (x, z)
+      const engine::Vector3 a = mMapViewCorners[i], b = mMapViewCorners[(i + 1) % 4];
+      const float s = (b.x - a.x) * (worldPos.z - a.z) - (b.z - a.z) * (worldPos.x - a.x);
+      anyLeft |= s > 0;
+      anyRight |= s < 0;
+    }
+    return !(anyLeft && anyRight);
+  }
   // Whether the segment comes within the view circle's radius of its centre.
   bool IsWorldLineInCamCircle(engine::Vector3 beginPos, engine::Vector3 endPos) const;
 

@@ -49,17 +49,18 @@ TEST(Cameras, RenderByDepthAndMainByTag) {
   };
   Camera* ui = make("UICamera", 10);
   Camera* mainCam = make("Main Camera", -1);
+  make("Overlay", 10);  // equal depths keep the order the cameras started running in
   Camera* off = make("Off", 0);
   off->set_enabled(false);
   mainCam->gameObject()->set_tag("MainCamera");
   EXPECT_EQ(Camera::main(), mainCam);
   world.Step(0.1);
-  EXPECT_EQ(order, (std::vector<std::string>{"Main Camera", "UICamera"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Main Camera", "UICamera", "Overlay"}));
   EXPECT_EQ(ui->renderCount(), 1);
   EXPECT_EQ(off->renderCount(), 0);
   engine::DestroyImmediate(mainCam->gameObject());
   EXPECT_EQ(Camera::main(), nullptr);
-  EXPECT_EQ(Camera::allCamerasCount(), 1);
+  EXPECT_EQ(Camera::allCamerasCount(), 2);
 }
 
 }  // namespace
