@@ -175,10 +175,15 @@ void XMapLineMover::LateUpdate() {
   mFixTime = 0;
   mMoveFactor = movePastTime / moveLeftTime;
   realMovePastTime += dt;
-  if (isMoving) Place(trans);
-
-  // A switch does not move the object: one reading serves both tests.
-  const Vector3 p = trans->position();
+  // A switch does not move the object: one reading serves both tests. A root stands exactly
+  // where it was placed; under a parent the reading goes through the parent's placement.
+  Vector3 p;
+  if (isMoving) {
+    p = Place(trans);
+    if (trans->parent()) p = trans->position();
+  } else {
+    p = trans->position();
+  }
   if (P::IsCorssVisible(param->moveCoress1) || P::IsCorssVisible(param->moveCoress2)) {
     if (!StretchSwitch(p)) return;
   }
@@ -193,13 +198,14 @@ void XMapLineMover::LateUpdate() {
   if (mMoveFactor >= 1) End();
 }
 
-void XMapLineMover::Place(engine::Transform* trans) {
+Vector3 XMapLineMover::Place(engine::Transform* trans) {
   const float f = std::clamp(mMoveFactor, 0.0f, 1.0f);
   // At the end of a stretch the march stands exactly on its target, so the crossing tests,
   // which compare distances exactly, see it arrive.
   Vector3 pos = f >= 1 ? mToPos : mStartPos + (mToPos - mStartPos) * f;
   if (!isVisible) pos.y += XUtility::SetTransVisibleMaxY;
   trans->set_position(pos);
+  return pos;
 }
 
 void XMapLineMover::NewTimeSplit() {

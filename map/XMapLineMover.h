@@ -115,7 +115,8 @@ class XMapLineMover : public engine::MonoBehaviour {
   }
   void DropPauseSubscription();
   void NewTimeSplit();
-  void Place(engine::Transform* trans);
+  // Returns the position given to the transform.
+  engine::Vector3 Place(engine::Transform* trans);
   // False when a script destroyed the mover.
   bool StretchSwitch(const engine::Vector3& p);
   bool ApplyStretch(const Stretch& s);

@@ -55,17 +55,17 @@ class XWorldMap : public engine::MonoBehaviour {
   // for an orthographic camera) every point lies in it.
   bool IsWorldPosInCamView(engine::Vector3 worldPos, float worldY) const {
     // The seen area of a tilted perspective camera is a trapezoid, so all four edges count; a
-    // point is inside when it lies on the same side of each edge (or on an edge). Inline: a
-    // thousand marches ask every frame.
+    // point is inside when it lies on the same side of each edge (or on an edge). Inline and
+    // unrolled: a thousand marches ask every frame.
     worldPos.y = worldY;
-    bool anyLeft = false, anyRight = false;
-    for (std::size_t i = 0; i < 4; ++i) {
-      // the cross product of the edge a->b with a->worldPos on the ground plane (x, z)
-      const engine::Vector3 a = mMapViewCorners[i], b = mMapViewCorners[(i + 1) % 4];
-      const float s = (b.x - a.x) * (worldPos.z - a.z) - (b.z - a.z) * (worldPos.x - a.x);
-      anyLeft |= s > 0;
-      anyRight |= s < 0;
-    }
+    const Corners& c = mMapViewCorners;
+    // the cross product of the edge a->b with a->worldPos on the ground plane (x, z)
+    const auto side = [&worldPos](const engine::Vector3& a, const engine::Vector3& b) {
+      return (b.x - a.x) * (worldPos.z - a.z) - (b.z - a.z) * (worldPos.x - a.x);
+    };
+    const float s0 = side(c[0], c[1]), s1 = side(c[1], c[2]), s2 = side(c[2], c[3]), s3 = side(c[3], c[0]);
+    const bool anyLeft = (s0 > 0) | (s1 > 0) | (s2 > 0) | (s3 > 0);
+    const bool anyRight = (s0 < 0) | (s1 < 0) | (s2 < 0) | (s3 < 0);
     return !(anyLeft && anyRight);
   }
   // Whether the segment comes within the view circle's radius of its centre.
